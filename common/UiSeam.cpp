@@ -1,0 +1,75 @@
+#include "common/UiSeam.h"
+
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "common/Colours.h"
+
+namespace {
+
+class QtUi : public UiSeam {
+public:
+    MsgAnswer MessageBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override {
+        QMessageBox box;
+        box.setWindowTitle(title.isEmpty() ? AppTitle() : title);
+        box.setText(text);
+        switch (icon) {
+            case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+            case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+            case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+            case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+            case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        }
+        switch (buttons) {
+            case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+            case MsgButtons::OkCancel:
+                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+                box.setDefaultButton(QMessageBox::Ok);
+                break;
+            case MsgButtons::YesNo:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                box.setDefaultButton(QMessageBox::Yes);
+                break;
+        }
+        switch (box.exec()) {
+            case QMessageBox::Cancel: return MsgAnswer::Cancel;
+            case QMessageBox::Yes: return MsgAnswer::Yes;
+            case QMessageBox::No: return MsgAnswer::No;
+            default: return buttons == MsgButtons::OkCancel ? MsgAnswer::Cancel : MsgAnswer::Ok;
+        }
+    }
+
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial) override {
+        bool ok = false;
+        QString text = QInputDialog::getText(nullptr, title.isEmpty() ? AppTitle() : title, prompt, QLineEdit::Normal,
+                                             initial, &ok);
+        if (!ok) return std::nullopt;
+        return text;
+    }
+
+    std::optional<uint32_t> ChooseColor(QWidget* owner, uint32_t colour) override {
+        // Every call starts with sixteen white custom colours.
+        for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::white));
+        QColorDialog dialog(ToQColor(static_cast<int32_t>(colour)), owner);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return static_cast<uint32_t>(FromQColor(dialog.selectedColor()));
+    }
+};
+
+QtUi& DefaultUi() {
+    static QtUi ui;
+    return ui;
+}
+
+UiSeam* gUi = nullptr;
+QString gTitle = QStringLiteral("KOVA");
+
+}  // namespace
+
+UiSeam& Ui() { return gUi ? *gUi : DefaultUi(); }
+void SetUi(UiSeam* ui) { gUi = ui; }
+QString AppTitle() { return gTitle; }
+void SetAppTitle(const QString& title) { gTitle = title; }
+
+void ShowMessage(const QString& text) { Ui().MessageBox(text, MsgButtons::Ok, MsgIcon::None, QString()); }

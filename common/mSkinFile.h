@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// The look of the bar, as one skin file (*.kvs) holds it.
+struct SkinSettingsRecord {
+    int32_t Mode = 0;
+    int32_t Size = 0;
+    bool Fader = true;
+    int32_t Transparency = 128;
+    bool Clear = true;
+    bool TitleBar = true;
+    int32_t TitleBackColor = 14898176;
+    int32_t TitleForeColor = 16777215;
+    int32_t BackColor = 0;
+    bool OuterFrame = true;
+    int32_t FrameColor = 14898176;
+    bool operator==(const SkinSettingsRecord&) const = default;
+};
+
+// KOVA's current skin, read once at start-up.
+extern SkinSettingsRecord SkinSettings;
+
+QString SkinFilePath(const QString& folder, const QString& name);
+SkinSettingsRecord LoadSkinFile(const QString& path);
+void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const QString& version);
+// The editor's version as "major.minor" ("0.20").
+QString SkinVersionText();

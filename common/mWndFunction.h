@@ -1,0 +1,7 @@
+#pragma once
+#include <cstdint>
+
+class QWidget;
+
+void SetTopMost(QWidget* window);
+void SetWindowAlpha(int32_t alpha, QWidget* window);

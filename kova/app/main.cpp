@@ -1,0 +1,3 @@
+#include "kova/core/mKova.h"
+
+int main() { return Main(); }

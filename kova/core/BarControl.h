@@ -1,0 +1,20 @@
+#pragma once
+// The bar's life as the rest of KOVA sees it. The process lives while the bar
+// or a settings dialog is loaded.
+
+#include "kova/dialogs/Dialogs.h"
+
+class fMain;
+
+// Form_Load: builds the bar afresh from AppSettings and SkinSettings and shows it.
+void LoadBar();
+// Form_Unload: saves the main settings, releases the meters (they write their
+// files), removes the gauges and gives the work area back. No-op when unloaded.
+void UnloadBar();
+fMain* Bar();  // nullptr while unloaded
+
+// From a menu click: unload the bar, then show the dialog once the click
+// handler has returned (the clicked meter stays valid until then).
+void OpenSettingsDialog(SettingsDialog which);
+// Unload the bar with no dialog open: the program ends.
+void QuitKova();

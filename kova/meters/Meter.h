@@ -1,0 +1,49 @@
+#pragma once
+// What the bar and the dialogs see of every meter kind. A meter loads its
+// profile file when created and writes it when destroyed.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+class QAction;
+class GaugeBox;
+
+class Meter : public QObject {
+    Q_OBJECT
+public:
+    ~Meter() override = default;
+
+    virtual bool Enabled(int32_t i) const = 0;
+    virtual void SetEnabled(int32_t i, bool value) = 0;
+    virtual int32_t Index(int32_t i) const = 0;
+    virtual void SetIndex(int32_t i, int32_t value) = 0;
+    virtual int32_t GraphColor(int32_t i) const = 0;
+    virtual void SetGraphColor(int32_t i, int32_t value) = 0;
+    virtual int32_t ForeColor(int32_t i) const = 0;
+    virtual void SetForeColor(int32_t i, int32_t value) = 0;
+    virtual QString Title(int32_t i) const = 0;
+    virtual void SetTitle(int32_t i, const QString& value) = 0;
+    virtual int32_t Graph() const = 0;
+    virtual void SetGraph(int32_t value) = 0;
+    virtual int32_t Interval() const = 0;
+    virtual void SetInterval(int32_t value) = 0;
+    // The gauge value in percent, sampled afresh on every call.
+    virtual int32_t Used(int32_t i) = 0;
+    virtual int32_t Num() const = 0;
+    virtual QString Name() const = 0;
+
+    // The bar's timer whose ticks redraw this meter's gauges (not owned).
+    virtual void SetTimer(QTimer* timer) = 0;
+    // The bar's menu item that opens this kind's settings dialog (not owned).
+    virtual void SetMenuItem(QAction* item) = 0;
+    // How a tick finds gauge box n (picMeter(n)) of the bar.
+    using GaugeLookup = std::function<GaugeBox*(int32_t)>;
+    virtual void SetGaugeLookup(GaugeLookup lookup) = 0;
+};
+
+// The one place that maps a kind name of the meter order to its class:
+// "リソース", "メモリー", "CPU", "ドライブ". nullptr for an unknown name.
+Meter* CreateMeter(const QString& kindName, QObject* parent = nullptr);

@@ -1,0 +1,111 @@
+#include "platform/fake/FakePlatform.h"
+
+FakePlatform::FakePlatform() {
+    Memory = MemoryStatus{true, 8ull << 30, 4ull << 30, 2ull << 30, 2ull << 30, 128ull << 40, 127ull << 40};
+    CpuTimesDefault = CpuTimes{false, 0, 0, 2};
+    Drives = {LogicalDrive{QStringLiteral("/"), DriveKind::Fixed}};
+    Space[QStringLiteral("/")] = DiskSpace{true, 20ull << 30, 100ull << 30, 25ull << 30};
+    Volumes[QStringLiteral("/")] =
+        VolumeInfo{true, QStringLiteral("root"), 0x1234ABCD, QStringLiteral("ext4"), 255,
+                   FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls};
+}
+
+void FakePlatform::PlayWindows9x() {
+    Version = VersionInfo{4, 10, 1998, 1};
+    ResourceLibraryPath = SystemDirectory + QStringLiteral("/RSRC32.DLL");
+    FreeResources = {{0, 85}, {1, 90}, {2, 80}};
+    DynData[QStringLiteral("PerfStats\\StatData|KERNEL\\CPUUsage")] = 10;
+}
+
+VersionInfo FakePlatform::GetVersion() { return Version; }
+SystemInfo FakePlatform::GetSystemInfo() { return System; }
+QString FakePlatform::GetSystemDirectory() { return SystemDirectory; }
+MemoryStatus FakePlatform::GetMemoryStatus() { return Memory; }
+
+CpuTimes FakePlatform::GetCpuTimes() {
+    if (CpuSamples.empty()) return CpuTimesDefault;
+    CpuTimes t = CpuSamples.front();
+    CpuSamples.pop_front();
+    return t;
+}
+
+std::optional<int32_t> FakePlatform::ReadDynDataDword(const QString& key, const QString& value) {
+    DynDataReads << key;
+    auto it = DynData.constFind(key + QLatin1Char('|') + value);
+    if (it == DynData.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<int64_t> FakePlatform::ReadTimeStampCounter() {
+    if (!TimeStampCounter) return std::nullopt;
+    int64_t v = *TimeStampCounter;
+    *TimeStampCounter += TimeStampStep;
+    return v;
+}
+
+int64_t FakePlatform::PerformanceFrequency() { return Frequency; }
+
+int64_t FakePlatform::PerformanceCounter() {
+    int64_t v = Counter;
+    Counter += CounterStep;
+    return v;
+}
+
+std::optional<int32_t> FakePlatform::FreeSystemResources(const QString& libraryPath, int32_t type) {
+    ResourceCalls << type;
+    if (ResourceLibraryPath.isEmpty() || libraryPath.compare(ResourceLibraryPath, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return FreeResources.value(type, 0);
+}
+
+QList<LogicalDrive> FakePlatform::GetLogicalDrives() { return Drives; }
+DiskSpace FakePlatform::GetDiskFreeSpace(const QString& root) { return Space.value(root); }
+VolumeInfo FakePlatform::GetVolumeInformation(const QString& root) { return Volumes.value(root); }
+
+bool FakePlatform::SetVolumeLabel(const QString& root, const QString& label) {
+    LabelsSet << qMakePair(root, label);
+    if (SetVolumeLabelResult && Volumes.contains(root)) Volumes[root].Label = label;
+    return SetVolumeLabelResult;
+}
+
+PixelRect FakePlatform::GetWorkArea() { return WorkArea; }
+
+void FakePlatform::SetWorkArea(const PixelRect& rect) {
+    WorkAreaSets << rect;
+    WorkArea = rect;
+}
+
+void FakePlatform::SetStrutWindow(NativeWindow window) { StrutWindow = window; }
+PixelRect FakePlatform::GetScreenRect() { return Screen; }
+void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
+void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }
+bool FakePlatform::CanMakeTranslucent() { return Translucent; }
+void FakePlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) { AlphaCalls << qMakePair(window, alpha); }
+
+bool FakePlatform::RunDesktopCommand(DesktopCommand command, NativeWindow) {
+    DesktopCommands << command;
+    return DesktopCommandResult;
+}
+
+SessionResult FakePlatform::ExitSession(SessionExit how) {
+    SessionRequests << how;
+    return SessionAnswer;
+}
+
+bool FakePlatform::AcquireInstanceLock(const QString& programName) {
+    InstanceLocks << programName;
+    return InstanceLockFree;
+}
+
+int32_t FakePlatform::ShellOpen(const QString& path) {
+    ShellOpened << path;
+    return ShellOpenResult;
+}
+
+bool FakePlatform::StartProgram(const QString& program, const QStringList& arguments) {
+    ProgramsStarted << qMakePair(program, arguments);
+    return StartProgramResult;
+}
+
+ScopedFakePlatform::ScopedFakePlatform() : previous_(CurrentPlatformOrNull()) { SetCurrentPlatform(&fake_); }
+ScopedFakePlatform::~ScopedFakePlatform() { SetCurrentPlatform(previous_); }

@@ -1,0 +1,111 @@
+#pragma once
+// A scriptable platform for tests. Every answer is a public field a test sets;
+// every request the program makes is recorded for the test to inspect. By
+// default it plays a Linux-like NT-family machine; PlayWindows9x() turns it into
+// the 95/98/Me family with the resource library and the registry statistic.
+
+#include "platform/Platform.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <deque>
+#include <functional>
+
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+
+    // --- scripted answers -------------------------------------------------------
+    VersionInfo Version{5, 15, 0, 2};
+    SystemInfo System{0, 2, 6, 0x9E0A};
+    QString SystemDirectory = QStringLiteral("/usr/lib/kova-system");
+    MemoryStatus Memory;
+    // Queue of CPU samples; when empty, CpuTimesDefault answers.
+    std::deque<CpuTimes> CpuSamples;
+    CpuTimes CpuTimesDefault;
+    // Dynamic-registry values by "key|value" (e.g. "PerfStats\StatData|KERNEL\CPUUsage").
+    QHash<QString, int32_t> DynData;
+    QStringList DynDataReads;  // every key read, in order
+    std::optional<int64_t> TimeStampCounter = 0;  // nullopt: no counter
+    int64_t TimeStampStep = 0;                     // added after every read
+    int64_t Frequency = 1000000000;
+    int64_t Counter = 0;
+    int64_t CounterStep = 0;  // added after every read
+    // Resource library: present when ResourceLibraryPath names a path; free
+    // percentages by type (0 system, 1 GDI, 2 user).
+    QString ResourceLibraryPath;
+    QHash<int32_t, int32_t> FreeResources;
+    QList<int32_t> ResourceCalls;
+    QList<LogicalDrive> Drives;
+    QHash<QString, DiskSpace> Space;
+    QHash<QString, VolumeInfo> Volumes;
+    bool SetVolumeLabelResult = true;
+    QList<QPair<QString, QString>> LabelsSet;
+    PixelRect Screen{0, 0, 1024, 768};
+    PixelRect WorkArea{0, 0, 1024, 768};
+    QList<PixelRect> WorkAreaSets;  // every SetWorkArea, in order
+    NativeWindow StrutWindow = 0;
+    bool Translucent = false;
+    QList<QPair<NativeWindow, int32_t>> AlphaCalls;
+    QList<NativeWindow> TopMostCalls;
+    QList<NativeWindow> DockWindows;
+    bool DesktopCommandResult = true;
+    QList<DesktopCommand> DesktopCommands;
+    SessionResult SessionAnswer{true, {}};
+    QList<SessionExit> SessionRequests;
+    bool InstanceLockFree = true;
+    QStringList InstanceLocks;
+    int32_t ShellOpenResult = 42;
+    QStringList ShellOpened;
+    bool StartProgramResult = true;
+    QList<QPair<QString, QStringList>> ProgramsStarted;
+
+    // The 95/98/Me family: platform 1, Windows 98 (4.10.1998), the resource
+    // library in the system folder with the given free percentages.
+    void PlayWindows9x();
+
+    // --- Platform ---------------------------------------------------------------
+    VersionInfo GetVersion() override;
+    SystemInfo GetSystemInfo() override;
+    QString GetSystemDirectory() override;
+    MemoryStatus GetMemoryStatus() override;
+    CpuTimes GetCpuTimes() override;
+    std::optional<int32_t> ReadDynDataDword(const QString& key, const QString& value) override;
+    std::optional<int64_t> ReadTimeStampCounter() override;
+    int64_t PerformanceFrequency() override;
+    int64_t PerformanceCounter() override;
+    std::optional<int32_t> FreeSystemResources(const QString& libraryPath, int32_t type) override;
+    QList<LogicalDrive> GetLogicalDrives() override;
+    DiskSpace GetDiskFreeSpace(const QString& root) override;
+    VolumeInfo GetVolumeInformation(const QString& root) override;
+    bool SetVolumeLabel(const QString& root, const QString& label) override;
+    PixelRect GetWorkArea() override;
+    void SetWorkArea(const PixelRect& rect) override;
+    void SetStrutWindow(NativeWindow window) override;
+    PixelRect GetScreenRect() override;
+    void PrepareDockWindow(NativeWindow window) override;
+    void SetTopMost(NativeWindow window) override;
+    bool CanMakeTranslucent() override;
+    void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
+    bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
+    SessionResult ExitSession(SessionExit how) override;
+    bool AcquireInstanceLock(const QString& programName) override;
+    int32_t ShellOpen(const QString& path) override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+};
+
+// Installs a fresh FakePlatform as the current platform for one test and
+// restores the previous one afterwards.
+class ScopedFakePlatform {
+public:
+    ScopedFakePlatform();
+    ~ScopedFakePlatform();
+    FakePlatform& operator*() { return fake_; }
+    FakePlatform* operator->() { return &fake_; }
+
+private:
+    FakePlatform fake_;
+    Platform* previous_ = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "vestamo/fVestamo.h"
+
+int main(int argc, char** argv) { return VestamoMain(argc, argv); }
