@@ -18,3 +18,5 @@ fMain* Bar();  // nullptr while unloaded
 void OpenSettingsDialog(SettingsDialog which);
 // Unload the bar with no dialog open: the program ends.
 void QuitKova();
+// SIGTERM, SIGINT and SIGHUP end KOVA as quitting does.
+void InstallExitSignalHandlers();

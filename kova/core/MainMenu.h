@@ -1,0 +1,56 @@
+#pragma once
+// The bar's right-click menu mnuMain and its commands. The bar creates one at
+// every load and pops it up on a right click.
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+struct ProgramEntry {
+    QString Name;
+    QString File;
+    QString Option;
+};
+
+class MainMenu : public QObject {
+    Q_OBJECT
+public:
+    explicit MainMenu(QWidget* bar);
+    ~MainMenu() override;
+
+    QMenu* mnuMain() const;
+    // The four meter settings items: the bar hands each to its meter object.
+    QAction* mnuResource() const;
+    QAction* mnuMemory() const;
+    QAction* mnuCpu() const;
+    QAction* mnuDrive() const;
+
+    // Shows the desktop and exit groups as AppSettings says (load step 9).
+    void ApplyMenuGroups();
+    // Reads Program.ini into the launcher entries (load step 10).
+    void LoadLaunchers();
+    const std::vector<ProgramEntry>& ProgramEntries() const;
+
+    void Popup(const QPoint& globalPos);
+
+    // The command handlers, public so tests can drive them without a popup.
+    void mnuOption_Click();
+    void mnuVestamo_Click();
+    void mnuManual_Click();
+    void mnuHistory_Click();
+    void mnuVersion_Click();
+    void mnuDesktop_Click(int index);
+    void mnuClose_Click(int index);
+    void mnuCommand_Click(int index);
+    void mnuQuit_Click();
+
+private:
+    struct Items;
+    Items* d_;
+};
