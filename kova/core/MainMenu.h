@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct ProgramEntry {
     QString File;
     QString Option;
 };
+
+// The launcher list: program folder + "Program.ini", read only.
+QString ProgramIniPath();
+// The entry as one command line: the quoted path, a blank, the option text.
+QString LauncherCommandLine(const ProgramEntry& entry);
+// What the entry's program is started with: the option text split like a
+// command line into plain arguments (quotes group, nothing is interpreted).
+QStringList LauncherArguments(const ProgramEntry& entry);
+// The version box's text: "KOVA  Version 0.60.10", two line breaks, the rights line.
+QString VersionText();
 
 class MainMenu : public QObject {
     Q_OBJECT

@@ -1,0 +1,278 @@
+#include "kova/core/MainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QWidget>
+
+#include "common/ProgramFolder.h"
+#include "common/UiSeam.h"
+#include "common/mFileOperation.h"
+#include "common/mFunction.h"
+#include "common/mIniFile.h"
+#include "kova/core/BarControl.h"
+#include "kova/core/mKova.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int kDesktopItems = 5;
+constexpr int kCloseItems = 3;
+constexpr int kMaxPrograms = 5;
+
+constexpr int kVersionMajor = 0;
+constexpr int kVersionMinor = 60;
+constexpr int kVersionRevision = 10;
+
+const DesktopCommand kDesktopCommands[kDesktopItems] = {DesktopCommand::Cascade, DesktopCommand::TileHorizontally,
+                                                        DesktopCommand::TileVertically, DesktopCommand::MinimizeAll,
+                                                        DesktopCommand::UndoMinimizeAll};
+
+const SessionExit kSessionExits[kCloseItems] = {SessionExit::LogOff, SessionExit::Reboot, SessionExit::PowerOff};
+
+bool ResourceMeterAvailable() { return PlatformId == 0 || PlatformId == 1; }
+
+}  // namespace
+
+struct MainMenu::Items {
+    QPointer<QWidget> bar;
+    QPointer<QMenu> main;
+    QAction* mnuOption = nullptr;
+    QAction* mnuBar7 = nullptr;
+    QAction* mnuVestamo = nullptr;
+    QAction* mnuBar1 = nullptr;
+    QMenu* mnuMeter = nullptr;
+    QAction* mnuResource = nullptr;
+    QAction* mnuMemory = nullptr;
+    QAction* mnuCpu = nullptr;
+    QAction* mnuDrive = nullptr;
+    QAction* mnuBar2 = nullptr;
+    QAction* mnuManual = nullptr;
+    QAction* mnuHistory = nullptr;
+    QAction* mnuVersion = nullptr;
+    QAction* mnuBar3 = nullptr;
+    std::array<QAction*, kDesktopItems> mnuDesktop{};
+    QAction* mnuBar5 = nullptr;
+    std::array<QAction*, kCloseItems> mnuClose{};
+    QAction* mnuBar4 = nullptr;
+    std::array<QAction*, kMaxPrograms> mnuCommand{};
+    QAction* mnuBar8 = nullptr;
+    QAction* mnuQuit = nullptr;
+    std::vector<ProgramEntry> programEntries;
+};
+
+QString ProgramIniPath() { return PathJoin(ProgramFolder(), QStringLiteral("Program.ini")); }
+
+QString LauncherCommandLine(const ProgramEntry& entry) { return QuotePath(entry.File) + QLatin1Char(' ') + entry.Option; }
+
+QStringList LauncherArguments(const ProgramEntry& entry) { return QProcess::splitCommand(entry.Option); }
+
+QString VersionText() {
+    return QStringLiteral("KOVA  Version %1.%2.%3\r\n\r\n%4")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kVersionRevision)
+        .arg(QStringLiteral("Copyright (C) 2026 KOVA developers"));
+}
+
+MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
+    d_->bar = bar;
+    auto* menu = new QMenu(bar);
+    menu->setObjectName(QStringLiteral("mnuMain"));
+    d_->main = menu;
+
+    // Every command runs from the event loop once the menu has closed: several
+    // of them unload the bar, and with it this menu.
+    auto item = [this](QMenu* into, const QString& name, const QString& caption, auto handler) {
+        QAction* a = into->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler, Qt::QueuedConnection);
+        return a;
+    };
+    auto separator = [menu](const QString& name) {
+        QAction* a = menu->addSeparator();
+        a->setObjectName(name);
+        return a;
+    };
+
+    d_->mnuOption = item(menu, QStringLiteral("mnuOption"), QStringLiteral("設定(&O)"), [this] { mnuOption_Click(); });
+    d_->mnuBar7 = separator(QStringLiteral("mnuBar7"));
+    d_->mnuVestamo =
+        item(menu, QStringLiteral("mnuVestamo"), QStringLiteral("ベスタモ(&S)"), [this] { mnuVestamo_Click(); });
+    d_->mnuBar1 = separator(QStringLiteral("mnuBar1"));
+
+    // The meter items carry no handler here: each meter object that the bar
+    // creates connects to the item of its kind.
+    d_->mnuMeter = menu->addMenu(QStringLiteral("メーター設定"));
+    d_->mnuMeter->setObjectName(QStringLiteral("mnuMeter"));
+    d_->mnuMeter->menuAction()->setObjectName(QStringLiteral("mnuMeter"));
+    auto meterItem = [this](const QString& name, const QString& caption) {
+        QAction* a = d_->mnuMeter->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    d_->mnuResource = meterItem(QStringLiteral("mnuResource"), QStringLiteral("リソース(&R)"));
+    d_->mnuMemory = meterItem(QStringLiteral("mnuMemory"), QStringLiteral("メモリー(&M)"));
+    d_->mnuCpu = meterItem(QStringLiteral("mnuCpu"), QStringLiteral("CPU(&C)"));
+    d_->mnuDrive = meterItem(QStringLiteral("mnuDrive"), QStringLiteral("ドライブ(&D)"));
+    d_->mnuResource->setEnabled(ResourceMeterAvailable());
+    d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
+
+    d_->mnuManual = item(menu, QStringLiteral("mnuManual"), QStringLiteral("説明書(&M)"), [this] { mnuManual_Click(); });
+    d_->mnuHistory =
+        item(menu, QStringLiteral("mnuHistory"), QStringLiteral("開発履歴(&H)"), [this] { mnuHistory_Click(); });
+    d_->mnuVersion =
+        item(menu, QStringLiteral("mnuVersion"), QStringLiteral("バージョン情報(&V)"), [this] { mnuVersion_Click(); });
+    d_->mnuBar3 = separator(QStringLiteral("mnuBar3"));
+
+    const QString desktopCaptions[kDesktopItems] = {
+        QStringLiteral("重ねて表示(&C)"), QStringLiteral("上下に並べて表示(&T)"), QStringLiteral("左右に並べて表示(&S)"),
+        QStringLiteral("全ウィンドウを最小化(&N)"), QStringLiteral("元に戻す(&U)")};
+    for (int i = 0; i < kDesktopItems; ++i)
+        d_->mnuDesktop[i] = item(menu, QStringLiteral("mnuDesktop%1").arg(i), desktopCaptions[i],
+                                 [this, i] { mnuDesktop_Click(i); });
+    d_->mnuBar5 = separator(QStringLiteral("mnuBar5"));
+
+    const QString closeCaptions[kCloseItems] = {QStringLiteral("ログオフ(&L)"), QStringLiteral("再起動(&R)"),
+                                                QStringLiteral("電源を切る(&U)")};
+    for (int i = 0; i < kCloseItems; ++i)
+        d_->mnuClose[i] =
+            item(menu, QStringLiteral("mnuClose%1").arg(i), closeCaptions[i], [this, i] { mnuClose_Click(i); });
+    d_->mnuBar4 = separator(QStringLiteral("mnuBar4"));
+
+    // Launcher entries stay hidden until Program.ini names them.
+    for (int i = 0; i < kMaxPrograms; ++i) {
+        d_->mnuCommand[i] =
+            item(menu, QStringLiteral("mnuCommand%1").arg(i), QString(), [this, i] { mnuCommand_Click(i); });
+        d_->mnuCommand[i]->setVisible(false);
+    }
+    d_->mnuBar8 = separator(QStringLiteral("mnuBar8"));
+    d_->mnuBar8->setVisible(false);
+
+    d_->mnuQuit = item(menu, QStringLiteral("mnuQuit"), QStringLiteral("終了(&X)"), [this] { mnuQuit_Click(); });
+}
+
+MainMenu::~MainMenu() {
+    if (d_->main) delete d_->main.data();
+    delete d_;
+}
+
+QMenu* MainMenu::mnuMain() const { return d_->main; }
+QAction* MainMenu::mnuResource() const { return d_->mnuResource; }
+QAction* MainMenu::mnuMemory() const { return d_->mnuMemory; }
+QAction* MainMenu::mnuCpu() const { return d_->mnuCpu; }
+QAction* MainMenu::mnuDrive() const { return d_->mnuDrive; }
+
+void MainMenu::ApplyMenuGroups() {
+    const bool desktop = AppSettings.ShowDesktopMenu;
+    d_->mnuBar5->setVisible(desktop);
+    for (int i = 0; i < kDesktopItems; ++i) d_->mnuDesktop[i]->setVisible(desktop && AppSettings.DesktopMenuItems[i]);
+
+    const bool close = AppSettings.ShowCloseMenu;
+    d_->mnuBar4->setVisible(close);
+    for (int i = 0; i < kCloseItems; ++i) d_->mnuClose[i]->setVisible(close && AppSettings.CloseMenuItems[i]);
+
+    // The version is known by now (the bar detects it before the menu groups).
+    d_->mnuResource->setEnabled(ResourceMeterAvailable());
+}
+
+void MainMenu::LoadLaunchers() {
+    d_->programEntries.clear();
+    for (QAction* a : d_->mnuCommand) a->setVisible(false);
+    d_->mnuBar8->setVisible(false);
+
+    const QString file = ProgramIniPath();
+    if (!FileExists(file)) return;
+    // Text that is no number counts as 0, so such a file lists nothing.
+    const int32_t count = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Count"), 0, file);
+    if (count < 1 || count > kMaxPrograms) return;
+
+    d_->programEntries.resize(static_cast<size_t>(count));
+    d_->mnuBar8->setVisible(true);
+    for (int n = 1; n <= count; ++n) {
+        const QString section = QStringLiteral("Program") + QString::number(n);
+        ProgramEntry& entry = d_->programEntries[static_cast<size_t>(n - 1)];
+        entry.Name = ReadIniString(section, QStringLiteral("Name"), QString(), file);
+        entry.File = ReadIniString(section, QStringLiteral("File"), QString(), file);
+        entry.Option = ReadIniString(section, QStringLiteral("Option"), QString(), file);
+        QAction* a = d_->mnuCommand[static_cast<size_t>(n - 1)];
+        // An entry without a name would be an empty line nobody can identify.
+        a->setText(entry.Name.isEmpty() ? entry.File : entry.Name);
+        a->setVisible(true);
+    }
+}
+
+const std::vector<ProgramEntry>& MainMenu::ProgramEntries() const { return d_->programEntries; }
+
+void MainMenu::Popup(const QPoint& globalPos) {
+    if (d_->main) d_->main->popup(globalPos);
+}
+
+void MainMenu::mnuOption_Click() { OpenSettingsDialog(SettingsDialog::Option); }
+
+void MainMenu::mnuVestamo_Click() {
+    if (Ui().MessageBox(QStringLiteral("ベスタモを起動する前にKOVAを終了します。よろしいですか？"), MsgButtons::OkCancel,
+                        MsgIcon::Question, QString()) == MsgAnswer::Cancel)
+        return;
+    const QString vestamo = PathJoin(ExecutableFolder(), QStringLiteral("vestamo"));
+    // A skin editor that will not start must not take the bar with it.
+    if (!FileExists(vestamo) || !CurrentPlatform().StartProgram(vestamo, {})) {
+        ShowMessage(QStringLiteral("ベスタモがないので起動できません。"));
+        return;
+    }
+    QuitKova();
+}
+
+void MainMenu::mnuManual_Click() {
+    if (FileExists(ManualPath))
+        ShellOpen(ManualPath);
+    else
+        ShowMessage(ManualPath + QStringLiteral(" が見つかりません。"));
+}
+
+void MainMenu::mnuHistory_Click() {
+    if (FileExists(HistoryPath))
+        ShellOpen(HistoryPath);
+    else
+        ShowMessage(HistoryPath + QStringLiteral(" が見つかりません。"));
+}
+
+void MainMenu::mnuVersion_Click() {
+    Ui().MessageBox(VersionText(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("バージョン情報"));
+}
+
+void MainMenu::mnuDesktop_Click(int index) {
+    if (index < 0 || index >= kDesktopItems) return;
+    const NativeWindow bar = d_->bar ? static_cast<NativeWindow>(d_->bar->winId()) : 0;
+    CurrentPlatform().RunDesktopCommand(kDesktopCommands[index], bar);
+}
+
+void MainMenu::mnuClose_Click(int index) {
+    if (index < 0 || index >= kCloseItems) return;
+    if (PlatformId == 2) EnableShutdownPrivilege();
+    const SessionResult result = CurrentPlatform().ExitSession(kSessionExits[index]);
+    if (!result.Ok) {
+        const QString failures[kCloseItems] = {QStringLiteral("ログオフに失敗しました。"),
+                                               QStringLiteral("再起動に失敗しました。"),
+                                               QStringLiteral("シャットダウンに失敗しました。")};
+        ShowMessage(failures[index]);
+        return;
+    }
+    SaveMainSettings();
+    QuitKova();
+}
+
+void MainMenu::mnuCommand_Click(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= d_->programEntries.size()) return;
+    const ProgramEntry entry = d_->programEntries[static_cast<size_t>(index)];
+    if (!FileExists(entry.File)) {
+        ShowMessage(entry.File + QStringLiteral("が存在しないので実行できませんでした。"));
+        return;
+    }
+    // The option text becomes plain arguments; no shell ever sees it.
+    if (!CurrentPlatform().StartProgram(entry.File, LauncherArguments(entry)))
+        ShowMessage(entry.File + QStringLiteral("を実行できませんでした。"));
+}
+
+void MainMenu::mnuQuit_Click() { QuitKova(); }
