@@ -1,0 +1,71 @@
+#pragma once
+// Gauge drawing: the bar's size-dependent metrics, the gauge picture box and
+// the pie gauge painted into it.
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+// The bar's metrics in twips (the font size in points), set at every load of
+// the bar from the skin's size class.
+struct LayoutMetricsRecord {
+    int32_t BarHeight = 0;
+    int32_t BarWidth = 0;
+    int32_t GaugeWidth = 0;
+    int32_t GaugeHeight = 0;
+    int32_t GaugeOffset = 0;
+    int32_t GaugeFontSize = 0;
+};
+
+extern LayoutMetricsRecord LayoutMetrics;
+
+// The screen's twips per pixel as a whole number: 1440 / logical DPI, 15 at 96 DPI.
+int32_t ScreenTwipsPerPixel();
+
+// One gauge picture box. Drawing goes into a persistent image whose coordinate
+// system is twips; a paint only blits the image.
+class GaugeBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit GaugeBox(QWidget* parent = nullptr);
+
+    // Client size in twips.
+    int32_t ScaleWidth() const;
+    int32_t ScaleHeight() const;
+    int32_t TwipsPerPixel() const { return twipsPerPixel_; }
+
+    // Background colour (0x00BBGGRR) that Clear fills with.
+    int32_t BackColor() const { return backColor_; }
+    void SetBackColor(int32_t colour);
+    // Place and size the box in its parent, in twips.
+    void MoveTwips(int32_t left, int32_t top, int32_t width, int32_t height);
+
+    void Clear();
+    QImage& Image() { return image_; }
+    const QImage& Image() const { return image_; }
+
+signals:
+    void rightClicked(QPoint globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+    int32_t twipsPerPixel_;
+    int32_t backColor_ = 0;
+};
+
+// Clears the box and, when graph is 0, draws a disc whose used share runs
+// clockwise from 12 o'clock in graphColor, the title at the top and "used%"
+// in the middle in foreColor. Free share in SkinSettings.BackColor.
+void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
+                  int32_t used);
+// The same drawing on a plain image (cleared with SkinSettings.BackColor), whose
+// pixels stand for twipsPerPixel twips each; text in the application font.
+void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,
+                  const QString& title, int32_t used);
