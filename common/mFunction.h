@@ -7,9 +7,23 @@
 extern int32_t PlatformId;
 extern QString WindowsVersionName;
 
+// Names the version that CurrentPlatform().GetVersion() reports, by the old
+// Windows table; a record that names nothing leaves the name empty.
+//
+// Linux reports platform 2 (NT family) so the NT behaviour applies, but its
+// kernel numbers must not read as Windows names: kernel 5.x would otherwise be
+// "Windows 2000"/"Windows XP", 4.x "Windows NT 4.0". The Linux platform
+// therefore reports MajorVersion = kernel major + LinuxKernelMajorOffset
+// (kernel 6.1.55 -> 106.1.55), which names nothing, and translucency on Linux
+// is decided by the platform's CanMakeTranslucent() (a compositor runs).
 void DetectWindowsVersion();
+constexpr uint32_t LinuxKernelMajorOffset = 100;
+
 QString GetSystemDir();
+// Nothing to do on Linux: logind and polkit decide who may shut down.
 void EnableShutdownPrivilege();
+// Upper-case hexadecimal, zero-padded to at least six digits (255 -> "0000FF", -1 -> "FFFFFFFF").
 QString ToHexColorText(int32_t value);
-// True where whole-window translucency is offered (the old "2000 or XP" gate).
+// True where whole-window translucency is offered: the old "2000 or XP" gate,
+// or a platform that can make a whole window translucent.
 bool TranslucencyAvailable();

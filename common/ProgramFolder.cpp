@@ -1,0 +1,85 @@
+#include "common/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace {
+
+QString Clean(const QString& path) { return QDir::cleanPath(path); }
+
+bool Writable(const QString& folder) {
+    return !folder.isEmpty() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// An installed program (/usr/bin/kova with /usr/share/kova) must not fill
+// /usr/bin with settings even when run by someone who may write there.
+QString SharedDataFolder(const QString& executableFolder) {
+    return Clean(executableFolder + QStringLiteral("/../share/kova"));
+}
+
+bool IsInstalledLayout(const QString& executableFolder) { return QFileInfo(SharedDataFolder(executableFolder)).isDir(); }
+
+void CopyIfMissing(const QString& from, const QString& to) {
+    if (QFileInfo::exists(to) || !QFile::copy(from, to)) return;
+    // Shipped files may be read-only; the user's copies are theirs to edit.
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+}
+
+// The shipped file or folder called name: beside the executable, else in the shared data folder.
+QString ShippedPath(const QString& executableFolder, const QString& name) {
+    for (const QString& base : {executableFolder, SharedDataFolder(executableFolder)}) {
+        const QString candidate = base + QLatin1Char('/') + name;
+        if (QFileInfo::exists(candidate)) return candidate;
+    }
+    return QString();
+}
+
+void Seed(const QString& folder, const QString& executableFolder) {
+    const QString skins = ShippedPath(executableFolder, QStringLiteral("Skin"));
+    if (!skins.isEmpty()) {
+        const QString target = folder + QStringLiteral("/Skin");
+        QDir().mkpath(target);
+        const QStringList names = QDir(skins).entryList({QStringLiteral("*.kvs")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names) CopyIfMissing(skins + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
+    }
+    for (const QString& doc : {QStringLiteral("ReadMe.txt"), QStringLiteral("update.txt")}) {
+        const QString source = ShippedPath(executableFolder, doc);
+        if (!source.isEmpty()) CopyIfMissing(source, folder + QLatin1Char('/') + doc);
+    }
+}
+
+// Creates the folder, and seeds it, when it does not exist yet.
+QString Prepared(const QString& folder, const QString& executableFolder) {
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder)) Seed(folder, executableFolder);
+    return folder;
+}
+
+}  // namespace
+
+QString ResolveProgramFolder(const ProgramFolderEnvironment& env) {
+    if (!env.KovaHome.isEmpty()) return Prepared(Clean(env.KovaHome), env.ExecutableFolder);
+    if (Writable(env.ExecutableFolder) && !IsInstalledLayout(env.ExecutableFolder)) return Clean(env.ExecutableFolder);
+    // A relative $XDG_CONFIG_HOME is invalid and ignored.
+    QString config = env.ConfigHome;
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = (env.Home.isEmpty() ? QDir::homePath() : env.Home) + QStringLiteral("/.config");
+    return Prepared(Clean(config + QStringLiteral("/kova")), env.ExecutableFolder);
+}
+
+QString ProgramFolder() {
+    return ResolveProgramFolder({qEnvironmentVariable("KOVA_HOME"), ExecutableFolder(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                 qEnvironmentVariable("HOME")});
+}
+
+QString ExecutableFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
+QString PathJoin(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
+    return folder + QLatin1Char('/') + name;
+}

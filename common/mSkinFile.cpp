@@ -1,0 +1,52 @@
+#include "common/mSkinFile.h"
+
+#include "common/mIniFile.h"
+
+SkinSettingsRecord SkinSettings;
+
+namespace {
+// The editor that writes skins is version 0.20.
+constexpr int SkinEditorMajor = 0;
+constexpr int SkinEditorMinor = 20;
+}  // namespace
+
+QString SkinFilePath(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name + QStringLiteral(".kvs");
+}
+
+SkinSettingsRecord LoadSkinFile(const QString& path) {
+    const SkinSettingsRecord d;
+    SkinSettingsRecord s;
+    s.Size = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Size"), d.Size, path);
+    s.Mode = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), d.Mode, path);
+    s.Fader = ReadIniBool(QStringLiteral("Main"), QStringLiteral("Fader"), d.Fader, path);
+    s.Transparency = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Transparency"), d.Transparency, path);
+    s.Clear = ReadIniBool(QStringLiteral("Main"), QStringLiteral("Clear"), d.Clear, path);
+    s.TitleBar = ReadIniBool(QStringLiteral("TitleBar"), QStringLiteral("Title"), d.TitleBar, path);
+    // The editor writes "BackColor"; KOVA has always asked for "Backcolor". Names match without case.
+    s.TitleBackColor = ReadIniLong(QStringLiteral("TitleBar"), QStringLiteral("Backcolor"), d.TitleBackColor, path);
+    s.TitleForeColor = ReadIniLong(QStringLiteral("TitleBar"), QStringLiteral("ForeColor"), d.TitleForeColor, path);
+    s.BackColor = ReadIniLong(QStringLiteral("BackGround"), QStringLiteral("BackColor"), d.BackColor, path);
+    s.OuterFrame = ReadIniBool(QStringLiteral("Outer"), QStringLiteral("Frame"), d.OuterFrame, path);
+    s.FrameColor = ReadIniLong(QStringLiteral("Outer"), QStringLiteral("Color"), d.FrameColor, path);
+    return s;
+}
+
+void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const QString& version) {
+    // One write per key in this order, so a new file comes out with its
+    // sections and keys laid out the way the editor has always written them.
+    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Size"), values.Size, path);
+    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), values.Mode, path);
+    WriteIniBool(QStringLiteral("Main"), QStringLiteral("Fader"), values.Fader, path);
+    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Transparency"), values.Transparency, path);
+    WriteIniBool(QStringLiteral("Main"), QStringLiteral("Clear"), values.Clear, path);
+    WriteIniBool(QStringLiteral("TitleBar"), QStringLiteral("Title"), values.TitleBar, path);
+    WriteIniLong(QStringLiteral("TitleBar"), QStringLiteral("BackColor"), values.TitleBackColor, path);
+    WriteIniLong(QStringLiteral("TitleBar"), QStringLiteral("ForeColor"), values.TitleForeColor, path);
+    WriteIniLong(QStringLiteral("BackGround"), QStringLiteral("BackColor"), values.BackColor, path);
+    WriteIniBool(QStringLiteral("Outer"), QStringLiteral("Frame"), values.OuterFrame, path);
+    WriteIniLong(QStringLiteral("Outer"), QStringLiteral("Color"), values.FrameColor, path);
+    WriteIniString(QStringLiteral("Version"), QStringLiteral("SkinVer"), version, path);
+}
+
+QString SkinVersionText() { return QString::number(SkinEditorMajor) + QLatin1Char('.') + QString::number(SkinEditorMinor); }
