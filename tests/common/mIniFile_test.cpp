@@ -1,0 +1,289 @@
+#include "common/mIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "tests/support/RecordingUi.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// A profile file in a fresh folder, written from bytes and read back as bytes.
+class IniFile : public ::testing::Test {
+protected:
+    TempFolder dir;
+    QString path = dir.File("test.ini");
+    void Put(const QByteArray& bytes) { dir.Write("test.ini", bytes); }
+    QByteArray Bytes() const { return dir.Read("test.ini"); }
+};
+
+// ---- Reads ----------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    QByteArray file;
+    const char* section;
+    const char* key;
+    const char* expected;  // nullptr: the default
+};
+
+const ReadCase kReadCases[] = {
+    {"plain", "[Main]\nPosition=3\n", "Main", "Position", "3"},
+    {"section case", "[MAIN]\nPosition=3\n", "main", "Position", "3"},
+    {"key case", "[TitleBar]\nBackColor=42\n", "TitleBar", "Backcolor", "42"},
+    {"blanks trimmed", "  [ Main ]  \n\t Position \t=\t 3 x \t\n", "Main", "Position", "3 x"},
+    {"double quotes", "[S]\nk=\"  a b  \"\n", "S", "k", "  a b  "},
+    {"single quotes", "[S]\nk='x'\n", "S", "k", "x"},
+    {"unmatched quotes kept", "[S]\nk=\"x'\n", "S", "k", "\"x'"},
+    {"lone quote kept", "[S]\nk=\"\n", "S", "k", "\""},
+    {"empty value is default", "[S]\nk=\n", "S", "k", nullptr},
+    {"empty quotes are default", "[S]\nk=\"\"\n", "S", "k", nullptr},
+    {"blank value is default", "[S]\nk=   \n", "S", "k", nullptr},
+    {"missing key", "[S]\nj=1\n", "S", "k", nullptr},
+    {"missing section", "[T]\nk=1\n", "S", "k", nullptr},
+    {"first key wins", "[S]\nk=1\nk=2\n", "S", "k", "1"},
+    {"first section wins", "[S]\nk=1\n[S]\nk=2\nj=3\n", "S", "k", "1"},
+    {"duplicate section not merged", "[S]\nk=1\n[s]\nj=3\n", "S", "j", nullptr},
+    {"comment line", "[S]\n;k=1\nk=2\n", "S", "k", "2"},
+    {"indented comment", "[S]\n  ;k=1\n", "S", "k", nullptr},
+    {"hash is not a comment", "[S]\n#k=1\n", "S", "#k", "1"},
+    {"no comment after value", "[S]\nk=1 ; note\n", "S", "k", "1 ; note"},
+    {"line without equals", "[S]\nk\nk=2\n", "S", "k", "2"},
+    {"keys before any section", "k=1\n[S]\n", "S", "k", nullptr},
+    {"equals in value", "[S]\nk=a=b\n", "S", "k", "a=b"},
+    {"header to last bracket", "[a]b] tail\nk=1\n", "a]b", "k", "1"},
+    {"text after header ignored", "[S] ; x\nk=1\n", "S", "k", "1"},
+    {"CRLF", "[S]\r\nk=1\r\nj=2\r\n", "S", "j", "2"},
+    {"CR only", "[S]\rk=1\rj=2\r", "S", "j", "2"},
+    {"mixed endings", "[S]\r\nk=1\rj=2\nz=3", "S", "z", "3"},
+    {"last line without end", "[S]\nk=1", "S", "k", "1"},
+    {"UTF-8 BOM", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "1"},
+    {"UTF-8 text", "[S]\nOrder=\xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9 CPU\n", "S", "Order",
+     "\xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9 CPU"},
+    {"CP932 text", "[S]\nOrder=\x83\x8A\x83\x5C\x81\x5B\x83\x58 CPU\n", "S", "Order",
+     "\xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9 CPU"},
+    {"CP932 section name", "[\x83\x81\x83\x82\x83\x8A\x81\x5B]\nk=1\n", "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC",
+     "k", "1"},
+    {"CP932 trail byte is a bracket", "[\x83\x5D]\nk=1\n", "\xE3\x82\xBE", "k", "1"},
+    {"non-ASCII case is kept apart", "[S]\n\xC3\xA4=1\n", "S", "\xC3\x84", nullptr},
+    {"value cut at NUL", QByteArray("[S]\nk=ab\0cd\n", 12), "S", "k", "ab"},
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadTable : public IniFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadTable, ReadsTheValueOrTheDefault) {
+    const ReadCase& c = GetParam();
+    Put(c.file);
+    const QString expected = c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("<default>");
+    EXPECT_EQ(ReadIniString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<default>", path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadTable, ::testing::ValuesIn(kReadCases), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
+
+TEST_F(IniFile, MissingFileReadsDefaults) {
+    EXPECT_EQ(ReadIniString("S", "k", "d", path), "d");
+    EXPECT_EQ(ReadIniLong("S", "k", 7, path), 7);
+    EXPECT_TRUE(ReadIniBool("S", "k", true, path));
+    QStringList names{"stale"};
+    EXPECT_EQ(ReadIniSectionNames(names, path), 0);
+    EXPECT_TRUE(names.isEmpty());
+}
+
+TEST_F(IniFile, LongValueIsCutAt1023Bytes) {
+    const QByteArray value(1100, 'x');
+    Put("[S]\nk=" + value + "\n");
+    EXPECT_EQ(ReadIniString("S", "k", "", path), QString(1023, u'x'));
+
+    // Multi-byte text is cut before the character that would not fit.
+    const QByteArray kana = QString(400, QChar(0x30A2)).toUtf8();  // 3 bytes each in UTF-8
+    Put("[S]\nk=" + kana + "\n");
+    EXPECT_EQ(ReadIniString("S", "k", "", path), QString(341, QChar(0x30A2)));
+    Put("[S]\nk=" + QByteArray(600, '\x82').replace(1, 1, "") + "\n");  // not UTF-8: CP932
+    QString cp = ReadIniString("S", "k", "", path);
+    EXPECT_LE(cp.size(), 1023);
+}
+
+struct LongCase {
+    QByteArray text;
+    int32_t expected;
+};
+
+TEST_F(IniFile, IntegerReadTakesTheLeadingNumber) {
+    const LongCase cases[] = {
+        {"42", 42},          {"-1", -1},          {"+7", 7},
+        {"  12", 12},        {"12abc", 12},       {"abc", 0},
+        {"-", 0},            {"0x10", 0},         {"3.9", 3},
+        {"2147483647", 2147483647},               {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MIN},                {"4294967297", 1},
+        {"-2147483633", -2147483633},             {"\"15\"", 15},
+        {"1 000", 1},
+    };
+    for (const LongCase& c : cases) {
+        Put("[S]\nk=" + c.text + "\n");
+        EXPECT_EQ(ReadIniLong("S", "k", 99, path), c.expected) << c.text.constData();
+    }
+    Put("[S]\nk=\n");
+    EXPECT_EQ(ReadIniLong("S", "k", 99, path), 99);
+}
+
+struct BoolCase {
+    QByteArray text;
+    bool def;
+    bool expected;
+};
+
+TEST_F(IniFile, BooleanRead) {
+    const BoolCase cases[] = {
+        {"True", false, true},  {"true", false, true},  {"TRUE", false, true},  {"False", true, false},
+        {"fALSE", true, false}, {"1", false, true},     {"-1", false, true},    {"0", true, false},
+        {"2.5", false, true},   {"0.0", true, false},   {"", true, true},       {"", false, false},
+        // Neither a Boolean nor a number: the caller's default.
+        {"yes", true, true},    {"yes", false, false},  {"Truex", true, true},  {"Truex", false, false},
+    };
+    for (const BoolCase& c : cases) {
+        Put("[S]\nk=" + c.text + "\n");
+        EXPECT_EQ(ReadIniBool("S", "k", c.def, path), c.expected) << c.text.constData() << " default " << c.def;
+    }
+}
+
+TEST_F(IniFile, SectionNamesInFileOrder) {
+    Put("junk=1\n[C:\\]\na=1\n; [Commented]\n[D:\\]\n  [ Spaced ] x\n[C:\\]\n[broken\n");
+    QStringList names;
+    EXPECT_EQ(ReadIniSectionNames(names, path), 4);
+    EXPECT_EQ(names, (QStringList{"C:\\", "D:\\", "Spaced", "C:\\"}));
+
+    Put("a=1\nb=2\n");
+    EXPECT_EQ(ReadIniSectionNames(names, path), 0);
+    EXPECT_TRUE(names.isEmpty());
+}
+
+// ---- Writes ---------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    QByteArray before;
+    const char* section;
+    const char* key;
+    const char* value;
+    QByteArray after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"new file", "", "Main", "Position", "3", "[Main]\nPosition=3\n"},
+    {"replace in place", "; head\n[Main]\nA=1\nPosition=0\nB=2\n", "Main", "Position", "3",
+     "; head\n[Main]\nA=1\nPosition=3\nB=2\n"},
+    {"keeps spelling and spacing", "[MAIN]\n  position = 0  \n", "Main", "Position", "3", "[MAIN]\n  position = 3\n"},
+    {"replaces quoted value", "[S]\nk=\"a\"\n", "S", "k", "b", "[S]\nk=b\n"},
+    {"empty old value", "[S]\nk=\nj=1\n", "S", "k", "v", "[S]\nk=v\nj=1\n"},
+    {"empty new value", "[S]\nk=1\n", "S", "k", "", "[S]\nk=\n"},
+    {"first of duplicate keys", "[S]\nk=1\nk=2\n", "S", "k", "9", "[S]\nk=9\nk=2\n"},
+    {"first of duplicate sections", "[S]\nk=1\n[S]\nk=2\n", "S", "k", "9", "[S]\nk=9\n[S]\nk=2\n"},
+    {"new key after last key", "[S]\na=1\n\n; c\n[T]\nx=1\n", "S", "b", "2", "[S]\na=1\nb=2\n\n; c\n[T]\nx=1\n"},
+    {"new key in empty section", "[S]\n\n[T]\n", "S", "k", "1", "[S]\nk=1\n\n[T]\n"},
+    {"new key in last section without line end", "[S]\na=1", "S", "b", "2", "[S]\na=1\nb=2\n"},
+    {"new section at end", "[S]\na=1\n\n", "T", "k", "v", "[S]\na=1\n\n[T]\nk=v\n"},
+    {"new section after missing line end", "[S]\na=1", "T", "k", "v", "[S]\na=1\n[T]\nk=v\n"},
+    {"CRLF kept and used", "[S]\r\na=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+    {"CR only kept and used", "[S]\ra=1\r", "T", "b", "2", "[S]\ra=1\r[T]\rb=2\r"},
+    {"comment looking like the key", "[S]\n;k=1\n", "S", "k", "2", "[S]\nk=2\n;k=1\n"},
+    {"keys before sections untouched", "k=1\n[S]\n", "S", "k", "2", "k=1\n[S]\nk=2\n"},
+    {"BOM kept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2", "\xEF\xBB\xBF[S]\nk=2\n"},
+    {"names trimmed", "[S]\nk=1\n", " S ", " k ", "2", "[S]\nk=2\n"},
+    {"UTF-8 value", "[S]\nk=1\n", "S", "k", "\xE3\x83\xAA", "[S]\nk=\xE3\x83\xAA\n"},
+    {"CP932 file stays CP932", "[S]\nOrder=\x83\x8A\nk=1\n", "S", "k", "\xE3\x83\xA1",
+     "[S]\nOrder=\x83\x8A\nk=\x83\x81\n"},
+    {"CP932 file that cannot hold the value becomes UTF-8", "[S]\r\nOrder=\x83\x8A\r\nk=1\r\n", "S", "k",
+     "\xC3\xBC", "[S]\r\nOrder=\xE3\x83\xAA\r\nk=\xC3\xBC\r\n"},
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteTable : public IniFile, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteTable, EditsOnlyWhatItMust) {
+    const WriteCase& c = GetParam();
+    if (!c.before.isEmpty()) Put(c.before);
+    RecordingUi ui;
+    WriteIniString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QString::fromUtf8(c.value), path);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(Bytes(), c.after);
+    if (*c.value) {
+        EXPECT_EQ(ReadIniString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "", path),
+                  QString::fromUtf8(c.value));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteTable, ::testing::ValuesIn(kWriteCases), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
+
+TEST_F(IniFile, TypedWritesAndRoundTrips) {
+    RecordingUi ui;
+    WriteIniLong("Main", "Position", -1, path);
+    WriteIniLong("Main", "Min", INT32_MIN, path);
+    WriteIniBool("Main", "TopMost", true, path);
+    WriteIniBool("Main", "Phantom", false, path);
+    WriteIniString("Main", "Order", QString::fromUtf8("リソース メモリー CPU ドライブ"), path);
+    EXPECT_EQ(Bytes(), QByteArray("[Main]\nPosition=-1\nMin=-2147483648\nTopMost=True\nPhantom=False\n"
+                                  "Order=リソース メモリー CPU ドライブ\n"));
+    EXPECT_EQ(ReadIniLong("main", "position", 0, path), -1);
+    EXPECT_EQ(ReadIniLong("Main", "Min", 0, path), INT32_MIN);
+    EXPECT_TRUE(ReadIniBool("Main", "TopMost", false, path));
+    EXPECT_FALSE(ReadIniBool("Main", "Phantom", true, path));
+    EXPECT_EQ(ReadIniString("Main", "Order", "", path), QString::fromUtf8("リソース メモリー CPU ドライブ"));
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+// ---- Failed writes --------------------------------------------------------
+
+TEST_F(IniFile, FailedWriteShowsTheMessageAndGoesOn) {
+    // Even root cannot create a file below a regular file.
+    dir.Write("plain", "x");
+    const QString bad = dir.File("plain/KOVA.ini");
+    RecordingUi ui;
+    WriteIniLong("Main", "Position", 3, bad);
+    WriteIniString("Skin", "FileName", "Default", bad);
+    WriteIniBool("Main", "TopMost", true, bad);
+    WriteIniLong("Main", "Position", 3, path);  // the caller goes on
+    ASSERT_EQ(ui.Messages.size(), 3);
+    EXPECT_EQ(ui.Messages[0].Text, QString::fromUtf8("INIファイル：") + bad +
+                                       QString::fromUtf8("のセクション名[Main] キー名[Position] 値[3] "
+                                                         "の長整数値書き込みに失敗しました"));
+    EXPECT_EQ(ui.Messages[1].Text, QString::fromUtf8("INIファイル：") + bad +
+                                       QString::fromUtf8("のセクション名[Skin] キー名[FileName] 値[Default] "
+                                                         "の文字列書き込みに失敗しました"));
+    EXPECT_EQ(ui.Messages[2].Text, QString::fromUtf8("INIファイル：") + bad +
+                                       QString::fromUtf8("のセクション名[Main] キー名[TopMost] 値[True] "
+                                                         "のブール値書き込みに失敗しました"));
+    for (const RecordedMessage& m : ui.Messages) {
+        EXPECT_EQ(m.Buttons, MsgButtons::Ok);
+        EXPECT_EQ(m.Title, "KOVA");
+    }
+    EXPECT_EQ(ReadIniLong("Main", "Position", 0, path), 3);
+}
+
+TEST_F(IniFile, SilentWhenReportingIsOff) {
+    dir.Write("plain", "x");
+    RecordingUi ui;
+    SetIniWriteFailureReporting(false);
+    WriteIniLong("Main", "Position", 3, dir.File("plain/KOVA.ini"));
+    SetIniWriteFailureReporting(true);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    WriteIniLong("Main", "Position", 3, dir.File("plain/KOVA.ini"));
+    EXPECT_EQ(ui.Messages.size(), 1);
+}
+
+}  // namespace
