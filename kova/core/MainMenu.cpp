@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QProcess>
 #include <QWidget>
 
 #include "common/ProgramFolder.h"
@@ -14,6 +13,7 @@
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
 #include "platform/Platform.h"
+#include "platform/linux/CommandLine.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ QString ProgramIniPath() { return PathJoin(ProgramFolder(), QStringLiteral("Prog
 
 QString LauncherCommandLine(const ProgramEntry& entry) { return QuotePath(entry.File) + QLatin1Char(' ') + entry.Option; }
 
-QStringList LauncherArguments(const ProgramEntry& entry) { return QProcess::splitCommand(entry.Option); }
+QStringList LauncherArguments(const ProgramEntry& entry) { return SplitCommandLine(entry.Option); }
 
 QString VersionText() {
     return QStringLiteral("KOVA  Version %1.%2.%3\r\n\r\n%4")
