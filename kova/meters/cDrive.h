@@ -1,12 +1,16 @@
 #pragma once
-#include "kova/meters/Meter.h"
+#include "kova/meters/MeterBase.h"
+#include "platform/Platform.h"
 
 // Used space of every fixed drive ("Drive.ini", one section per drive root).
-class cDrive : public Meter {
+class cDrive : public MeterBase {
     Q_OBJECT
 public:
     explicit cDrive(QObject* parent = nullptr);  // builds the drive list, reads Drive.ini
     ~cDrive() override;                          // writes Drive.ini
+
+    int32_t Used(int32_t i) override;
+    QString Name() const override;
 
     int32_t Alert(int32_t i) const;
     void SetAlert(int32_t i, int32_t value);
@@ -21,6 +25,26 @@ public:
     float TotalBytes(int32_t i);
     int32_t StatusByte() const;
     void SetStatusByte(int32_t value);  // 0 to 3; anything else is ignored
+    // Rebuilds the drive list from the fixed drives present. Drives beyond the
+    // list the object was created with get the default settings.
     void GetHDD();
+    // Reads the volume information of every listed drive; stops with a message
+    // at the first drive that gives none.
     void GetHDDInfo();
+
+protected:
+    QString DefaultTitle(int32_t i) const override;
+    int32_t DefaultGraphColor(int32_t i) const override;
+
+private:
+    DiskSpace Space(int32_t i) const;
+
+    struct Volume {
+        QString Label;
+        QString Serial;
+        QString FileSystem;
+        QString MaxLength;
+        QString Attributes;
+    };
+    std::vector<Volume> volumes_;
 };

@@ -1,15 +1,18 @@
 #pragma once
-#include "kova/meters/Meter.h"
+#include "kova/meters/MeterBase.h"
+#include "platform/Platform.h"
 
 // Physical memory, page file (swap) and virtual address space: "Memory.ini".
-class cMemory : public Meter {
+class cMemory : public MeterBase {
     Q_OBJECT
 public:
     explicit cMemory(QObject* parent = nullptr);  // reads Memory.ini
     ~cMemory() override;                          // writes Memory.ini
-    // Meter interface ... (declared by the implementation)
 
-    // Byte counts in the StatusByte unit (0 bytes, 1 KB, 2 MB).
+    int32_t Used(int32_t i) override;
+    QString Name() const override;
+
+    // Byte counts in the StatusByte unit (0 bytes, 1 KB, 2 MB, 3 GB).
     float AvailPhys();
     float AvailVirtual();
     float AvailPageFile();
@@ -17,5 +20,12 @@ public:
     float TotalPageFile();
     float TotalVirtual();
     int32_t StatusByte() const;
-    void SetStatusByte(int32_t value);  // 0 to 2; anything else is ignored
+    void SetStatusByte(int32_t value);  // 0 to 3; anything else is ignored
+
+protected:
+    QString DefaultTitle(int32_t i) const override;
+    int32_t DefaultGraphColor(int32_t i) const override;
+
+private:
+    float Count(uint64_t MemoryStatus::*field);
 };

@@ -1,0 +1,140 @@
+#include "kova/meters/cDrive.h"
+
+#include "common/UiSeam.h"
+#include "common/mFileOperation.h"
+#include "common/mIniFile.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr int32_t kLastUnit = 3;
+constexpr int32_t kGraphColor = 16000000;
+
+// The file-system features in the order they are listed.
+struct Feature {
+    uint32_t Flag;
+    const char* Text;
+};
+constexpr Feature kFeatures[] = {
+    {FsFlag::CasePreservedNames, "ﾌｧｲﾙ名大文字小文字維持"},
+    {FsFlag::CaseSensitiveSearch, "ﾌｧｲﾙ名大文字小文字区別"},
+    {FsFlag::UnicodeOnDisk, "UNICODE"},
+    {FsFlag::PersistentAcls, "ACL維持"},
+    {FsFlag::FileCompression, "ﾌｧｲﾙ圧縮"},
+    {FsFlag::VolumeIsCompressed, "ﾎﾞﾘｭｰﾑ圧縮"},
+    {FsFlag::NamedStreams, "ｽﾄﾘｰﾑ"},
+    {FsFlag::SupportsEncryption, "暗号化"},
+    {FsFlag::VolumeQuotas, "ｸｫｰﾀ"},
+};
+
+const QString kUnavailable = QStringLiteral("取得できませんでした");
+
+QString FeatureText(uint32_t flags) {
+    if (flags == 0) return kUnavailable;
+    QStringList texts;
+    for (const Feature& f : kFeatures)
+        if (flags & f.Flag) texts << QString::fromUtf8(f.Text);
+    return texts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+cDrive::cDrive(QObject* parent) : MeterBase(QStringLiteral("Drive.ini"), true, true, SettingsDialog::Drive, parent) {
+    QStringList sections;
+    QStringList roots;
+    if (FileExists(FilePath()) && ReadIniSectionNames(sections, FilePath()) > 0) {
+        for (const QString& name : sections)
+            if (name != QLatin1String("Status") && name != QLatin1String("Main")) roots << name;
+        SetSections(roots);
+    } else {
+        GetHDD();
+    }
+    LoadSettings();
+}
+
+cDrive::~cDrive() { SaveSettings(); }
+
+QString cDrive::Name() const { return QStringLiteral("ドライブ"); }
+QString cDrive::DefaultTitle(int32_t i) const { return DriveRoot(i); }
+int32_t cDrive::DefaultGraphColor(int32_t) const { return kGraphColor; }
+
+int32_t cDrive::Alert(int32_t i) const { return AlertOf(i); }
+void cDrive::SetAlert(int32_t i, int32_t value) { SetAlertOf(i, value); }
+
+QString cDrive::DriveRoot(int32_t i) const { return i >= 0 && i < Num() ? Sections()[i] : QString(); }
+
+void cDrive::GetHDD() {
+    QStringList roots;
+    for (const LogicalDrive& drive : CurrentPlatform().GetLogicalDrives())
+        if (drive.Kind == DriveKind::Fixed && !drive.Root.isEmpty()) roots << drive.Root;
+    SetSections(roots);
+}
+
+DiskSpace cDrive::Space(int32_t i) const {
+    if (i < 0 || i >= Num()) return {};
+    return CurrentPlatform().GetDiskFreeSpace(DriveRoot(i));
+}
+
+int32_t cDrive::Used(int32_t i) {
+    const DiskSpace space = Space(i);
+    if (!space.Ok) return 0;
+    return MeterMath::UsedPercent(space.FreeBytesAvailable, space.TotalBytes);
+}
+
+float cDrive::FreeBytes(int32_t i) {
+    const DiskSpace space = Space(i);
+    return space.Ok ? MeterMath::InUnit(space.FreeBytesAvailable, statusByte_, kLastUnit) : 0.0f;
+}
+
+float cDrive::TotalBytes(int32_t i) {
+    const DiskSpace space = Space(i);
+    return space.Ok ? MeterMath::InUnit(space.TotalBytes, statusByte_, kLastUnit) : 0.0f;
+}
+
+int32_t cDrive::StatusByte() const { return statusByte_; }
+
+void cDrive::SetStatusByte(int32_t value) {
+    if (value >= 0 && value <= kLastUnit) statusByte_ = value;
+}
+
+void cDrive::GetHDDInfo() {
+    volumes_.assign(static_cast<size_t>(Num()), Volume{});
+    for (int32_t i = 0; i < Num(); ++i) {
+        const VolumeInfo info = CurrentPlatform().GetVolumeInformation(DriveRoot(i));
+        if (!info.Ok) {
+            Ui().MessageBox(DriveRoot(i) + QStringLiteral(" の情報が取得できませんでした"), MsgButtons::Ok, MsgIcon::None,
+                            QString());
+            return;
+        }
+        Volume& v = volumes_[i];
+        v.Label = info.Label;
+        v.Serial = info.SerialNumber != 0 ? QString::number(info.SerialNumber, 16).toUpper() : kUnavailable;
+        v.FileSystem = info.FileSystemName;
+        v.MaxLength = info.MaxComponentLength != 0 ? QString::number(info.MaxComponentLength) : kUnavailable;
+        v.Attributes = FeatureText(info.FileSystemFlags);
+    }
+}
+
+QString cDrive::VolumeLabel(int32_t i) const { return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Label : QString(); }
+
+void cDrive::SetVolumeLabel(int32_t i, const QString& label) {
+    if (i < 0 || i >= Num()) return;
+    if (!CurrentPlatform().SetVolumeLabel(DriveRoot(i), label))
+        Ui().MessageBox(QStringLiteral("ボリュームラベルの設定に失敗しました"), MsgButtons::Ok, MsgIcon::Exclamation,
+                        QString());
+    if (volumes_.size() < static_cast<size_t>(Num())) volumes_.resize(static_cast<size_t>(Num()));
+    volumes_[i].Label = label;
+}
+
+QString cDrive::SerialNumber(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Serial : QString();
+}
+QString cDrive::FileSystemName(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].FileSystem : QString();
+}
+QString cDrive::FileSystemAttribute(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Attributes : QString();
+}
+QString cDrive::FileNameMaxLength(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].MaxLength : QString();
+}
