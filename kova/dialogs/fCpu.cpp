@@ -1,0 +1,147 @@
+#include "kova/dialogs/fCpu.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTextOption>
+
+#include "kova/meters/cCPU.h"
+
+using namespace MeterDialogs;
+
+namespace {
+constexpr int kWidthTw = 5895;
+constexpr int kHeightTw = 4650;
+
+// The horizontal dialog base unit: the width of an average character of the
+// system font, 8 pixels at 96 DPI.
+int DialogBaseUnitX() { return 8 * 15 / TwipsPerPixel(); }
+}  // namespace
+
+void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+    layout.setWrapMode(QTextOption::NoWrap);
+    QList<QTextOption::Tab> tabs;
+    for (int stop : stops_) tabs << QTextOption::Tab(stop, QTextOption::LeftTab);
+    layout.setTabs(tabs);
+
+    painter->save();
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    painter->drawText(QRectF(area), text, layout);
+    painter->restore();
+}
+
+fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+    setFont(DialogFont(9.75));
+
+    chkMeter = new QCheckBox(QStringLiteral("CPU使用率表示"), this);
+    PlaceTw(chkMeter, 120, 90, 3000, 300);
+
+    Frame1 = new QGroupBox(this);
+    PlaceTw(Frame1, 120, 420, 5655, 1275);
+    lblTitle1 = new QLabel(QStringLiteral("文字色"), Frame1);
+    PlaceTw(lblTitle1, 120, 285, 735, 255);
+    txtHexForeColor = MakeHexBox(Frame1);
+    PlaceTw(txtHexForeColor, 1290, 240, 915, 315);
+    picForeColor = new ColourBox(txtHexForeColor, Frame1);
+    PlaceTw(picForeColor, 870, 240, 375, 315);
+    lblTitle2 = new QLabel(QStringLiteral("ｸﾞﾗﾌ色"), Frame1);
+    PlaceTw(lblTitle2, 2460, 285, 735, 255);
+    txtHexGraphColor = MakeHexBox(Frame1);
+    PlaceTw(txtHexGraphColor, 3630, 240, 915, 315);
+    picGraphColor = new ColourBox(txtHexGraphColor, Frame1);
+    PlaceTw(picGraphColor, 3210, 240, 375, 315);
+    lblTitle3 = new QLabel(QStringLiteral("表示文字"), Frame1);
+    PlaceTw(lblTitle3, 120, 765, 735, 255);
+    txtChar = new QLineEdit(Frame1);
+    PlaceTw(txtChar, 870, 720, 2280, 315);
+    lblTitle0 = new QLabel(QStringLiteral("更新間隔"), Frame1);
+    PlaceTw(lblTitle0, 3300, 765, 780, 255);
+    cmbTimer = new QComboBox(Frame1);
+    PlaceTw(cmbTimer, 4080, 720, 1380, 315);
+
+    Frame2 = new QGroupBox(QStringLiteral("CPU情報"), this);
+    PlaceTw(Frame2, 120, 1800, 5655, 2190);
+    lstCpuInfo = new QListWidget(Frame2);
+    PlaceTw(lstCpuInfo, 120, 300, 5415, 1275);
+    tabs_ = new TabStopDelegate(lstCpuInfo);
+    lstCpuInfo->setItemDelegate(tabs_);
+    lblTitle4 = new QLabel(QStringLiteral("※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"), Frame2);
+    lblTitle4->setWordWrap(true);
+    PlaceTw(lblTitle4, 120, 1635, 5415, 495);
+
+    PlaceButtons(3120, 4560, 4125, 1215, 375);
+}
+
+fCpu::~fCpu() = default;
+
+void fCpu::Load() {
+    CentreForm();
+    FillIntervalList(cmbTimer);
+
+    meter_ = std::make_unique<cCPU>();
+    chkMeter->setChecked(meter_->Enabled(0));
+    picForeColor->SetColour(meter_->ForeColor(0));
+    picGraphColor->SetColour(meter_->GraphColor(0));
+    txtChar->setText(meter_->Title(0));
+    SelectByValue(cmbTimer, meter_->Interval());
+
+    meter_->GetCpuInfo();
+    const QString tab = QStringLiteral("\t");
+    lstCpuInfo->addItem(QStringLiteral("Architecture") + tab + meter_->CpuArchitecture());
+    lstCpuInfo->addItem(QStringLiteral("Processor") + tab + tab + meter_->CpuName());
+    lstCpuInfo->addItem(QStringLiteral("Family") + tab + tab + QString::number(meter_->CpuFamily()));
+    lstCpuInfo->addItem(QStringLiteral("Model") + tab + tab + QString::number(meter_->CpuModel()));
+    lstCpuInfo->addItem(QStringLiteral("Stepping") + tab + tab + QString::number(meter_->CpuStepping()));
+    // Reading the clock measures it: the thread is held for about one second.
+    lstCpuInfo->addItem(QStringLiteral("Clock") + tab + tab + QString::number(meter_->CpuClock()) +
+                        QStringLiteral(" MHz"));
+    SetCpuInfoTabStops();
+}
+
+void fCpu::SetCpuInfoTabStops() {
+    // Two stops at 20 and 30 quarter base units, in dialog units (16-bit
+    // products), shown at base unit / 4 pixels per dialog unit.
+    const int baseX = DialogBaseUnitX();
+    const int u = (baseX >> 2) & 0x3FFF;
+    const int16_t stops[] = {static_cast<int16_t>(20 * u), static_cast<int16_t>(30 * u)};
+    QList<int> pixels;
+    for (int16_t dlu : stops) pixels << dlu * baseX / 4;
+    tabs_->SetTabStops(pixels);
+    lstCpuInfo->viewport()->update();
+}
+
+void fCpu::cmdOK_Click() {
+    if (meter_) {
+        meter_->SetEnabled(0, chkMeter->isChecked());
+        meter_->SetForeColor(0, picForeColor->Colour());
+        meter_->SetGraphColor(0, picGraphColor->Colour());
+        meter_->SetTitle(0, txtChar->text());
+        meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
+    }
+    meter_.reset();
+    ReturnToBar();
+}
+
+void fCpu::cmdCancel_Click() {
+    meter_.reset();
+    ReturnToBar();
+}

@@ -1,0 +1,292 @@
+#include "kova/dialogs/fDrive.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+#include "kova/meters/cDrive.h"
+
+using namespace MeterDialogs;
+
+namespace {
+constexpr int kWidthTw = 7140;
+constexpr int kHeightTw = 4710;
+
+// A bordered value box with the window's background and text colours.
+QLabel* MakeValueBox(QWidget* parent) {
+    auto* box = new QLabel(parent);
+    box->setFrameStyle(QFrame::Box | QFrame::Plain);
+    box->setLineWidth(1);
+    box->setBackgroundRole(QPalette::Base);
+    box->setForegroundRole(QPalette::Text);
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+// The name of a drive in the check box's caption: the drive letter and colon
+// of a root such as "C:\"; a mount point ("/", "/home") is shown whole.
+QString DriveCaptionName(const QString& root) {
+    if (root.size() >= 2 && root.at(1) == QLatin1Char(':')) return root.left(2);
+    return root;
+}
+}  // namespace
+
+fDrive::fDrive()
+    : SettingsForm(QStringLiteral("KOVA - ドライブメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+    setFont(DialogFont(9.75));
+
+    lstDrive = new QListWidget(this);
+    PlaceTw(lstDrive, 120, 120, 1575, 2895);
+    connect(lstDrive, &QListWidget::currentRowChanged, this, [this] {
+        if (!fillingList_) lstDrive_Click();
+    });
+    cmdSearch = new QPushButton(QStringLiteral("再検索"), this);
+    cmdSearch->setAutoDefault(false);
+    PlaceTw(cmdSearch, 120, 3090, 1575, 375);
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+    lblTitle0 = new QLabel(QStringLiteral("更新間隔："), this);
+    PlaceTw(lblTitle0, 120, 3570, 1575, 255);
+    cmbTimer = new QComboBox(this);
+    PlaceTw(cmbTimer, 120, 3840, 1575, 315);
+
+    chkMeter = new QCheckBox(this);
+    PlaceTw(chkMeter, 1860, 120, 4500, 300);
+    connect(chkMeter, &QCheckBox::toggled, this, [this] { chkMeter_Click(); });
+
+    fraMeter0 = new QGroupBox(this);
+    PlaceTw(fraMeter0, 1860, 420, 5160, 1035);
+    lblForeColor = new QLabel(QStringLiteral("文字色"), fraMeter0);
+    PlaceTw(lblForeColor, 120, 225, 735, 255);
+    txtHexForeColor = MakeHexBox(fraMeter0);
+    PlaceTw(txtHexForeColor, 1290, 180, 915, 315);
+    picForeColor = new ColourBox(txtHexForeColor, fraMeter0);
+    PlaceTw(picForeColor, 870, 180, 375, 315);
+    connect(picForeColor, &ColourBox::colourChosen, this, [this](int32_t c) { picForeColor_Chosen(c); });
+    lblGraphColor = new QLabel(QStringLiteral("ｸﾞﾗﾌ色"), fraMeter0);
+    PlaceTw(lblGraphColor, 2460, 225, 735, 255);
+    txtHexGraphColor = MakeHexBox(fraMeter0);
+    PlaceTw(txtHexGraphColor, 3630, 180, 915, 315);
+    picGraphColor = new ColourBox(txtHexGraphColor, fraMeter0);
+    PlaceTw(picGraphColor, 3210, 180, 375, 315);
+    connect(picGraphColor, &ColourBox::colourChosen, this, [this](int32_t c) { picGraphColor_Chosen(c); });
+    lblChar = new QLabel(QStringLiteral("表示文字"), fraMeter0);
+    PlaceTw(lblChar, 120, 645, 735, 255);
+    txtChar = new QLineEdit(fraMeter0);
+    PlaceTw(txtChar, 870, 600, 1335, 315);
+    connect(txtChar, &QLineEdit::textChanged, this, [this] { txtChar_Change(); });
+    lblAlert = new QLabel(QStringLiteral("警告"), fraMeter0);
+    PlaceTw(lblAlert, 2460, 645, 735, 255);
+    cmbAlert = new QComboBox(fraMeter0);
+    PlaceTw(cmbAlert, 3210, 600, 1335, 315);
+    lblAlert->setEnabled(false);
+    cmbAlert->setEnabled(false);
+
+    fraDrvInfo = new QGroupBox(QStringLiteral("ドライブ情報"), this);
+    PlaceTw(fraDrvInfo, 1860, 1530, 5160, 2520);
+    const QString infoCaptions[] = {QStringLiteral("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："), QStringLiteral("ﾌｧｲﾙｼｽﾃﾑ名："),
+                                    QStringLiteral("属性："),        QStringLiteral("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
+                                    QStringLiteral("ﾌｧｲﾙ名最大長："), QStringLiteral("単位："),
+                                    QStringLiteral("空き容量"),      QStringLiteral("総容量")};
+    for (int i = 0; i < 8; ++i) lblInfo[i] = new QLabel(infoCaptions[i], fraDrvInfo);
+    // Left column: label, serial number, file system, name length.
+    const int valueRows[] = {0, 3, 1, 4};
+    QLabel** values[] = {&lblVolumeLabel, &lblSerialNumber, &lblFileSystemName, &lblMaxLength};
+    for (int r = 0; r < 4; ++r) {
+        PlaceTw(lblInfo[valueRows[r]], 120, 315 + r * 345, 1260, 255);
+        *values[r] = MakeValueBox(fraDrvInfo);
+        PlaceTw(*values[r], 1380, 285 + r * 345, 1560, 285);
+    }
+    PlaceTw(lblInfo[2], 3090, 315, 900, 255);
+    lstAttribute = new QListWidget(fraDrvInfo);
+    PlaceTw(lstAttribute, 3090, 570, 1950, 1035);
+
+    const QFont figureFont = DialogFont(12);
+    PlaceTw(lblInfo[6], 120, 1740, 900, 255);
+    lblFreeMemory = new QLabel(fraDrvInfo);
+    PlaceTw(lblFreeMemory, 960, 1695, 2280, 330);
+    PlaceTw(lblInfo[7], 120, 2100, 900, 255);
+    lblTotalMemory = new QLabel(fraDrvInfo);
+    PlaceTw(lblTotalMemory, 960, 2055, 2280, 330);
+    for (QLabel* figure : {lblFreeMemory, lblTotalMemory}) {
+        figure->setFont(figureFont);
+        figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    PlaceTw(lblInfo[5], 3420, 1740, 630, 255);
+    cmbByte = new QComboBox(fraDrvInfo);
+    PlaceTw(cmbByte, 4050, 1695, 990, 315);
+    FillUnitList(cmbByte);
+    cmbByte->setCurrentIndex(-1);
+    connect(cmbByte, &QComboBox::currentIndexChanged, this, [this] { cmbByte_Click(); });
+
+    PlaceButtons(4440, 5805, 4200, 1215, 375);
+    connect(&tmrGraph, &QTimer::timeout, this, [this] { tmrGraph_Timer(); });
+}
+
+fDrive::~fDrive() = default;
+
+void fDrive::Load() {
+    CentreForm();
+    FillAlertList(cmbAlert);
+    cmbAlert->setCurrentIndex(-1);
+    FillIntervalList(cmbTimer);
+
+    meter_ = std::make_unique<cDrive>();
+    FillDrives();
+    SelectByValue(cmbTimer, meter_->Interval());
+    const int32_t unit = meter_->StatusByte();
+    cmbByte->setCurrentIndex(unit >= 0 && unit < cmbByte->count() ? unit : -1);
+
+    if (meter_->Interval() > 0) {
+        tmrGraph.setInterval(meter_->Interval());
+        tmrGraph.start();
+    }
+    lblFreeMemory->clear();
+    lblTotalMemory->clear();
+    meter_->GetHDDInfo();
+
+    if (lstDrive->count() == 0) {
+        ShowNoDrive();
+        return;
+    }
+    fillingList_ = true;
+    lstDrive->setCurrentRow(0);
+    fillingList_ = false;
+    lstDrive_Click();
+    lstDrive_Click();
+}
+
+void fDrive::FillDrives() {
+    fillingList_ = true;
+    lstDrive->clear();
+    fillingList_ = false;
+    const int n = std::max(0, meter_->Num());
+    settings_ = QVector<DriveSetting>(n);
+    for (int i = 0; i < n; ++i) {
+        fillingList_ = true;
+        lstDrive->addItem(meter_->DriveRoot(i));
+        fillingList_ = false;
+        settings_[i] = DriveSetting{meter_->Enabled(i), meter_->Alert(i), meter_->GraphColor(i), meter_->ForeColor(i),
+                                    meter_->Title(i)};
+    }
+}
+
+void fDrive::ShowNoDrive() {
+    currentDrive_ = -1;
+    chkMeter->setText(QString());
+    chkMeter->setChecked(false);
+    txtChar->clear();
+    txtHexForeColor->clear();
+    txtHexGraphColor->clear();
+    cmbAlert->setCurrentIndex(-1);
+    for (QLabel* value : {lblVolumeLabel, lblSerialNumber, lblFileSystemName, lblMaxLength, lblFreeMemory,
+                          lblTotalMemory})
+        value->clear();
+    lstAttribute->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})
+        w->setEnabled(false);
+}
+
+void fDrive::lstDrive_Click() {
+    const int k = lstDrive->currentRow();
+    if (!HasDrive(k)) return;
+    currentDrive_ = k;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})
+        w->setEnabled(true);
+    chkMeter->setText(DriveCaptionName(lstDrive->item(k)->text()) + QStringLiteral("  ﾄﾞﾗｲﾌﾞ使用率表示"));
+    const DriveSetting s = settings_[k];
+    chkMeter->setChecked(s.Enabled);
+    picForeColor->SetColour(s.ForeColor);
+    picGraphColor->SetColour(s.GraphColor);
+    txtChar->setText(s.Title);
+    for (int i = 0; i < cmbAlert->count(); ++i) {
+        if (cmbAlert->itemData(i).toInt() == s.Alert) {
+            cmbAlert->setCurrentIndex(i);
+            break;
+        }
+    }
+
+    meter_->GetHDDInfo();
+    lblVolumeLabel->setText(meter_->VolumeLabel(k));
+    lblSerialNumber->setText(meter_->SerialNumber(k));
+    lblFileSystemName->setText(meter_->FileSystemName(k));
+    lblMaxLength->setText(meter_->FileNameMaxLength(k));
+    lstAttribute->clear();
+    const QString attributes = meter_->FileSystemAttribute(k);
+    if (!attributes.isEmpty()) lstAttribute->addItems(attributes.split(QLatin1Char(' ')));
+}
+
+void fDrive::chkMeter_Click() {
+    if (!HasDrive(currentDrive_)) return;
+    settings_[currentDrive_].Enabled = chkMeter->isChecked();
+}
+
+void fDrive::txtChar_Change() {
+    if (!HasDrive(currentDrive_)) return;
+    if (settings_[currentDrive_].Title != txtChar->text()) settings_[currentDrive_].Title = txtChar->text();
+}
+
+void fDrive::picForeColor_Chosen(int32_t colour) {
+    const int k = lstDrive->currentRow();
+    if (HasDrive(k)) settings_[k].ForeColor = colour;
+}
+
+void fDrive::picGraphColor_Chosen(int32_t colour) {
+    const int k = lstDrive->currentRow();
+    if (HasDrive(k)) settings_[k].GraphColor = colour;
+}
+
+void fDrive::cmbByte_Click() {
+    if (meter_ && cmbByte->currentIndex() >= 0) meter_->SetStatusByte(cmbByte->currentIndex());
+}
+
+void fDrive::tmrGraph_Timer() {
+    if (!meter_ || !HasDrive(currentDrive_) || currentDrive_ >= meter_->Num()) return;
+    lblFreeMemory->setText(FormatFigure(meter_->FreeBytes(currentDrive_)));
+    lblTotalMemory->setText(FormatFigure(meter_->TotalBytes(currentDrive_)));
+}
+
+void fDrive::cmdSearch_Click() {
+    if (!meter_) return;
+    meter_->GetHDD();
+    meter_->GetHDDInfo();
+    currentDrive_ = -1;
+    FillDrives();
+    if (lstDrive->count() == 0) {
+        ShowNoDrive();
+    } else {
+        fillingList_ = true;
+        lstDrive->setCurrentRow(0);
+        fillingList_ = false;
+        lstDrive_Click();
+    }
+    SelectByValue(cmbTimer, meter_->Interval());
+}
+
+void fDrive::cmdOK_Click() {
+    tmrGraph.stop();
+    if (meter_) {
+        const int n = std::min<int>(meter_->Num(), settings_.size());
+        for (int i = 0; i < n; ++i) {
+            const DriveSetting& s = settings_[i];
+            meter_->SetEnabled(i, s.Enabled);
+            meter_->SetForeColor(i, s.ForeColor);
+            meter_->SetGraphColor(i, s.GraphColor);
+            meter_->SetTitle(i, s.Title);
+            meter_->SetAlert(i, s.Alert);
+        }
+        meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
+    }
+    meter_.reset();
+    ReturnToBar();
+}
+
+void fDrive::cmdCancel_Click() {
+    tmrGraph.stop();
+    meter_.reset();
+    ReturnToBar();
+}

@@ -1,0 +1,249 @@
+#include "kova/dialogs/fOption.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "common/ProgramFolder.h"
+#include "common/UiSeam.h"
+#include "common/mFileOperation.h"
+#include "common/mFunction.h"
+#include "kova/core/mKova.h"
+
+using namespace MeterDialogs;
+
+namespace {
+constexpr int kWidthTw = 5190;
+constexpr int kHeightTw = 3420;
+}  // namespace
+
+fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHeightTw, QStringLiteral("O  K")) {
+    setFont(DialogFont(9));
+
+    tabGroup_ = new QButtonGroup(this);
+    const QString tabCaptions[] = {QStringLiteral("表示"), QStringLiteral("メーター"), QStringLiteral("メニュー")};
+    for (int k = 0; k < 3; ++k) {
+        optTab[k] = MakeToggleButton(tabCaptions[k], this);
+        PlaceTw(optTab[k], 98 + k * 1080, 90, 1035, 345);
+        tabGroup_->addButton(optTab[k], k);
+    }
+    connect(tabGroup_, &QButtonGroup::idClicked, this, [this](int k) { optTab_Click(k); });
+
+    // Page 0: position, skin, always on top.
+    fraMain = new QGroupBox(this);
+    PlaceTw(fraMain, 98, 435, 4995, 2475);
+    picPosition = new QFrame(fraMain);
+    PlaceTw(picPosition, 120, 240, 4755, 375);
+    lblTitle[0] = new QLabel(QStringLiteral("ポジション"), picPosition);
+    PlaceTw(lblTitle[0], 0, 60, 1095, 255);
+    posGroup_ = new QButtonGroup(this);
+    const QString posCaptions[] = {QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"),
+                                   QStringLiteral("右")};
+    for (int k = 0; k < 4; ++k) {
+        optPos[k] = new QRadioButton(posCaptions[k], picPosition);
+        PlaceTw(optPos[k], 1200 + k * 840, 30, 780, 300);
+        posGroup_->addButton(optPos[k], k);
+    }
+    lblTitle[1] = new QLabel(QStringLiteral("スキン名："), fraMain);
+    PlaceTw(lblTitle[1], 120, 840, 1095, 255);
+    cmbSkinList = new QComboBox(fraMain);
+    PlaceTw(cmbSkinList, 1320, 780, 3135, 315);
+    chkTopMost = new QCheckBox(QStringLiteral("常に最前面に表示"), fraMain);
+    PlaceTw(chkTopMost, 120, 1380, 3135, 300);
+
+    // Page 1: meter order.
+    fraMeter = new QGroupBox(this);
+    PlaceTw(fraMeter, 98, 435, 4995, 2475);
+    lblMeter = new QLabel(QStringLiteral("順序 ："), fraMeter);
+    PlaceTw(lblMeter, 120, 240, 1095, 255);
+    lstMeterOrder = new QListWidget(fraMeter);
+    lstMeterOrder->setFont(DialogFont(11.25));
+    PlaceTw(lstMeterOrder, 120, 540, 2895, 1755);
+    cmdUp = new QPushButton(QStringLiteral("上へ"), fraMeter);
+    PlaceTw(cmdUp, 3240, 540, 1455, 375);
+    cmdDown = new QPushButton(QStringLiteral("下へ"), fraMeter);
+    PlaceTw(cmdDown, 3240, 1005, 1455, 375);
+    cmdDefault = new QPushButton(QStringLiteral("デフォルト"), fraMeter);
+    PlaceTw(cmdDefault, 3240, 1920, 1455, 375);
+    for (QPushButton* b : {cmdUp, cmdDown, cmdDefault}) b->setAutoDefault(false);
+    connect(lstMeterOrder, &QListWidget::currentRowChanged, this, [this] {
+        if (!fillingOrder_) lstMeterOrder_Click();
+    });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { cmdDown_Click(); });
+    connect(cmdDefault, &QPushButton::clicked, this, [this] { cmdDefault_Click(); });
+
+    // Page 2: menu groups.
+    fraMenu = new QGroupBox(this);
+    PlaceTw(fraMenu, 98, 435, 4995, 2475);
+    Label1 = new QLabel(QStringLiteral("以下の項目を右クリックメニューに表示する"), fraMenu);
+    PlaceTw(Label1, 120, 150, 4755, 255);
+    chkDesktop = new QCheckBox(QStringLiteral("デスクトップ上のウィンドウを操作する"), fraMenu);
+    PlaceTw(chkDesktop, 120, 435, 4755, 285);
+    fraDesktop = new QGroupBox(fraMenu);
+    PlaceTw(fraDesktop, 120, 735, 4755, 1065);
+    const QString windowCaptions[] = {QStringLiteral("重ねて表示"), QStringLiteral("上下に並べて表示"),
+                                      QStringLiteral("左右に並べて表示"), QStringLiteral("全ウィンドウを最小化"),
+                                      QStringLiteral("元に戻す")};
+    for (int i = 0; i < 5; ++i) {
+        chkWindow[i] = MakeToggleButton(windowCaptions[i], fraDesktop);
+        PlaceTw(chkWindow[i], 90 + (i % 2) * 2310, 90 + (i / 2) * 315, 2265, 300);
+    }
+    chkCommand = new QCheckBox(QStringLiteral("Windowsの終了コマンドを使用する"), fraMenu);
+    PlaceTw(chkCommand, 120, 1830, 4755, 285);
+    fraClose = new QGroupBox(fraMenu);
+    PlaceTw(fraClose, 120, 2130, 4755, 300);
+    const QString closeCaptions[] = {QStringLiteral("ログオフ"), QStringLiteral("再起動"),
+                                     QStringLiteral("電源を切る")};
+    for (int i = 0; i < 3; ++i) {
+        chkClose[i] = MakeToggleButton(closeCaptions[i], fraClose);
+        PlaceTw(chkClose[i], 90 + i * 1545, 0, 1500, 300);
+    }
+    connect(chkDesktop, &QCheckBox::clicked, this, [this] { chkDesktop_Click(); });
+    connect(chkCommand, &QCheckBox::clicked, this, [this] { chkCommand_Click(); });
+
+    PlaceButtons(2520, 3855, 2985, 1215, 375);
+}
+
+void fOption::Load() {
+    CentreForm();
+    optTab[0]->setChecked(true);
+    optTab_Click(0);
+
+    if (AppSettings.Position >= 0 && AppSettings.Position <= 3) optPos[AppSettings.Position]->setChecked(true);
+    chkTopMost->setChecked(AppSettings.TopMost);
+
+    // The list keeps itself sorted, without regard to letter case.
+    QStringList skins = ListSkinNames(AppSettings.SkinFolder);
+    std::stable_sort(skins.begin(), skins.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    cmbSkinList->addItems(skins);
+    cmbSkinList->setCurrentIndex(-1);
+    if (FileExists(PathJoin(AppSettings.SkinFolder, AppSettings.SkinName + QStringLiteral(".kvs")))) {
+        int found = cmbSkinList->findText(AppSettings.SkinName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found < 0) found = cmbSkinList->findText(AppSettings.SkinName, Qt::MatchFixedString);
+        cmbSkinList->setCurrentIndex(found);
+    } else {
+        Ui().MessageBox(QStringLiteral("ｽｷﾝﾌｧｲﾙ ") + AppSettings.SkinName + QStringLiteral(".kvs") +
+                            QStringLiteral(" が見つかりません。"),
+                        MsgButtons::Ok, MsgIcon::None, QString());
+    }
+
+    FillOrderList(AppSettings.MeterOrder.isEmpty() ? QStringList() : AppSettings.MeterOrder.split(QLatin1Char(' ')));
+    selectedOrderIndex_ = -1;
+    UpdateOrderButtons();
+
+    chkDesktop->setChecked(AppSettings.ShowDesktopMenu);
+    chkDesktop_Click();
+    for (int i = 0; i < 5; ++i) chkWindow[i]->setChecked(AppSettings.DesktopMenuItems[i]);
+    chkCommand->setChecked(AppSettings.ShowCloseMenu);
+    chkCommand_Click();
+    for (int i = 0; i < 3; ++i) chkClose[i]->setChecked(AppSettings.CloseMenuItems[i]);
+}
+
+void fOption::FillOrderList(const QStringList& names) {
+    fillingOrder_ = true;
+    lstMeterOrder->clear();
+    lstMeterOrder->addItems(names);
+    fillingOrder_ = false;
+}
+
+void fOption::optTab_Click(int index) {
+    fraMain->setVisible(index == 0);
+    fraMeter->setVisible(index == 1);
+    fraMenu->setVisible(index == 2);
+}
+
+void fOption::lstMeterOrder_Click() {
+    selectedOrderIndex_ = lstMeterOrder->currentRow();
+    UpdateOrderButtons();
+}
+
+void fOption::UpdateOrderButtons() {
+    const int last = lstMeterOrder->count() - 1;
+    if (selectedOrderIndex_ < 0) {
+        cmdUp->setEnabled(false);
+        cmdDown->setEnabled(false);
+    } else {
+        cmdUp->setEnabled(selectedOrderIndex_ != 0);
+        cmdDown->setEnabled(selectedOrderIndex_ != last);
+    }
+}
+
+void fOption::cmdUp_Click() {
+    // After Default the list may be shorter than the remembered selection:
+    // only a line that exists and has a line above it moves.
+    const int k = selectedOrderIndex_;
+    if (k < 1 || k >= lstMeterOrder->count()) return;
+    QListWidgetItem* here = lstMeterOrder->item(k);
+    QListWidgetItem* above = lstMeterOrder->item(k - 1);
+    const QString text = here->text();
+    here->setText(above->text());
+    above->setText(text);
+    selectedOrderIndex_ = k - 1;
+    fillingOrder_ = true;
+    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
+    fillingOrder_ = false;
+    UpdateOrderButtons();
+}
+
+void fOption::cmdDown_Click() {
+    const int k = selectedOrderIndex_;
+    if (k < 0 || k + 1 >= lstMeterOrder->count()) return;
+    QListWidgetItem* here = lstMeterOrder->item(k);
+    QListWidgetItem* below = lstMeterOrder->item(k + 1);
+    const QString text = here->text();
+    here->setText(below->text());
+    below->setText(text);
+    selectedOrderIndex_ = k + 1;
+    fillingOrder_ = true;
+    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
+    fillingOrder_ = false;
+    UpdateOrderButtons();
+}
+
+void fOption::cmdDefault_Click() {
+    if (PlatformId == 1) {
+        FillOrderList({QStringLiteral("リソース"), QStringLiteral("メモリー"), QStringLiteral("CPU"),
+                       QStringLiteral("ドライブ")});
+    } else if (PlatformId == 2) {
+        FillOrderList({QStringLiteral("メモリー"), QStringLiteral("CPU"), QStringLiteral("ドライブ")});
+    }
+}
+
+void fOption::chkDesktop_Click() {
+    for (QPushButton* b : chkWindow) b->setEnabled(chkDesktop->isChecked());
+}
+
+void fOption::chkCommand_Click() {
+    for (QPushButton* b : chkClose) b->setEnabled(chkCommand->isChecked());
+}
+
+void fOption::cmdOK_Click() {
+    for (int k = 0; k < 4; ++k) {
+        if (optPos[k]->isChecked()) {
+            AppSettings.Position = k;
+            break;
+        }
+    }
+    AppSettings.TopMost = chkTopMost->isChecked();
+    // With no skin chosen (the current one was missing) the name stays, so the
+    // next start looks for the same file rather than for a nameless one.
+    if (cmbSkinList->currentIndex() >= 0) AppSettings.SkinName = cmbSkinList->currentText();
+    QStringList order;
+    for (int i = 0; i < lstMeterOrder->count(); ++i) order << lstMeterOrder->item(i)->text();
+    AppSettings.MeterOrder = order.join(QLatin1Char(' '));
+    AppSettings.ShowDesktopMenu = chkDesktop->isChecked();
+    for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();
+    AppSettings.ShowCloseMenu = chkCommand->isChecked();
+    for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = chkClose[i]->isChecked();
+    ReturnToBar();
+}
+
+void fOption::cmdCancel_Click() { ReturnToBar(); }

@@ -1,0 +1,103 @@
+#include "kova/dialogs/fResource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "kova/meters/cResource.h"
+
+using namespace MeterDialogs;
+
+namespace {
+constexpr int kWidthTw = 5820;
+constexpr int kHeightTw = 5085;
+constexpr int kFrameStepTw = 1515;
+}  // namespace
+
+fResource::fResource()
+    : SettingsForm(QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+    setFont(DialogFont(9.75));
+
+    const QString checkCaptions[] = {QStringLiteral("ｼｽﾃﾑﾘｿｰｽ使用率表示"), QStringLiteral("ﾕｰｻﾞｰﾘｿｰｽ使用率表示"),
+                                     QStringLiteral("GDI ﾘｿｰｽ使用率表示")};
+    // Label numbers of each frame, for text colour, graph colour, gauge text, alert.
+    const int labelNumbers[3][4] = {{1, 2, 3, 4}, {6, 7, 5, 8}, {10, 11, 9, 12}};
+    const QString labelCaptions[] = {QStringLiteral("文字色"), QStringLiteral("ｸﾞﾗﾌ色"), QStringLiteral("表示文字"),
+                                     QStringLiteral("警告")};
+    for (int k = 0; k < 3; ++k) {
+        const int top = 150 + k * kFrameStepTw;
+        QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
+        PlaceTw(fra, 120, top, 5580, 1380);
+        // The check box heads its frame, standing on the frame's top edge.
+        chkMeter[k] = new QCheckBox(checkCaptions[k], this);
+        PlaceTw(chkMeter[k], 240, top - 135, 3000, 270);
+        chkMeter[k]->setAutoFillBackground(true);
+        chkMeter[k]->raise();
+
+        const int* n = labelNumbers[k];
+        for (int j = 0; j < 4; ++j) lblTitle[n[j]] = new QLabel(labelCaptions[j], fra);
+        PlaceTw(lblTitle[n[0]], 120, 435, 735, 255);
+        txtHexForeColor[k] = MakeHexBox(fra);
+        PlaceTw(txtHexForeColor[k], 1290, 390, 915, 315);
+        picForeColor[k] = new ColourBox(txtHexForeColor[k], fra);
+        PlaceTw(picForeColor[k], 870, 390, 375, 315);
+        PlaceTw(lblTitle[n[1]], 2460, 435, 735, 255);
+        txtHexGraphColor[k] = MakeHexBox(fra);
+        PlaceTw(txtHexGraphColor[k], 3630, 390, 915, 315);
+        picGraphColor[k] = new ColourBox(txtHexGraphColor[k], fra);
+        PlaceTw(picGraphColor[k], 3210, 390, 375, 315);
+        PlaceTw(lblTitle[n[2]], 120, 885, 735, 255);
+        txtChar[k] = new QLineEdit(fra);
+        PlaceTw(txtChar[k], 870, 840, 1335, 315);
+        PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
+        cmbAlert[k] = new QComboBox(fra);
+        PlaceTw(cmbAlert[k], 3210, 840, 1335, 315);
+        cmbAlert[k]->setEnabled(false);
+    }
+
+    lblTitle[0] = new QLabel(QStringLiteral("更新間隔"), this);
+    PlaceTw(lblTitle[0], 120, 4665, 780, 255);
+    cmbTimer = new QComboBox(this);
+    PlaceTw(cmbTimer, 900, 4620, 1380, 315);
+    PlaceButtons(3060, 4485, 4590, 1215, 375);
+}
+
+fResource::~fResource() = default;
+
+void fResource::Load() {
+    CentreForm();
+    for (QComboBox* list : cmbAlert) FillAlertList(list);
+    FillIntervalList(cmbTimer);
+
+    meter_ = std::make_unique<cResource>();
+    for (int i = 0; i < 3; ++i) {
+        chkMeter[i]->setChecked(meter_->Enabled(i));
+        picForeColor[i]->SetColour(meter_->ForeColor(i));
+        picGraphColor[i]->SetColour(meter_->GraphColor(i));
+        txtChar[i]->setText(meter_->Title(i));
+        SelectByValue(cmbAlert[i], meter_->Alert(i));
+    }
+    SelectByValue(cmbTimer, meter_->Interval());
+}
+
+void fResource::cmdOK_Click() {
+    if (meter_) {
+        for (int i = 0; i < 3; ++i) {
+            meter_->SetEnabled(i, chkMeter[i]->isChecked());
+            meter_->SetForeColor(i, picForeColor[i]->Colour());
+            meter_->SetGraphColor(i, picGraphColor[i]->Colour());
+            meter_->SetTitle(i, txtChar[i]->text());
+            meter_->SetAlert(i, SelectedValueOr(cmbAlert[i], meter_->Alert(i)));
+        }
+        meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
+    }
+    meter_.reset();
+    ReturnToBar();
+}
+
+void fResource::cmdCancel_Click() {
+    meter_.reset();
+    ReturnToBar();
+}
