@@ -1,0 +1,415 @@
+#include "kova/core/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "common/Colours.h"
+#include "common/mFunction.h"
+#include "common/mSkinFile.h"
+#include "common/mWndFunction.h"
+#include "kova/core/MainMenu.h"
+#include "kova/core/cPhantom.h"
+#include "kova/core/mKova.h"
+#include "kova/core/mMeter.h"
+#include "kova/meters/Meter.h"
+
+namespace {
+
+constexpr int32_t kPhantomInterval = 100;
+
+// The skin's size class sets the metrics; an unknown class keeps the last ones.
+void SetLayoutMetrics(int32_t size) {
+    switch (size) {
+    case 0:
+        LayoutMetrics.BarHeight = 850;
+        LayoutMetrics.BarWidth = 850;
+        LayoutMetrics.GaugeWidth = 735;
+        LayoutMetrics.GaugeHeight = 735;
+        LayoutMetrics.GaugeFontSize = 9;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
+        break;
+    case 1:
+        LayoutMetrics.BarHeight = 615;
+        LayoutMetrics.BarWidth = 615;
+        LayoutMetrics.GaugeWidth = 500;
+        LayoutMetrics.GaugeHeight = 500;
+        LayoutMetrics.GaugeFontSize = 7;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
+        break;
+    default:
+        break;
+    }
+}
+
+struct TitleLetters {
+    int32_t fontSize;
+    QPoint k, o, v, a;  // top-left corners in twips
+};
+
+// The word KOVA across the top of a vertical bar, or letter under letter at the
+// left end of a horizontal one.
+const TitleLetters* LettersFor(bool vertical, int32_t size) {
+    static const TitleLetters kVertical[2] = {
+        {10, {150, 50}, {320, 50}, {420, 50}, {560, 50}},
+        {10, {70, 50}, {210, 50}, {290, 50}, {410, 50}},
+    };
+    static const TitleLetters kHorizontal[2] = {
+        {10, {100, 70}, {125, 230}, {100, 390}, {100, 550}},
+        {8, {100, 20}, {140, 150}, {100, 280}, {100, 420}},
+    };
+    if (size != 0 && size != 1) return nullptr;
+    return vertical ? &kVertical[size] : &kHorizontal[size];
+}
+
+}  // namespace
+
+fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("KOVA"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The meter timers exist from the start with an interval of 0, which never
+    // ticks; a meter's Interval makes its timer tick.
+    for (QTimer* t : {&tmrResource_, &tmrMemory_, &tmrCpu_, &tmrDrive_}) t->setInterval(0);
+    tmrPhantom_.setInterval(kPhantomInterval);
+    tmrResource_.setObjectName(QStringLiteral("tmrResource"));
+    tmrMemory_.setObjectName(QStringLiteral("tmrMemory"));
+    tmrCpu_.setObjectName(QStringLiteral("tmrCpu"));
+    tmrDrive_.setObjectName(QStringLiteral("tmrDrive"));
+    tmrPhantom_.setObjectName(QStringLiteral("tmrPhantom"));
+}
+
+fMain::~fMain() {
+    if (loaded_) Form_Unload();
+}
+
+Meter* fMain::Meters(int32_t j) const {
+    return j >= 0 && j < MeterSlots() ? meters_[static_cast<size_t>(j)] : nullptr;
+}
+
+GaugeBox* fMain::picMeter(int32_t n) const {
+    return n >= 1 && n <= GaugeCount() ? gauges_[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+QRect fMain::GaugeTwips(int32_t n) const {
+    return n >= 1 && n <= GaugeCount() ? gaugeTwips_[static_cast<size_t>(n - 1)] : QRect();
+}
+
+NativeWindow fMain::Handle() { return static_cast<NativeWindow>(winId()); }
+
+void fMain::Form_Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    // Kept above other windows by the window system too, so the state survives
+    // the hide and show of phantom mode.
+    setWindowFlag(Qt::WindowStaysOnTopHint, AppSettings.TopMost);
+
+    SetLayoutMetrics(SkinSettings.Size);
+    DockBar();
+    PaintBar();
+
+    DetectWindowsVersion();
+    menu_ = new MainMenu(this);
+    if (PlatformId == 0 || PlatformId == 1) {
+        menu_->mnuResource()->setEnabled(true);
+        meters_.assign(4, nullptr);
+    } else if (PlatformId == 2) {
+        menu_->mnuResource()->setEnabled(false);
+        meters_.assign(3, nullptr);
+    } else {
+        meters_.clear();
+    }
+    CreateMeters();
+    LayoutGauges();
+    menu_->ApplyMenuGroups();
+    menu_->LoadLaunchers();
+
+    CurrentPlatform().PrepareDockWindow(Handle());
+    show();
+    // A dock is never given the focus on X11, so the focus handler's top-most
+    // request is made once the window is up, as the first focus would.
+    Form_GotFocus();
+}
+
+void fMain::DockBar() {
+    RestoreWorkArea();
+    PixelRect w = GetWorkArea();
+    tpp_ = ScreenTwipsPerPixel();
+    const int32_t t = tpp_;
+
+    // The work area's own left and top are kept: a bar never lies over, nor
+    // reserves the space of, a panel already on that edge.
+    const int32_t spanX = w.Right - w.Left;
+    const int32_t spanY = w.Bottom - w.Top;
+    const int32_t position = AppSettings.Position;
+    switch (position) {
+    case 0:
+        barTwips_ = QRect(w.Left * t, w.Top * t, spanX * t, LayoutMetrics.BarHeight);
+        break;
+    case 1:
+        barTwips_ = QRect(w.Left * t, w.Bottom * t - LayoutMetrics.BarHeight, spanX * t, LayoutMetrics.BarHeight);
+        break;
+    case 2:
+        barTwips_ = QRect(w.Left * t, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+        break;
+    case 3:
+        barTwips_ = QRect(w.Right * t - LayoutMetrics.BarWidth, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+        break;
+    default:
+        barTwips_ = QRect();
+        return;  // no edge: no move, nothing reserved
+    }
+
+    // Whole pixels: the thickness drops its remainder (850 twips at 15 are 56
+    // pixels), and a bar at the bottom or right stays flush with its edge.
+    const int32_t thickX = barTwips_.width() / t;
+    const int32_t thickY = barTwips_.height() / t;
+    QRect px;
+    switch (position) {
+    case 0: px = QRect(w.Left, w.Top, spanX, thickY); break;
+    case 1: px = QRect(w.Left, w.Bottom - thickY, spanX, thickY); break;
+    case 2: px = QRect(w.Left, w.Top, thickX, spanY); break;
+    default: px = QRect(w.Right - thickX, w.Top, thickX, spanY); break;
+    }
+    setGeometry(px);
+
+    if (SkinSettings.Mode != 0) return;
+    // The thickness as read back from the window (whole twips ÷ twips per pixel).
+    const int32_t barHeight = height() * t / t;
+    const int32_t barWidth = width() * t / t;
+    switch (position) {
+    case 0: w.Top += barHeight; break;
+    case 1: w.Bottom -= barHeight; break;
+    case 2: w.Left += barWidth; break;
+    default: w.Right -= barWidth; break;
+    }
+    CurrentPlatform().SetStrutWindow(Handle());
+    strutSet_ = true;
+    SetWorkArea(w);
+}
+
+void fMain::PaintBar() {
+    if (SkinSettings.Mode == 1) {
+        phantom_ = new cPhantom(this);
+        phantom_->SetForm(this);
+        phantom_->SetTimer(&tmrPhantom_);
+        phantom_->SetInterval(kPhantomInterval);
+        phantom_->SetEnabled(true);
+    }
+    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(SkinSettings.BackColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const qreal dpr = devicePixelRatioF();
+    background_ = QImage(size() * dpr, QImage::Format_RGB32);
+    background_.setDevicePixelRatio(dpr);
+    // Point sizes land on the same pixels as on the screen.
+    const int dotsPerMeter = qRound(1440.0 / tpp_ / 0.0254);
+    background_.setDotsPerMeterX(dotsPerMeter);
+    background_.setDotsPerMeterY(dotsPerMeter);
+    background_.fill(ToQColor(SkinSettings.BackColor));
+
+    QPainter painter(&background_);
+    const qreal w = width();
+    const qreal h = height();
+    if (SkinSettings.OuterFrame) {
+        // Centred on the client edges, so about half of each line shows.
+        painter.setPen(QPen(ToQColor(SkinSettings.FrameColor), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(QPointF(0, 0), QPointF(w, 0));
+        painter.drawLine(QPointF(0, h), QPointF(w, h));
+        painter.drawLine(QPointF(0, 0), QPointF(0, h));
+        painter.drawLine(QPointF(w, 0), QPointF(w, h));
+    }
+    const int32_t position = AppSettings.Position;
+    if (SkinSettings.TitleBar && position >= 0 && position <= 3) {
+        const bool vertical = position == 2 || position == 3;
+        painter.setPen(QPen(ToQColor(SkinSettings.TitleBackColor), 40, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (vertical)
+            painter.drawLine(QPointF(0, 0), QPointF(w, 0));
+        else
+            painter.drawLine(QPointF(0, 0), QPointF(0, h));
+        if (const TitleLetters* letters = LettersFor(vertical, SkinSettings.Size)) {
+            QFont font = QApplication::font();
+            font.setBold(true);
+            font.setPointSize(letters->fontSize);
+            painter.setFont(font);
+            painter.setPen(ToQColor(SkinSettings.TitleForeColor));
+            const QFontMetricsF metrics(font, &background_);
+            const auto print = [&](QPoint at, const QString& text) {
+                painter.drawText(QPointF(qreal(at.x()) / tpp_, qreal(at.y()) / tpp_ + metrics.ascent()), text);
+            };
+            print(letters->k, QStringLiteral("K"));
+            print(letters->o, QStringLiteral("O"));
+            print(letters->v, QStringLiteral("V"));
+            print(letters->a, QStringLiteral("A"));
+        }
+    }
+    painter.end();
+    update();
+}
+
+void fMain::CreateMeters() {
+    const QStringList names = AppSettings.MeterOrder.split(QLatin1Char(' '));
+    for (qsizetype j = 0; j < names.size(); ++j) {
+        // A file written on the 95/98/Me family may name more kinds than this
+        // platform has slots for; the rest are left out.
+        if (j >= MeterSlots()) break;
+        const QString& name = names[j];
+        QTimer* timer = nullptr;
+        QAction* item = nullptr;
+        if (name == QStringLiteral("リソース")) {
+            timer = &tmrResource_;
+            item = menu_->mnuResource();
+        } else if (name == QStringLiteral("メモリー")) {
+            timer = &tmrMemory_;
+            item = menu_->mnuMemory();
+        } else if (name == QStringLiteral("CPU")) {
+            timer = &tmrCpu_;
+            item = menu_->mnuCpu();
+        } else if (name == QStringLiteral("ドライブ")) {
+            timer = &tmrDrive_;
+            item = menu_->mnuDrive();
+        } else {
+            continue;  // an unknown kind leaves its slot empty
+        }
+        Meter* meter = CreateMeter(name);
+        if (!meter) continue;
+        meters_[static_cast<size_t>(j)] = meter;
+        meter->SetMenuItem(item);
+        meter->SetTimer(timer);
+        meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
+        // The timers are enabled from the start, so the interval alone decides
+        // whether one ticks; 0 or below never does (it would spin a core).
+        const int32_t interval = meter->Interval();
+        timer->setInterval(interval > 0 ? interval : 0);
+        if (interval > 0)
+            timer->start();
+        else
+            timer->stop();
+    }
+}
+
+void fMain::LayoutGauges() {
+    const int32_t position = AppSettings.Position;
+    for (Meter* meter : meters_) {
+        if (!meter) continue;
+        for (int32_t i = 0; i < meter->Num(); ++i) {
+            if (!meter->Enabled(i)) continue;
+            const auto n = static_cast<int32_t>(gauges_.size()) + 1;
+            SetupGaugeBox(n, meter->GraphColor(i));
+            meter->SetIndex(i, n);
+            QRect place;
+            if (position == 0 || position == 1) {
+                place = QRect(LayoutMetrics.GaugeOffset, 50, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
+                LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeWidth;
+            } else if (position == 2 || position == 3) {
+                place = QRect(50, LayoutMetrics.GaugeOffset, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
+                LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeHeight;
+            } else {
+                // No edge: the box stays where the template lies, outside the bar.
+                place = QRect(-LayoutMetrics.GaugeWidth, -LayoutMetrics.GaugeHeight, LayoutMetrics.GaugeWidth,
+                              LayoutMetrics.GaugeHeight);
+            }
+            GaugeBox* box = gauges_.back();
+            box->MoveTwips(place.x(), place.y(), place.width(), place.height());
+            gaugeTwips_.push_back(place);
+        }
+    }
+}
+
+void fMain::SetupGaugeBox(int32_t n, int32_t colour) {
+    Q_UNUSED(colour);  // DrawPieGauge is handed the graph colour at every tick
+    auto* box = new GaugeBox(this);
+    box->setObjectName(QStringLiteral("picMeter%1").arg(n));
+    box->SetBackColor(SkinSettings.BackColor);
+    // A gauge box is a surface of its own: its moves do not reach the bar
+    // (phantom mode), and its right click pops up the menu itself.
+    box->setAttribute(Qt::WA_NoMousePropagation);
+    connect(box, &GaugeBox::rightClicked, this, &fMain::PopupMenu);
+    box->show();
+    box->lower();
+    gauges_.push_back(box);
+}
+
+void fMain::Form_Unload() {
+    if (!loaded_) return;
+    loaded_ = false;
+    SaveMainSettings();
+
+    // Each meter writes its profile file as it goes.
+    for (Meter*& meter : meters_) {
+        delete meter;
+        meter = nullptr;
+    }
+    meters_.clear();
+    for (QTimer* t : {&tmrResource_, &tmrMemory_, &tmrCpu_, &tmrDrive_}) {
+        t->stop();
+        t->setInterval(0);
+    }
+
+    for (GaugeBox* box : gauges_) delete box;
+    gauges_.clear();
+    gaugeTwips_.clear();
+
+    if (SkinSettings.Mode != 0) {
+        if (phantom_) {
+            phantom_->SetEnabled(false);
+            delete phantom_;
+            phantom_ = nullptr;
+        }
+        tmrPhantom_.stop();
+    } else {
+        RestoreWorkArea();
+    }
+    if (strutSet_) {
+        CurrentPlatform().SetStrutWindow(0);
+        strutSet_ = false;
+    }
+
+    if (menu_) {
+        // A command of the menu may be what unloads the bar: the menu goes
+        // once that handler has returned.
+        menu_->deleteLater();
+        menu_ = nullptr;
+    }
+}
+
+void fMain::Form_GotFocus() {
+    if (AppSettings.TopMost) SetTopMost(this);
+}
+
+bool fMain::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (loaded_) Form_GotFocus();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void fMain::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (background_.isNull())
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    else
+        painter.drawImage(0, 0, background_);
+}
+
+void fMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) PopupMenu(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void fMain::PopupMenu(const QPoint& globalPos) {
+    if (menu_) menu_->Popup(globalPos);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// fMain: the bar. A borderless dock window along one edge of the screen that
+// (in the standard mode) reserves its strip of the work area, paints the skin,
+// owns the meter objects and their gauge boxes, and pops up the context menu.
+// Each load builds everything afresh from AppSettings and SkinSettings.
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class GaugeBox;
+class MainMenu;
+class Meter;
+class cPhantom;
+
+class fMain : public QWidget {
+    Q_OBJECT
+public:
+    fMain();
+    ~fMain() override;  // unloads first when still loaded
+
+    // Form_Load and Form_Unload; the rest of KOVA goes through LoadBar/UnloadBar.
+    void Form_Load();
+    void Form_Unload();
+    bool Loaded() const { return loaded_; }
+
+    MainMenu* Menu() const { return menu_; }
+    cPhantom* Phantom() const { return phantom_; }
+    // Meters: 4 slots on the 95/98/Me family, 3 on the NT family; a slot whose
+    // name was unknown holds nullptr.
+    int32_t MeterSlots() const { return static_cast<int32_t>(meters_.size()); }
+    Meter* Meters(int32_t j) const;
+    // Gauge boxes picMeter(1) to picMeter(GaugeCount()); nullptr outside.
+    int32_t GaugeCount() const { return static_cast<int32_t>(gauges_.size()); }
+    GaugeBox* picMeter(int32_t n) const;
+    // Where box n was placed, in twips (left, top, width, height).
+    QRect GaugeTwips(int32_t n) const;
+    // The bar's own move, in twips; empty when Position named no edge.
+    QRect BarTwips() const { return barTwips_; }
+    int32_t TwipsPerPixel() const { return tpp_; }
+    // The painted skin the window repaints from.
+    const QImage& Background() const { return background_; }
+
+    QTimer* tmrResource() { return &tmrResource_; }
+    QTimer* tmrMemory() { return &tmrMemory_; }
+    QTimer* tmrCpu() { return &tmrCpu_; }
+    QTimer* tmrDrive() { return &tmrDrive_; }
+    QTimer* tmrPhantom() { return &tmrPhantom_; }
+
+    NativeWindow Handle();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Form_GotFocus();
+    void DockBar();
+    void PaintBar();
+    void CreateMeters();
+    void LayoutGauges();
+    void SetupGaugeBox(int32_t n, int32_t colour);
+    void PopupMenu(const QPoint& globalPos);
+
+    bool loaded_ = false;
+    bool strutSet_ = false;
+    int32_t tpp_ = 15;
+    QRect barTwips_;
+    QImage background_;
+    QTimer tmrResource_;
+    QTimer tmrMemory_;
+    QTimer tmrCpu_;
+    QTimer tmrDrive_;
+    QTimer tmrPhantom_;
+    MainMenu* menu_ = nullptr;
+    cPhantom* phantom_ = nullptr;
+    std::vector<Meter*> meters_;
+    std::vector<GaugeBox*> gauges_;  // picMeter(n) is gauges_[n - 1]
+    std::vector<QRect> gaugeTwips_;
+};
+
+// Deletes the windows of bars already unloaded. Their deletion otherwise waits
+// for the event loop (a handler of the old bar may still be running); tests and
+// the end of the program call this where none can be.
+void DeleteUnloadedBars();
