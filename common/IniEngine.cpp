@@ -34,6 +34,12 @@ bool SameName(QStringView a, QStringView b) {
     return true;
 }
 
+bool IsAscii(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 QStringView Unquoted(QStringView v) {
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         return v.sliced(1, v.size() - 2);
@@ -164,7 +170,6 @@ Document::Document(QByteArray bytes) : bytes_(std::move(bytes)) {
     const qsizetype n = bytes_.size();
     if (n >= 3 && std::memcmp(d, "\xEF\xBB\xBF", 3) == 0) start_ = 3;
     encoding_ = IsValidUtf8(d + start_, n - start_) ? Encoding::Utf8 : Encoding::Cp932;
-    if (start_ && encoding_ == Encoding::Cp932) start_ = 0;
     qsizetype i = start_;
     while (i < n) {
         qsizetype b = i;
@@ -178,71 +183,106 @@ Document::Document(QByteArray bytes) : bytes_(std::move(bytes)) {
     }
 }
 
-QString Document::Decode(const Line& line) const {
-    QByteArrayView v(bytes_.constData() + line.begin, line.end - line.begin);
+QString Document::Decode(qsizetype begin, qsizetype end) const {
+    QByteArrayView v(bytes_.constData() + begin, end - begin);
     return encoding_ == Encoding::Utf8 ? QString::fromUtf8(v) : DecodeCp932(v);
 }
 
-Document::Parsed Document::Classify(const Line& line, bool wantValue, QString* value) const {
-    Parsed p;
+Document::Scan Document::ScanLine(const Line& line) const {
+    Scan s;
     const char* d = bytes_.constData();
-    qsizetype b = line.begin;
-    while (b < line.end && IsBlank(d[b])) ++b;
-    if (b == line.end) {
-        p.kind = Kind::Blank;
-        return p;
+    qsizetype b = line.begin, e = line.end;
+    while (b < e && IsBlank(d[b])) ++b;
+    if (b == e) {
+        s.kind = Kind::Blank;
+        return s;
     }
     if (d[b] == ';') {
-        p.kind = Kind::Comment;
-        return p;
+        s.kind = Kind::Comment;
+        return s;
     }
-    // Structural bytes ('[', '=', blanks) never occur inside a multi-byte
-    // character at a line start or as '=' in either encoding, so the bytes can be
-    // scanned; names are compared as decoded text.
+    // Blanks, '[' at a line start and '=' are never part of a multi-byte
+    // character in UTF-8 or CP932, so the bytes can be scanned for them. A ']'
+    // can be the second byte of a CP932 character; such headers are decoded.
     if (d[b] == '[') {
-        QString text = Decode({b, line.end, line.end});
-        qsizetype close = text.lastIndexOf(u']');
-        if (close > 0) {
-            p.kind = Kind::Header;
-            p.name = Trimmed(QStringView(text).sliced(1, close - 1)).toString();
-            return p;
+        bool plain = encoding_ == Encoding::Utf8;
+        for (qsizetype i = b; !plain && i < e && static_cast<unsigned char>(d[i]) < 0x80; ++i) plain = i + 1 == e;
+        if (plain) {
+            const char* close = static_cast<const char*>(::memrchr(d + b, ']', size_t(e - b)));
+            if (close && close > d + b) {
+                s.kind = Kind::Header;
+                s.nameBegin = b + 1;
+                s.nameEnd = close - d;
+                while (s.nameBegin < s.nameEnd && IsBlank(d[s.nameBegin])) ++s.nameBegin;
+                while (s.nameEnd > s.nameBegin && IsBlank(d[s.nameEnd - 1])) --s.nameEnd;
+                return s;
+            }
+        } else {
+            QString text = Decode(b, e);
+            qsizetype close = text.lastIndexOf(u']');
+            if (close > 0) {
+                s.kind = Kind::Header;
+                s.decodedName = Trimmed(QStringView(text).sliced(1, close - 1)).toString();
+                s.decoded = true;
+                return s;
+            }
         }
     }
-    const void* eq = std::memchr(d + b, '=', size_t(line.end - b));
-    if (!eq) return p;  // Other
-    qsizetype eqPos = static_cast<const char*>(eq) - d;
-    p.kind = Kind::Key;
-    p.name = Trimmed(Decode({b, eqPos, eqPos})).toString();
+    const void* eq = std::memchr(d + b, '=', size_t(e - b));
+    if (!eq) return s;  // Other: not a key
+    const qsizetype eqPos = static_cast<const char*>(eq) - d;
+    s.kind = Kind::Key;
+    s.nameBegin = b;
+    s.nameEnd = eqPos;
+    while (s.nameEnd > s.nameBegin && IsBlank(d[s.nameEnd - 1])) --s.nameEnd;
     qsizetype v = eqPos + 1;
-    while (v < line.end && IsBlank(d[v])) ++v;
-    p.valueByte = v;
-    if (wantValue && value) *value = Unquoted(Trimmed(Decode({v, line.end, line.end}))).toString();
-    return p;
+    while (v < e && IsBlank(d[v])) ++v;
+    s.valueByte = v;
+    return s;
 }
 
-qsizetype Document::FindSection(const QString& section) const {
-    QStringView want = Trimmed(section);
+bool Document::Matches(const Scan& scan, const Name& name) const {
+    if (scan.decoded) return SameName(scan.decodedName, name.text);
+    if (!name.ascii) return SameName(Decode(scan.nameBegin, scan.nameEnd), name.text);
+    // An ASCII name: compare the bytes; any byte above 0x7F is a character it lacks.
+    if (scan.nameEnd - scan.nameBegin != name.text.size()) return false;
+    const char* d = bytes_.constData() + scan.nameBegin;
+    for (qsizetype i = 0; i < name.text.size(); ++i) {
+        char16_t x = static_cast<unsigned char>(d[i]), y = name.text[i].unicode();
+        if (x == y) continue;
+        if (x >= u'A' && x <= u'Z') x += 32;
+        if (y >= u'A' && y <= u'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+QString Document::ValueOf(const Line& line, const Scan& scan) const {
+    return Unquoted(Trimmed(Decode(scan.valueByte, line.end))).toString();
+}
+
+qsizetype Document::FindSection(const Name& section) const {
     const char* d = bytes_.constData();
     for (size_t i = 0; i < lines_.size(); ++i) {
         const Line& l = lines_[i];
         qsizetype b = l.begin;
         while (b < l.end && IsBlank(d[b])) ++b;
         if (b == l.end || d[b] != '[') continue;
-        Parsed p = Classify(l, false, nullptr);
-        if (p.kind == Kind::Header && SameName(p.name, want)) return qsizetype(i);
+        Scan s = ScanLine(l);
+        if (s.kind == Kind::Header && Matches(s, section)) return qsizetype(i);
     }
     return -1;
 }
 
 std::optional<QString> Document::Find(const QString& section, const QString& key) const {
-    qsizetype s = FindSection(section);
+    const QStringView sectionName = Trimmed(section), keyName = Trimmed(key);
+    qsizetype s = FindSection({sectionName, IsAscii(sectionName)});
     if (s < 0) return std::nullopt;
-    QStringView want = Trimmed(key);
+    const Name want{keyName, IsAscii(keyName)};
     for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
-        QString value;
-        Parsed p = Classify(lines_[i], true, &value);
-        if (p.kind == Kind::Header) break;
-        if (p.kind == Kind::Key && SameName(p.name, want)) return value;
+        Scan scan = ScanLine(lines_[i]);
+        if (scan.kind == Kind::Header) break;
+        if (scan.kind == Kind::Key && Matches(scan, want)) return ValueOf(lines_[i], scan);
     }
     return std::nullopt;
 }
@@ -254,8 +294,8 @@ QStringList Document::SectionNames() const {
         qsizetype b = l.begin;
         while (b < l.end && IsBlank(d[b])) ++b;
         if (b == l.end || d[b] != '[') continue;
-        Parsed p = Classify(l, false, nullptr);
-        if (p.kind == Kind::Header) names.append(p.name);
+        Scan s = ScanLine(l);
+        if (s.kind == Kind::Header) names.append(s.decoded ? s.decodedName : Decode(s.nameBegin, s.nameEnd));
     }
     return names;
 }
@@ -265,10 +305,13 @@ QByteArray Document::Encode(const QString& text) const {
     return EncodeCp932(text).value_or(QByteArray());
 }
 
-QByteArray Document::LineEnd() const {
-    // New lines follow the file's own line ends; a new file gets Unix ones.
-    for (const Line& l : lines_)
-        if (l.next > l.end) return bytes_.mid(l.end, l.next - l.end);
+QByteArray Document::LineEnd(size_t near) const {
+    // New lines follow the line ends around them; a new file gets Unix ones.
+    for (size_t i = near + 1; i-- > 0;)
+        if (i < lines_.size() && lines_[i].next > lines_[i].end)
+            return bytes_.mid(lines_[i].end, lines_[i].next - lines_[i].end);
+    for (size_t i = near + 1; i < lines_.size(); ++i)
+        if (lines_[i].next > lines_[i].end) return bytes_.mid(lines_[i].end, lines_[i].next - lines_[i].end);
     return QByteArrayLiteral("\n");
 }
 
@@ -276,10 +319,10 @@ QByteArray Document::WithValue(const QString& section, const QString& key, const
     if (encoding_ == Encoding::Cp932 && (!EncodeCp932(section) || !EncodeCp932(key) || !EncodeCp932(value))) {
         // The code page cannot hold the new text: keep the whole file readable by
         // turning it into UTF-8 rather than writing a value that reads back wrong.
-        QByteArray utf8;
+        QByteArray utf8 = bytes_.left(start_);
         utf8.reserve(bytes_.size() + bytes_.size() / 2);
         for (const Line& l : lines_) {
-            utf8 += Decode(l).toUtf8();
+            utf8 += Decode(l.begin, l.end).toUtf8();
             utf8 += QByteArrayView(bytes_.constData() + l.end, l.next - l.end);
         }
         return Document(std::move(utf8)).WithValue(section, key, value);
@@ -288,23 +331,24 @@ QByteArray Document::WithValue(const QString& section, const QString& key, const
     const QString sectionName = Trimmed(section).toString();
     const QString keyName = Trimmed(key).toString();
     const QByteArray encodedValue = Encode(value);
-    const QByteArray eol = LineEnd();
 
-    qsizetype s = FindSection(sectionName);
+    qsizetype s = FindSection({sectionName, IsAscii(sectionName)});
     if (s < 0) {
+        const QByteArray eol = LineEnd(lines_.empty() ? 0 : lines_.size() - 1);
         QByteArray out = bytes_;
         if (!lines_.empty() && lines_.back().next == lines_.back().end) out += eol;
         out += '[' + Encode(sectionName) + ']' + eol + Encode(keyName) + '=' + encodedValue + eol;
         return out;
     }
 
+    const Name want{keyName, IsAscii(keyName)};
     size_t last = size_t(s);  // the line a new key goes after
     for (size_t i = size_t(s) + 1; i < lines_.size(); ++i) {
         const Line& l = lines_[i];
-        Parsed p = Classify(l, false, nullptr);
+        Scan p = ScanLine(l);
         if (p.kind == Kind::Header) break;
         if (p.kind != Kind::Key) continue;
-        if (SameName(p.name, keyName)) {
+        if (Matches(p, want)) {
             QByteArray out;
             out.reserve(bytes_.size() + encodedValue.size());
             out.append(bytes_.constData(), p.valueByte);
@@ -315,6 +359,7 @@ QByteArray Document::WithValue(const QString& section, const QString& key, const
         last = i;
     }
     const Line& after = lines_[last];
+    const QByteArray eol = LineEnd(last);
     QByteArray out;
     out.reserve(bytes_.size() + keyName.size() + encodedValue.size() + 4);
     out.append(bytes_.constData(), after.next);

@@ -45,18 +45,27 @@ private:
         qsizetype next;   // one past the line end
     };
     enum class Kind { Blank, Comment, Header, Key, Other };
-    struct Parsed {
+    // One line as its bytes show it; names are byte ranges, trimmed.
+    struct Scan {
         Kind kind = Kind::Other;
-        QString name;             // section or key name, trimmed
-        qsizetype valueByte = 0;  // for keys: byte offset where the value starts
+        qsizetype nameBegin = 0, nameEnd = 0;
+        qsizetype valueByte = 0;  // keys: where the value starts
+        QString decodedName;      // a CP932 header whose bytes could not be trusted
+        bool decoded = false;
+    };
+    struct Name {
+        QStringView text;
+        bool ascii;
     };
 
-    QString Decode(const Line& line) const;
-    Parsed Classify(const Line& line, bool wantValue, QString* value) const;
+    QString Decode(qsizetype begin, qsizetype end) const;
+    Scan ScanLine(const Line& line) const;
+    bool Matches(const Scan& scan, const Name& name) const;
+    QString ValueOf(const Line& line, const Scan& scan) const;
     // Index of the first header line whose name matches, or -1.
-    qsizetype FindSection(const QString& section) const;
+    qsizetype FindSection(const Name& section) const;
     QByteArray Encode(const QString& text) const;
-    QByteArray LineEnd() const;
+    QByteArray LineEnd(size_t near) const;
 
     QByteArray bytes_;
     Encoding encoding_ = Encoding::Utf8;

@@ -160,7 +160,7 @@ bool WriteProfile(const QString& section, const QString& key, const QString& val
             break;
         }
         ::fchmod(tmp.Get(), st.st_mode & 07777);
-        if (!WriteAll(tmp.Get(), updated) || ::fdatasync(tmp.Get()) != 0) break;
+        if (!WriteAll(tmp.Get(), updated)) break;
         tmp.Reset();
         if (::rename(tmpPath.constData(), path.constData()) != 0) break;
         tmpPath.clear();

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <sys/stat.h>
 
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
@@ -284,6 +294,214 @@ TEST_F(IniFile, SilentWhenReportingIsOff) {
     EXPECT_TRUE(ui.Messages.isEmpty());
     WriteIniLong("Main", "Position", 3, dir.File("plain/KOVA.ini"));
     EXPECT_EQ(ui.Messages.size(), 1);
+}
+
+// ---- Bad input ------------------------------------------------------------
+
+// Deterministic junk: every byte value, NULs and line ends included.
+QByteArray Junk(qsizetype size, uint32_t seed) {
+    QByteArray out(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        out[i] = char(seed >> 24);
+    }
+    return out;
+}
+
+struct BadCase {
+    const char* name;
+    QByteArray before;  // followed by a known section whose key must survive
+};
+
+const BadCase kBadCases[] = {
+    {"binary junk", Junk(64 * 1024, 1)},
+    {"junk without line ends", Junk(4096, 2).replace('\n', 'x').replace('\r', 'y')},
+    {"NUL bytes", QByteArray("\0\0[\0]\0\n[A\0B]\nk\0=\0v\n=\n[\n]\n;\0\n", 26)},
+    {"100000-character line", QByteArray(100000, 'k') + "=" + QByteArray(100000, 'v') + "\n"},
+    {"100000-character header", "[" + QByteArray(100000, 'h') + "]\nk=1\n"},
+    {"invalid CP932", "[\x81]\nk=\x81\n\xA0\xFD\xFE\xFF=\x80\n\x81\r\x82\n[\x83\n\x83]=1\n"},
+    {"lone lead byte before the line end", "[T]\nv=\x9F\r\n"},
+    {"CR only", "[T]\ra=1\r\r;c\rb=2\r"},
+    {"only line ends", "\r\n\n\r\r\n"},
+    {"bad UTF-8 after a BOM", "\xEF\xBB\xBF[T]\nk=\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\n"},
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class BadInput : public IniFile, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadInput, ReadsAndWritesWithoutLosingAnything) {
+    const QByteArray before = GetParam().before + "\n[Kept]\nKey=Value\n";
+    Put(before);
+    EXPECT_EQ(ReadIniString("Kept", "Key", "", path), "Value");
+    EXPECT_EQ(ReadIniString("Nowhere", "Key", "d", path), "d");
+    QStringList names;
+    EXPECT_GE(ReadIniSectionNames(names, path), 1);
+    EXPECT_EQ(names.last(), "Kept");
+
+    RecordingUi ui;
+    WriteIniString("Kept", "New", "1", path);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(Bytes(), before + "New=1\n");  // only the new line was added
+    WriteIniLong("Kept", "Key", 5, path);
+    EXPECT_EQ(Bytes(), GetParam().before + "\n[Kept]\nKey=5\nNew=1\n");
+    EXPECT_EQ(ReadIniLong("Kept", "Key", 0, path), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
+
+TEST_F(IniFile, TenMegabyteFile) {
+    QByteArray big = "[Big]\n";
+    for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    big += "Last=1\r\n";
+    Put(big);
+    EXPECT_EQ(ReadIniLong("big", "LAST", 0, path), 1);
+    EXPECT_EQ(ReadIniString("Big", "Key0", "", path), QString(40, u'v'));
+    RecordingUi ui;
+    WriteIniLong("Big", "Last", 2, path);
+    WriteIniLong("Other", "New", 3, path);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    big.chop(3);
+    EXPECT_EQ(Bytes(), big + "2\r\n[Other]\r\nNew=3\r\n");
+}
+
+TEST_F(IniFile, FileThatIsAFolder) {
+    dir.Write("test.ini/inside", "x");
+    EXPECT_EQ(ReadIniString("S", "k", "d", path), "d");
+    QStringList names;
+    EXPECT_EQ(ReadIniSectionNames(names, path), 0);
+    RecordingUi ui;
+    WriteIniString("S", "k", "v", path);
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_TRUE(ui.Messages[0].Text.endsWith(QString::fromUtf8("の文字列書き込みに失敗しました")));
+    EXPECT_EQ(dir.Read("test.ini/inside"), "x");
+}
+
+TEST_F(IniFile, PipeNeverBlocks) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(ReadIniString("S", "k", "d", path), "d");
+    RecordingUi ui;
+    WriteIniBool("S", "k", true, path);
+    EXPECT_EQ(ui.Messages.size(), 1);
+}
+
+TEST_F(IniFile, TextThatWouldBreakTheFileIsRefused) {
+    Put("[S]\nk=1\n");
+    const QByteArray before = Bytes();
+    struct Bad {
+        QString section, key, value;
+    };
+    const Bad cases[] = {
+        {"S", "k", "1\n[Evil]\nx=1"}, {"S", "k", "1\r2"},  {"S", "k", QString::fromUtf8("a\0b", 3)},
+        {"S\n", "k", "1"},            {"S", "k\n", "1"},   {"", "k", "1"},
+        {"S", " ", "1"},              {"S", "a=b", "1"},   {"S", ";k", "1"},
+        {"S", "[k]", "1"},
+    };
+    RecordingUi ui;
+    for (const Bad& c : cases) WriteIniString(c.section, c.key, c.value, path);
+    EXPECT_EQ(ui.Messages.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(IniFile, WriteKeepsLinkModeAndLeavesNoTemporaryFile) {
+    Put("[S]\nk=1\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QString link = dir.File("link.ini");
+    ASSERT_TRUE(QFile::link(path, link));
+    RecordingUi ui;
+    WriteIniLong("S", "k", 2, link);
+    WriteIniLong("S", "j", 3, link);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Bytes(), "[S]\nk=2\nj=3\n");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"link.ini", "test.ini"}));
+}
+
+TEST_F(IniFile, FailedWriteLeavesNoEmptyFile) {
+    // A value the write refuses must not leave behind the file it would have made.
+    RecordingUi ui;
+    WriteIniString("S", "k", "a\nb", path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// ---- Two writers at once --------------------------------------------------
+
+constexpr int kKeysPerWriter = 500;
+const char* const kWriterFile = "KOVA_INI_TEST_WRITER_FILE";
+const char* const kWriterPrefix = "KOVA_INI_TEST_WRITER_PREFIX";
+
+// Waits until the file holds key, or the deadline passes.
+bool WaitForKey(const QString& file, const QString& key) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (ReadIniString("Race", key, "", file) == key) return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void WriteKeys(const QString& file, const QString& prefix, int from) {
+    for (int i = from; i < kKeysPerWriter; ++i) {
+        const QString key = prefix + QString::number(i);
+        WriteIniString("Race", key, key, file);
+    }
+}
+
+// The second writer: this test program started again by TwoProcessesLoseNothing.
+TEST(IniWriterProcess, SecondWriter) {
+    const QString file = qEnvironmentVariable(kWriterFile);
+    if (file.isEmpty()) GTEST_SKIP() << "runs only as the second writer of TwoProcessesLoseNothing";
+    const QString prefix = qEnvironmentVariable(kWriterPrefix);
+    RecordingUi ui;
+    WriteIniString("Race", prefix + "0", prefix + "0", file);
+    ASSERT_TRUE(WaitForKey(file, "A0"));  // both are writing from here on
+    WriteKeys(file, prefix, 1);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+TEST_F(IniFile, TwoProcessesLoseNothing) {
+    Put("; shared file\n[Race]\nKeep=me\n");
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kWriterFile, path);
+    env.insert(kWriterPrefix, "B");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IniWriterProcess.SecondWriter"});
+    ASSERT_TRUE(other.waitForStarted(30000));
+    ASSERT_TRUE(WaitForKey(path, "B0"));
+    RecordingUi ui;
+    WriteKeys(path, "A", 0);
+    ASSERT_TRUE(other.waitForFinished(300000));
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+
+    // Well formed: the untouched head, one section, every key once, nothing else.
+    const QList<QByteArray> lines = Bytes().split('\n');
+    ASSERT_EQ(lines.size(), 3 + 2 * kKeysPerWriter + 1);
+    EXPECT_EQ(lines[0], "; shared file");
+    EXPECT_EQ(lines[1], "[Race]");
+    EXPECT_EQ(lines[2], "Keep=me");
+    EXPECT_EQ(lines.last(), "");
+    QSet<QByteArray> seen;
+    for (qsizetype i = 3; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> kv = lines[i].split('=');
+        ASSERT_EQ(kv.size(), 2) << lines[i].constData();
+        EXPECT_EQ(kv[0], kv[1]);
+        seen.insert(kv[0]);
+    }
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < kKeysPerWriter; ++i)
+            EXPECT_TRUE(seen.contains(prefix + QByteArray::number(i))) << prefix << i;
 }
 
 }  // namespace
