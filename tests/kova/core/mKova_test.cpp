@@ -1,0 +1,185 @@
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "common/mFunction.h"
+#include "common/mSkinFile.h"
+#include "kova/core/mKova.h"
+#include "platform/fake/FakePlatform.h"
+#include "tests/support/RecordingUi.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+const QString NtOrder = QStringLiteral("メモリー CPU ドライブ");
+const QString NineXOrder = QStringLiteral("リソース メモリー CPU ドライブ");
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake->WorkArea = PixelRect{0, 24, 1920, 1080};
+        fake->Version = VersionInfo{6 + LinuxKernelMajorOffset, 1, 0, 2};
+    }
+    ScopedFakePlatform fake;
+    RecordingUi ui;
+    TempFolder home;
+};
+
+TEST_F(StartupTest, FirstRunRecordsTheWorkAreaAndNothingElse) {
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(home.Read("KOVA.ini"), QByteArray("[WorkArea]\nTop=24\nBottom=1080\nLeft=0\nRight=1920\n"));
+    EXPECT_EQ(QDir(home.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"KOVA.ini"});
+    EXPECT_EQ(AppSettings.SavedWorkArea, (PixelRect{0, 24, 1920, 1080}));
+    EXPECT_EQ(fake->InstanceLocks, QStringList{"kova"});
+    EXPECT_TRUE(fake->WorkAreaSets.isEmpty());
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+TEST_F(StartupTest, PathsAndDefaults) {
+    ASSERT_TRUE(MainStartup());
+    const QString folder = QDir::cleanPath(home.Path());
+    EXPECT_EQ(IniPath, folder + "/KOVA.ini");
+    EXPECT_EQ(ManualPath, folder + "/ReadMe.txt");
+    EXPECT_EQ(HistoryPath, folder + "/update.txt");
+    EXPECT_EQ(AppSettings.Position, 3);
+    EXPECT_TRUE(AppSettings.TopMost);
+    EXPECT_EQ(AppSettings.SkinFolder, folder + "/Skin");
+    EXPECT_EQ(AppSettings.SkinName, "Default");
+    EXPECT_EQ(AppSettings.MeterOrder, NtOrder);
+    EXPECT_TRUE(AppSettings.ShowDesktopMenu);
+    EXPECT_TRUE(AppSettings.ShowCloseMenu);
+    for (bool b : AppSettings.DesktopMenuItems) EXPECT_TRUE(b);
+    for (bool b : AppSettings.CloseMenuItems) EXPECT_TRUE(b);
+    EXPECT_EQ(PlatformId, 2);
+    EXPECT_EQ(WindowsVersionName, "");
+    EXPECT_EQ(SkinSettings, SkinSettingsRecord{});  // no skin file: every default
+}
+
+TEST_F(StartupTest, StoredRectangleIsKeptAndNotCaptured) {
+    const QByteArray ini = "[WorkArea]\r\nLeft=5\r\nTop=6\r\nRight=700\r\nBottom=500\r\n";
+    home.Write("KOVA.ini", ini);
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(home.Read("KOVA.ini"), ini);
+    EXPECT_EQ(AppSettings.SavedWorkArea, PixelRect{});
+}
+
+TEST_F(StartupTest, BottomZeroIsCapturedAgain) {
+    home.Write("KOVA.ini", "; mine\n[workarea]\nleft=5\ntop=6\nright=700\nbottom=0\n[Main]\nPosition=1\n");
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(home.Read("KOVA.ini"), QByteArray("; mine\n[workarea]\nleft=0\ntop=24\nright=1920\nbottom=1080\n[Main]\nPosition=1\n"));
+    EXPECT_EQ(AppSettings.SavedWorkArea, (PixelRect{0, 24, 1920, 1080}));
+    EXPECT_EQ(AppSettings.Position, 1);
+}
+
+TEST_F(StartupTest, SecondInstanceSaysSoAndTouchesNothing) {
+    fake->InstanceLockFree = false;
+    SetAppTitle("Vestamo");  // the title is KOVA's own, whatever the default
+    EXPECT_FALSE(MainStartup());
+    SetAppTitle("KOVA");
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_EQ(ui.Messages[0].Text, "すでに起動しています。");
+    EXPECT_EQ(ui.Messages[0].Title, "KOVA");
+    EXPECT_EQ(ui.Messages[0].Buttons, MsgButtons::Ok);
+    EXPECT_TRUE(QDir(home.Path()).isEmpty());
+    EXPECT_TRUE(fake->WorkAreaSets.isEmpty());
+}
+
+TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
+    home.Write("KOVA.ini",
+               "[WorkArea]\nLeft=0\nTop=0\nRight=800\nBottom=600\n"
+               "[Main]\nPosition=7\nTopMost=False\n"
+               "[Skin]\nFolder=" + home.File("skins").toUtf8() + "\nFileName=Blue\n"
+               "[Meter]\nOrder=CPU\n"
+               "[Menu]\nDesktop=False\nHorizon=False\nUndo=0\nClose=False\nReboot=False\n");
+    home.Write("skins/Blue.kvs", "[Main]\nSize=1\nMode=1\n[TitleBar]\nBackColor=255\n");
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(AppSettings.Position, 7);  // no range check here
+    EXPECT_FALSE(AppSettings.TopMost);
+    EXPECT_EQ(AppSettings.SkinFolder, home.File("skins"));
+    EXPECT_EQ(AppSettings.SkinName, "Blue");
+    EXPECT_EQ(AppSettings.MeterOrder, "CPU");
+    EXPECT_FALSE(AppSettings.ShowDesktopMenu);
+    EXPECT_EQ(AppSettings.DesktopMenuItems, (std::array<bool, 5>{true, false, true, true, false}));
+    EXPECT_FALSE(AppSettings.ShowCloseMenu);
+    EXPECT_EQ(AppSettings.CloseMenuItems, (std::array<bool, 3>{true, false, true}));
+    EXPECT_EQ(SkinSettings.Size, 1);
+    EXPECT_EQ(SkinSettings.Mode, 1);
+    EXPECT_EQ(SkinSettings.TitleBackColor, 255);
+}
+
+TEST_F(StartupTest, MeterOrderDefaultFollowsThePlatform) {
+    struct Case {
+        VersionInfo version;
+        QString order;
+    } cases[] = {
+        {{4, 10, 1998, 1}, NineXOrder},
+        {{4, 0, 950, 0}, NineXOrder},
+        {{5, 1, 2600, 2}, NtOrder},
+        {{106, 1, 0, 2}, NtOrder},
+        {{3, 0, 0, 3}, ""},
+        {{1, 0, 0, 9}, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder fresh;
+        fake->Version = c.version;
+        ASSERT_TRUE(MainStartup());
+        EXPECT_EQ(AppSettings.MeterOrder, c.order) << c.version.PlatformId;
+        EXPECT_EQ(DefaultMeterOrder(static_cast<int32_t>(c.version.PlatformId)), c.order);
+    }
+}
+
+TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
+    ASSERT_TRUE(MainStartup());
+    AppSettings.Position = 2;
+    AppSettings.TopMost = false;
+    AppSettings.SkinFolder = "/home/u/my skins";
+    AppSettings.SkinName = "Blue";
+    AppSettings.MeterOrder = NtOrder;
+    AppSettings.ShowDesktopMenu = true;
+    AppSettings.DesktopMenuItems = {false, true, false, true, false};
+    AppSettings.ShowCloseMenu = false;
+    AppSettings.CloseMenuItems = {true, false, true};
+    AppSettings.SavedWorkArea = PixelRect{1, 2, 3, 4};  // never written here
+    SaveMainSettings();
+    EXPECT_EQ(home.Read("KOVA.ini"),
+              QByteArray("[WorkArea]\nTop=24\nBottom=1080\nLeft=0\nRight=1920\n"
+                         "[Main]\nPosition=2\nTopMost=False\n"
+                         "[Skin]\nFolder=/home/u/my skins\nFileName=Blue\n"
+                         "[Meter]\nOrder=") +
+                  NtOrder.toUtf8() +
+                  "\n[Menu]\nDesktop=True\nCascade=False\nHorizon=True\nVertical=False\nMinimized=True\nUndo=False\n"
+                  "Close=False\nLogOff=True\nReboot=False\nPowerOff=True\n");
+    // What was saved is what the next start reads.
+    const AppSettingsRecord saved = AppSettings;
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(AppSettings.Position, saved.Position);
+    EXPECT_EQ(AppSettings.SkinFolder, saved.SkinFolder);
+    EXPECT_EQ(AppSettings.MeterOrder, saved.MeterOrder);
+    EXPECT_EQ(AppSettings.DesktopMenuItems, saved.DesktopMenuItems);
+    EXPECT_EQ(AppSettings.CloseMenuItems, saved.CloseMenuItems);
+}
+
+TEST_F(StartupTest, RestoreWorkAreaPassesTheStoredRectangle) {
+    home.Write("KOVA.ini", "[WorkArea]\nLeft=10\nTop=20\nRight=1000\nBottom=700\n");
+    ASSERT_TRUE(MainStartup());
+    fake->WorkArea = PixelRect{0, 0, 50, 50};  // whatever the desktop says now
+    RestoreWorkArea();
+    ASSERT_EQ(fake->WorkAreaSets.size(), 1);
+    EXPECT_EQ(fake->WorkAreaSets[0], (PixelRect{10, 20, 1000, 700}));
+}
+
+TEST_F(StartupTest, RestoreWorkAreaFillsMissingKeysFromTheCapture) {
+    ASSERT_TRUE(MainStartup());  // captures {0, 24, 1920, 1080}
+    home.Write("KOVA.ini", "[WorkArea]\nTop=30\nBottom=1000\n");
+    RestoreWorkArea();
+    ASSERT_EQ(fake->WorkAreaSets.size(), 1);
+    EXPECT_EQ(fake->WorkAreaSets[0], (PixelRect{0, 30, 1920, 1000}));
+}
+
+TEST_F(StartupTest, WorkAreaGoesThroughThePlatform) {
+    EXPECT_EQ(GetWorkArea(), (PixelRect{0, 24, 1920, 1080}));
+    SetWorkArea(PixelRect{0, 24, 1800, 1080});
+    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{(PixelRect{0, 24, 1800, 1080})});
+}
+
+}  // namespace
