@@ -1,0 +1,55 @@
+#pragma once
+// Property reads and writes and client messages on an xcb connection: the
+// small vocabulary the desktop code speaks. Reads of windows that vanished
+// answer empty; writes to them are dropped without an X error reaching Qt.
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Ewmh {
+
+// 32-bit values of a property of the given type (XCB_ATOM_ANY for any);
+// empty when the property is absent, of another format, or the window is gone.
+std::vector<uint32_t> Get32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                            xcb_atom_t type = XCB_ATOM_ANY);
+std::optional<uint32_t> GetCardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
+std::vector<xcb_window_t> GetWindows(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
+std::vector<xcb_atom_t> GetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
+bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom);
+
+void SetCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const std::vector<uint32_t>& values);
+void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& atoms);
+// Removes the property; a window that is already gone is no error.
+void DeleteProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
+
+// A client message about window (the root itself for a message about the
+// whole desktop), sent to the root window where the window manager listens.
+void SendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                const std::array<uint32_t, 5>& data);
+
+// The _NET_WM_STATE message actions.
+constexpr uint32_t StateRemove = 0;
+constexpr uint32_t StateAdd = 1;
+// Source indication for requests a pager or task list makes on the user's behalf.
+constexpr uint32_t SourcePager = 2;
+// ICCCM WM_STATE values.
+constexpr uint32_t IconicState = 3;
+
+struct WindowInfo {
+    bool Exists = false;
+    uint8_t MapState = XCB_MAP_STATE_UNMAPPED;
+    bool OverrideRedirect = false;
+};
+WindowInfo GetWindowInfo(xcb_connection_t* c, xcb_window_t window);
+
+// Maps a window; a window that is already gone is no error.
+void MapWindow(xcb_connection_t* c, xcb_window_t window);
+
+// Round trip: the server has handled every request sent before it returns.
+void Sync(xcb_connection_t* c);
+
+}  // namespace Ewmh

@@ -1,0 +1,421 @@
+#include "platform/x11/X11Desktop.h"
+
+#include "platform/x11/DesktopLayout.h"
+#include "platform/x11/Ewmh.h"
+#include "platform/x11/X11Atoms.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+constexpr uint32_t AllDesktops = 0xFFFFFFFF;
+// NorthWest gravity and the x, y, width and height present bits of _NET_MOVERESIZE_WINDOW.
+constexpr uint32_t MoveResizeFlags = 1 | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 11) | (Ewmh::SourcePager << 12);
+// Offset of a cascade when a window manager draws no title bars.
+constexpr int DefaultTitleHeight = 24;
+// How long the window manager may take to act on a strut or state change
+// before we stop waiting for it.
+constexpr std::chrono::milliseconds WorkAreaSettleTime{2000};
+
+// The screen number of the display name, ":1.2" gives 2.
+int ScreenNumberOf(const QByteArray& display) {
+    const int colon = display.lastIndexOf(':');
+    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    if (dot < 0) return 0;
+    bool ok = false;
+    const int n = display.mid(dot + 1).toInt(&ok);
+    return ok && n >= 0 ? n : 0;
+}
+
+struct Extents {
+    uint32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+struct ClientWindow {
+    xcb_window_t Id = 0;
+    Extents Frame;
+    std::vector<xcb_atom_t> State;
+};
+}  // namespace
+
+struct X11Desktop::State {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    int screen = 0;
+    X11Atoms atoms;
+
+    xcb_window_t strutWindow = XCB_WINDOW_NONE;
+    std::optional<PixelRect> requested;
+
+    enum class Minimized { None, ShowingDesktop, Iconified };
+    Minimized minimized = Minimized::None;
+    std::vector<xcb_window_t> iconified;  // in stacking order, bottom first
+
+    PixelRect Screen() const {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, root), &error);
+        std::free(error);
+        PixelRect r;
+        if (g) {
+            r.Right = g->width;
+            r.Bottom = g->height;
+            std::free(g);
+        }
+        return r;
+    }
+
+    uint32_t CurrentDesktop() const { return Ewmh::GetCardinal(c, root, atoms._NET_CURRENT_DESKTOP).value_or(0); }
+
+    std::vector<uint32_t> WorkAreaTable() const { return Ewmh::Get32(c, root, atoms._NET_WORKAREA, XCB_ATOM_CARDINAL); }
+
+    bool WindowManagerSupports(xcb_atom_t atom) const {
+        return Ewmh::Contains(Ewmh::GetAtoms(c, root, atoms._NET_SUPPORTED), atom);
+    }
+
+    bool OnDesktop(xcb_window_t w, uint32_t desktop) const {
+        const std::optional<uint32_t> d = Ewmh::GetCardinal(c, w, atoms._NET_WM_DESKTOP);
+        return !d || *d == desktop || *d == AllDesktops;
+    }
+
+    std::vector<uint32_t> StrutOf(xcb_window_t w) const {
+        std::vector<uint32_t> s = Ewmh::Get32(c, w, atoms._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL);
+        if (s.size() < 12) s = Ewmh::Get32(c, w, atoms._NET_WM_STRUT, XCB_ATOM_CARDINAL);
+        return s;
+    }
+
+    // The screen less the struts of the managed windows on the current desktop,
+    // the way the window manager works out its work area. `except` is left out.
+    PixelRect AreaLeftByStruts(xcb_window_t except) const {
+        const uint32_t desktop = CurrentDesktop();
+        std::vector<std::vector<uint32_t>> struts;
+        for (xcb_window_t w : Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST)) {
+            if (w == except || !OnDesktop(w, desktop)) continue;
+            struts.push_back(StrutOf(w));
+        }
+        return FreeArea(Screen(), struts);
+    }
+
+    // Sets or clears the strut of window: the one place the bar's strip is
+    // reserved and given back. rect unset, or a rectangle that is no bar's,
+    // clears it. Waits (bounded) until the window manager's work area shows
+    // the change, so a work-area read right after it is not stale.
+    void ApplyStrut(xcb_window_t window, const std::optional<PixelRect>& rect) {
+        if (window == XCB_WINDOW_NONE) return;
+        StrutValues strut{};
+        if (rect) strut = StrutFor(*rect, AreaLeftByStruts(window), Screen());
+
+        const PixelRect before = AreaLeftByStruts(XCB_WINDOW_NONE);
+        const std::vector<uint32_t> wmBefore = WorkAreaTable();
+        if (IsEmptyStrut(strut)) {
+            Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT_PARTIAL);
+            Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT);
+        } else {
+            Ewmh::SetCardinals(c, window, atoms._NET_WM_STRUT_PARTIAL, {strut.begin(), strut.end()});
+            Ewmh::SetCardinals(c, window, atoms._NET_WM_STRUT, {strut.begin(), strut.begin() + 4});
+        }
+        xcb_flush(c);
+
+        // Only a managed window's strut counts, so only then is a change coming.
+        if (AreaLeftByStruts(XCB_WINDOW_NONE) == before) return;
+        const auto deadline = std::chrono::steady_clock::now() + WorkAreaSettleTime;
+        while (WorkAreaTable() == wmBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    bool IsManaged(xcb_window_t w) const { return !Ewmh::Get32(c, w, atoms.WM_STATE, atoms.WM_STATE).empty(); }
+
+    bool IsIconic(xcb_window_t w) const {
+        const std::vector<uint32_t> s = Ewmh::Get32(c, w, atoms.WM_STATE, atoms.WM_STATE);
+        return (!s.empty() && s[0] == Ewmh::IconicState) ||
+               Ewmh::Contains(Ewmh::GetAtoms(c, w, atoms._NET_WM_STATE), atoms._NET_WM_STATE_HIDDEN);
+    }
+
+    // A window the desktop commands arrange: the window manager's first known
+    // type for it is "normal", or it names none and belongs to no other window.
+    bool IsNormalWindow(xcb_window_t w) const {
+        const xcb_atom_t others[] = {atoms._NET_WM_WINDOW_TYPE_DESKTOP, atoms._NET_WM_WINDOW_TYPE_DOCK,
+                                     atoms._NET_WM_WINDOW_TYPE_TOOLBAR, atoms._NET_WM_WINDOW_TYPE_MENU,
+                                     atoms._NET_WM_WINDOW_TYPE_UTILITY, atoms._NET_WM_WINDOW_TYPE_SPLASH,
+                                     atoms._NET_WM_WINDOW_TYPE_DIALOG,  atoms._NET_WM_WINDOW_TYPE_NOTIFICATION};
+        for (xcb_atom_t type : Ewmh::GetAtoms(c, w, atoms._NET_WM_WINDOW_TYPE)) {
+            if (type == atoms._NET_WM_WINDOW_TYPE_NORMAL) return true;
+            if (std::find(std::begin(others), std::end(others), type) != std::end(others)) return false;
+        }
+        return Ewmh::GetWindows(c, w, XCB_ATOM_WM_TRANSIENT_FOR).empty();
+    }
+
+    // The normal, visible windows of the current desktop, bottom of the stack first.
+    std::vector<ClientWindow> ArrangeableWindows(xcb_window_t bar) const {
+        std::vector<ClientWindow> windows;
+        std::vector<xcb_window_t> stack = Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST_STACKING);
+        if (stack.empty()) stack = Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST);
+        const uint32_t desktop = CurrentDesktop();
+        for (xcb_window_t w : stack) {
+            if (w == bar || !OnDesktop(w, desktop) || !IsNormalWindow(w)) continue;
+            if (Ewmh::GetWindowInfo(c, w).MapState != XCB_MAP_STATE_VIEWABLE || IsIconic(w)) continue;
+            ClientWindow cw;
+            cw.Id = w;
+            const std::vector<uint32_t> e = Ewmh::Get32(c, w, atoms._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL);
+            if (e.size() >= 4) cw.Frame = {e[0], e[1], e[2], e[3]};
+            cw.State = Ewmh::GetAtoms(c, w, atoms._NET_WM_STATE);
+            windows.push_back(cw);
+        }
+        return windows;
+    }
+
+    void ChangeState(xcb_window_t w, uint32_t action, xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE) {
+        Ewmh::SendToRoot(c, root, w, atoms._NET_WM_STATE, {action, first, second, Ewmh::SourcePager, 0});
+    }
+
+    bool IsMaximized(const std::vector<xcb_atom_t>& state) const {
+        return Ewmh::Contains(state, atoms._NET_WM_STATE_MAXIMIZED_VERT) ||
+               Ewmh::Contains(state, atoms._NET_WM_STATE_MAXIMIZED_HORZ) ||
+               Ewmh::Contains(state, atoms._NET_WM_STATE_FULLSCREEN);
+    }
+
+    // Maximised and full-screen windows ignore moves, and their frames differ
+    // from their normal ones: restore them first and wait (bounded) until the
+    // window manager has, so the frame extents are the ones that will apply.
+    void Unmaximize(std::vector<ClientWindow>& windows) {
+        std::vector<ClientWindow*> pending;
+        for (ClientWindow& w : windows) {
+            if (!IsMaximized(w.State)) continue;
+            ChangeState(w.Id, Ewmh::StateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT, atoms._NET_WM_STATE_MAXIMIZED_HORZ);
+            ChangeState(w.Id, Ewmh::StateRemove, atoms._NET_WM_STATE_FULLSCREEN);
+            pending.push_back(&w);
+        }
+        if (pending.empty()) return;
+        xcb_flush(c);
+        const auto deadline = std::chrono::steady_clock::now() + WorkAreaSettleTime;
+        auto restored = [&] {
+            return std::none_of(pending.begin(), pending.end(), [&](const ClientWindow* w) {
+                return IsMaximized(Ewmh::GetAtoms(c, w->Id, atoms._NET_WM_STATE));
+            });
+        };
+        while (!restored() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (ClientWindow* w : pending) {
+            w->State = Ewmh::GetAtoms(c, w->Id, atoms._NET_WM_STATE);
+            const std::vector<uint32_t> e = Ewmh::Get32(c, w->Id, atoms._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL);
+            if (e.size() >= 4) w->Frame = {e[0], e[1], e[2], e[3]};
+        }
+    }
+
+    // Moves a window so that its frame, decorations included, fills frame.
+    void MoveFrame(const ClientWindow& w, const PixelRect& frame) {
+        const int64_t width = int64_t{frame.Right} - frame.Left - w.Frame.Left - w.Frame.Right;
+        const int64_t height = int64_t{frame.Bottom} - frame.Top - w.Frame.Top - w.Frame.Bottom;
+        Ewmh::SendToRoot(c, root, w.Id, atoms._NET_MOVERESIZE_WINDOW,
+                         {MoveResizeFlags, static_cast<uint32_t>(frame.Left), static_cast<uint32_t>(frame.Top),
+                          static_cast<uint32_t>(std::max<int64_t>(width, 1)),
+                          static_cast<uint32_t>(std::max<int64_t>(height, 1))});
+    }
+
+    PixelRect WorkArea() const {
+        const std::vector<uint32_t> table = WorkAreaTable();
+        const size_t at = size_t{CurrentDesktop()} * 4;
+        if (table.size() >= at + 4) {
+            return PixelRect{static_cast<int32_t>(table[at]), static_cast<int32_t>(table[at + 1]),
+                             static_cast<int32_t>(table[at] + table[at + 2]),
+                             static_cast<int32_t>(table[at + 1] + table[at + 3])};
+        }
+        if (table.size() >= 4) {
+            return PixelRect{static_cast<int32_t>(table[0]), static_cast<int32_t>(table[1]),
+                             static_cast<int32_t>(table[0] + table[2]), static_cast<int32_t>(table[1] + table[3])};
+        }
+        return Screen();
+    }
+
+    bool Arrange(DesktopCommand command, xcb_window_t bar) {
+        std::vector<ClientWindow> windows = ArrangeableWindows(bar);
+        Unmaximize(windows);
+        const PixelRect area = WorkArea();
+        const int n = static_cast<int>(windows.size());
+        std::vector<PixelRect> frames;
+        if (command == DesktopCommand::Cascade) {
+            uint32_t title = 0;
+            for (const ClientWindow& w : windows) title = std::max(title, w.Frame.Top);
+            // Bottom of the stack at the top left, so every title bar stays in sight.
+            frames = CascadeLayout(area, n, title > 0 ? static_cast<int>(title) : DefaultTitleHeight);
+            for (int i = 0; i < n; ++i) MoveFrame(windows[i], frames[i]);
+        } else {
+            // The window on top takes the first place.
+            frames = TileLayout(area, n, command == DesktopCommand::TileHorizontally);
+            for (int i = 0; i < n; ++i) MoveFrame(windows[n - 1 - i], frames[i]);
+        }
+        xcb_flush(c);
+        return true;
+    }
+
+    bool MinimizeAll(xcb_window_t bar) {
+        if (WindowManagerSupports(atoms._NET_SHOWING_DESKTOP)) {
+            Ewmh::SendToRoot(c, root, root, atoms._NET_SHOWING_DESKTOP, {1, 0, 0, 0, 0});
+            if (minimized == Minimized::None) minimized = Minimized::ShowingDesktop;
+        } else {
+            for (const ClientWindow& w : ArrangeableWindows(bar)) {
+                Ewmh::SendToRoot(c, root, w.Id, atoms.WM_CHANGE_STATE, {Ewmh::IconicState, 0, 0, 0, 0});
+                if (std::find(iconified.begin(), iconified.end(), w.Id) == iconified.end()) iconified.push_back(w.Id);
+            }
+            if (minimized == Minimized::None) minimized = Minimized::Iconified;
+        }
+        xcb_flush(c);
+        return true;
+    }
+
+    bool UndoMinimizeAll() {
+        const Minimized done = minimized;
+        minimized = Minimized::None;
+        const std::vector<xcb_window_t> windows = std::exchange(iconified, {});
+        if (done == Minimized::None) return false;
+        if (done == Minimized::ShowingDesktop) {
+            Ewmh::SendToRoot(c, root, root, atoms._NET_SHOWING_DESKTOP, {0, 0, 0, 0, 0});
+        }
+        // Restored bottom first, so the stacking comes back as it was. Windows
+        // that closed, or that the user has restored already, are left alone.
+        const bool activate = WindowManagerSupports(atoms._NET_ACTIVE_WINDOW);
+        for (xcb_window_t w : windows) {
+            if (!Ewmh::GetWindowInfo(c, w).Exists || !IsIconic(w)) continue;
+            if (activate)
+                Ewmh::SendToRoot(c, root, w, atoms._NET_ACTIVE_WINDOW, {Ewmh::SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+            else
+                Ewmh::MapWindow(c, w);
+        }
+        xcb_flush(c);
+        return true;
+    }
+};
+
+X11Desktop::X11Desktop() {
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || xcb_connection_has_error(x11->connection())) return;
+
+    auto state = std::make_unique<State>();
+    state->c = x11->connection();
+    const xcb_setup_t* setup = xcb_get_setup(state->c);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    const int wanted = ScreenNumberOf(qgetenv("DISPLAY"));
+    for (int i = 0; it.rem > 0; ++i, xcb_screen_next(&it)) {
+        if (i == 0 || i == wanted) {
+            state->root = it.data->root;
+            state->screen = i;
+        }
+    }
+    if (state->root == XCB_WINDOW_NONE) return;
+    state->atoms = X11Atoms::Intern(state->c);
+    d_ = std::move(state);
+}
+
+X11Desktop::~X11Desktop() = default;
+
+bool X11Desktop::Available() const { return d_ && !xcb_connection_has_error(d_->c); }
+
+PixelRect X11Desktop::GetWorkArea() {
+    if (!Available()) return {};
+    return d_->WorkArea();
+}
+
+void X11Desktop::SetWorkArea(const PixelRect& rect) {
+    if (!Available()) return;
+    d_->requested = rect;
+    d_->ApplyStrut(d_->strutWindow, d_->requested);
+}
+
+void X11Desktop::SetStrutWindow(NativeWindow window) {
+    if (!Available()) return;
+    const auto w = static_cast<xcb_window_t>(window);
+    if (w == d_->strutWindow) return;
+    // The strip moves with the window: the old one gives it back first.
+    d_->ApplyStrut(d_->strutWindow, std::nullopt);
+    d_->strutWindow = w;
+    d_->ApplyStrut(d_->strutWindow, d_->requested);
+}
+
+PixelRect X11Desktop::GetScreenRect() {
+    if (!Available()) return {};
+    return d_->Screen();
+}
+
+void X11Desktop::PrepareDockWindow(NativeWindow window) {
+    if (!Available() || window == 0) return;
+    const auto w = static_cast<xcb_window_t>(window);
+    const X11Atoms& a = d_->atoms;
+    Ewmh::SetAtoms(d_->c, w, a._NET_WM_WINDOW_TYPE, {a._NET_WM_WINDOW_TYPE_DOCK});
+    const xcb_atom_t wanted[] = {a._NET_WM_STATE_STICKY, a._NET_WM_STATE_SKIP_TASKBAR, a._NET_WM_STATE_SKIP_PAGER};
+    if (d_->IsManaged(w)) {
+        // Too late for the properties: ask the window manager instead.
+        Ewmh::SendToRoot(d_->c, d_->root, w, a._NET_WM_DESKTOP, {AllDesktops, Ewmh::SourcePager, 0, 0, 0});
+        d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_STICKY, a._NET_WM_STATE_SKIP_TASKBAR);
+        d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_SKIP_PAGER);
+    } else {
+        Ewmh::SetCardinals(d_->c, w, a._NET_WM_DESKTOP, {AllDesktops});
+        // Keep what the toolkit put there (above, for one).
+        std::vector<xcb_atom_t> state = Ewmh::GetAtoms(d_->c, w, a._NET_WM_STATE);
+        for (xcb_atom_t s : wanted)
+            if (!Ewmh::Contains(state, s)) state.push_back(s);
+        Ewmh::SetAtoms(d_->c, w, a._NET_WM_STATE, state);
+    }
+    xcb_flush(d_->c);
+}
+
+void X11Desktop::SetTopMost(NativeWindow window) {
+    if (!Available() || window == 0) return;
+    const auto w = static_cast<xcb_window_t>(window);
+    const X11Atoms& a = d_->atoms;
+    if (!d_->IsManaged(w) && Ewmh::GetWindowInfo(d_->c, w).MapState == XCB_MAP_STATE_UNMAPPED) {
+        // Not yet mapped: the window manager reads the state when it takes the window on.
+        std::vector<xcb_atom_t> state = Ewmh::GetAtoms(d_->c, w, a._NET_WM_STATE);
+        if (!Ewmh::Contains(state, a._NET_WM_STATE_ABOVE)) {
+            state.push_back(a._NET_WM_STATE_ABOVE);
+            Ewmh::SetAtoms(d_->c, w, a._NET_WM_STATE, state);
+        }
+    }
+    // Also asked for, in case the window manager took the window on meanwhile;
+    // it ignores the request for a window it does not manage.
+    d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_ABOVE);
+    xcb_flush(d_->c);
+}
+
+bool X11Desktop::CanMakeTranslucent() {
+    if (!Available()) return false;
+    const xcb_atom_t selection = X11Atoms::CompositorSelection(d_->c, d_->screen);
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(d_->c, xcb_get_selection_owner(d_->c, selection), &error);
+    std::free(error);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+void X11Desktop::SetWindowAlpha(NativeWindow window, int32_t alpha) {
+    if (!Available() || window == 0) return;
+    const auto a = static_cast<uint32_t>(std::clamp<int32_t>(alpha, 0, 255));
+    Ewmh::SetCardinals(d_->c, static_cast<xcb_window_t>(window), d_->atoms._NET_WM_WINDOW_OPACITY, {a * 0x01010101u});
+    xcb_flush(d_->c);
+}
+
+bool X11Desktop::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {
+    if (!Available()) return false;
+    const auto barWindow = static_cast<xcb_window_t>(bar);
+    switch (command) {
+        case DesktopCommand::Cascade:
+        case DesktopCommand::TileHorizontally:
+        case DesktopCommand::TileVertically:
+            return d_->Arrange(command, barWindow);
+        case DesktopCommand::MinimizeAll:
+            return d_->MinimizeAll(barWindow);
+        case DesktopCommand::UndoMinimizeAll:
+            return d_->UndoMinimizeAll();
+    }
+    return false;
+}

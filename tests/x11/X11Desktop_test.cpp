@@ -1,0 +1,482 @@
+// X11Desktop on a real X server with openbox (run by tests/x11/with_desktop.py):
+// what the window manager and a user see after each call, read back through
+// a connection of our own.
+#include "platform/x11/X11Desktop.h"
+#include "tests/x11/XObserver.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QStringList gQtWarnings;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void RecordXErrors(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("XCB error"))) gQtWarnings << message;
+    if (gPreviousHandler) gPreviousHandler(type, context, message);
+}
+
+struct Client {
+    std::unique_ptr<QProcess> process;
+    xcb_window_t id = XCB_WINDOW_NONE;
+};
+
+NativeWindow Native(const QWidget& w) { return static_cast<NativeWindow>(w.winId()); }
+xcb_window_t Xid(const QWidget& w) { return static_cast<xcb_window_t>(w.winId()); }
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"))
+            << "these tests need an X server: run them through tests/x11/with_desktop.py";
+        ASSERT_TRUE(obs.Connected());
+        ASSERT_TRUE(desktop.Available());
+        screen = desktop.GetScreenRect();
+        ASSERT_GT(screen.Right, 0);
+        ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen; })) << "a previous test left a strut behind";
+        gQtWarnings.clear();
+        gPreviousHandler = qInstallMessageHandler(RecordXErrors);
+    }
+
+    void TearDown() override {
+        // X errors from the code under test arrive as events on Qt's connection.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+        WaitUntil([] { return false; }, 100);
+        qInstallMessageHandler(gPreviousHandler);
+        EXPECT_TRUE(gQtWarnings.isEmpty()) << gQtWarnings.join('\n').toStdString();
+
+        if (!savedSupported.empty()) obs.SetRootAtoms("_NET_SUPPORTED", savedSupported);
+        for (Client& c : clients) {
+            c.process->kill();
+            c.process->waitForFinished(10000);
+        }
+        desktop.SetStrutWindow(0);
+        bars.clear();
+        if (obs.CurrentDesktop() != 0) obs.SendToRoot(obs.Root(), "_NET_CURRENT_DESKTOP", {0, 0});
+        EXPECT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen && obs.CurrentDesktop() == 0; }));
+    }
+
+    // A borderless window like the bar, prepared as a dock and shown.
+    QWidget& ShowBar(const PixelRect& r, bool show = true) {
+        auto w = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        w->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        desktop.PrepareDockWindow(Native(*w));
+        bars.push_back(std::move(w));
+        if (show) Show(*bars.back());
+        return *bars.back();
+    }
+
+    void Show(QWidget& w) {
+        w.show();
+        const xcb_window_t id = Xid(w);
+        EXPECT_TRUE(WaitUntil([&] { return Managed(id); })) << "window not mapped by the window manager";
+    }
+
+    bool Managed(xcb_window_t id) {
+        const std::vector<xcb_window_t> list = obs.ClientList();
+        return std::find(list.begin(), list.end(), id) != list.end() && obs.Viewable(id);
+    }
+
+    // A small ordinary window of another program.
+    xcb_window_t StartClient(const QString& name, const QString& geometry) {
+        Client c;
+        c.process = std::make_unique<QProcess>();
+        c.process->start(QStringLiteral("xmessage"), {"-name", name, "-title", name, "-geometry", geometry, name});
+        EXPECT_TRUE(c.process->waitForStarted(10000)) << "xmessage (x11-utils) is missing";
+        WaitUntil([&] {
+            for (xcb_window_t w : obs.ClientList()) {
+                const std::vector<QString> cls = obs.Strings(w, "WM_CLASS");
+                if (!cls.empty() && cls[0] == name && obs.Viewable(w)) {
+                    c.id = w;
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_NE(c.id, XCB_WINDOW_NONE) << "client " << name.toStdString() << " did not appear";
+        const xcb_window_t id = c.id;
+        clients.push_back(std::move(c));
+        return id;
+    }
+
+    PixelRect Frame(xcb_window_t w) { return obs.FrameGeometry(w).value_or(PixelRect{}); }
+
+    void Iconify(xcb_window_t w) {
+        obs.SendToRoot(w, "WM_CHANGE_STATE", {3});
+        ASSERT_TRUE(WaitUntil([&] { return obs.Iconic(w) && !obs.Viewable(w); }));
+    }
+
+    // Takes _NET_SHOWING_DESKTOP off the window manager's list, as a window
+    // manager without it would publish; TearDown puts it back.
+    void HideShowingDesktopSupport() {
+        savedSupported = obs.Property(obs.Root(), "_NET_SUPPORTED", XCB_ATOM_ATOM);
+        std::vector<xcb_atom_t> without;
+        const xcb_atom_t showing = obs.Atom("_NET_SHOWING_DESKTOP");
+        for (xcb_atom_t a : savedSupported)
+            if (a != showing) without.push_back(a);
+        obs.SetRootAtoms("_NET_SUPPORTED", without);
+    }
+
+    X11Desktop desktop;
+    XObserver obs;
+    PixelRect screen;
+    std::vector<std::unique_ptr<QWidget>> bars;
+    std::vector<Client> clients;
+    std::vector<xcb_atom_t> savedSupported;
+};
+
+struct EdgeCase {
+    const char* name;
+    PixelRect bar;        // the bar's own rectangle, 56 pixels thick
+    PixelRect workArea;   // what the bar asks for
+    std::vector<uint32_t> strut;
+};
+
+std::vector<EdgeCase> Edges(const PixelRect& s) {
+    const int32_t W = s.Right, H = s.Bottom;
+    const uint32_t w1 = uint32_t(W - 1), h1 = uint32_t(H - 1);
+    return {
+        {"top", {0, 0, W, 56}, {0, 56, W, H}, {0, 0, 56, 0, 0, 0, 0, 0, 0, w1, 0, 0}},
+        {"bottom", {0, H - 56, W, H}, {0, 0, W, H - 56}, {0, 0, 0, 56, 0, 0, 0, 0, 0, 0, 0, w1}},
+        {"left", {0, 0, 56, H}, {56, 0, W, H}, {56, 0, 0, 0, 0, h1, 0, 0, 0, 0, 0, 0}},
+        {"right", {W - 56, 0, W, H}, {0, 0, W - 56, H}, {0, 56, 0, 0, 0, 0, 0, h1, 0, 0, 0, 0}},
+    };
+}
+
+TEST_F(X11DesktopTest, WorkAreaShrinksByExactlyTheStripAndComesBackOnEveryEdge) {
+    for (const EdgeCase& e : Edges(screen)) {
+        SCOPED_TRACE(e.name);
+        QWidget& bar = ShowBar(e.bar);
+        desktop.SetStrutWindow(Native(bar));
+        desktop.SetWorkArea(screen);  // the saved, whole desktop: reserves nothing
+        EXPECT_EQ(desktop.GetWorkArea(), screen);
+
+        desktop.SetWorkArea(e.workArea);
+        // Read at once, as the bar's load does: the change must already show.
+        EXPECT_EQ(desktop.GetWorkArea(), e.workArea);
+        EXPECT_EQ(obs.WorkArea(), e.workArea);
+        EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), e.strut);
+        EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT", XCB_ATOM_CARDINAL),
+                  std::vector<uint32_t>(e.strut.begin(), e.strut.begin() + 4));
+
+        desktop.SetWorkArea(screen);
+        EXPECT_EQ(desktop.GetWorkArea(), screen);
+        EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL").empty());
+        EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT").empty());
+
+        desktop.SetStrutWindow(0);
+        bars.clear();
+    }
+}
+
+TEST_F(X11DesktopTest, ARectangleThatIsNoBarsGivesTheStripBack) {
+    const EdgeCase right = Edges(screen)[3];
+    QWidget& bar = ShowBar(right.bar);
+    desktop.SetStrutWindow(Native(bar));
+    const std::map<std::string, PixelRect> others = {
+        {"saved on a larger screen", {0, 0, 1920, 1050}},
+        {"saved on a smaller screen", {0, 0, screen.Right - 224, screen.Bottom - 198}},
+        {"deeper than a quarter", {0, 0, screen.Right / 2, screen.Bottom}},
+        {"all zeros", {0, 0, 0, 0}},
+    };
+    for (const auto& [what, rect] : others) {
+        SCOPED_TRACE(what);
+        desktop.SetWorkArea(right.workArea);
+        ASSERT_EQ(desktop.GetWorkArea(), right.workArea);
+        desktop.SetWorkArea(rect);
+        EXPECT_EQ(desktop.GetWorkArea(), screen);
+        EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL").empty());
+    }
+}
+
+TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
+    const EdgeCase bottom = Edges(screen)[1];
+    QWidget& first = ShowBar(bottom.bar);
+
+    // The rectangle before the window: nothing to reserve it with yet.
+    desktop.SetWorkArea(bottom.workArea);
+    EXPECT_EQ(desktop.GetWorkArea(), screen);
+    desktop.SetStrutWindow(Native(first));
+    EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
+
+    // Another window takes over: the first gives its strip back.
+    QWidget& second = ShowBar(bottom.bar);
+    desktop.SetStrutWindow(Native(second));
+    EXPECT_TRUE(obs.Property(Xid(first), "_NET_WM_STRUT_PARTIAL").empty());
+    EXPECT_EQ(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), bottom.strut);
+    EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
+
+    // No window: nothing reserved, and a window destroyed meanwhile is no error.
+    bars.erase(bars.begin());
+    desktop.SetStrutWindow(0);
+    EXPECT_EQ(desktop.GetWorkArea(), screen);
+    EXPECT_TRUE(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL").empty());
+}
+
+TEST_F(X11DesktopTest, AStrutSetBeforeTheWindowIsMappedTakesEffectWhenItIs) {
+    const EdgeCase left = Edges(screen)[2];
+    QWidget& bar = ShowBar(left.bar, /*show=*/false);
+    desktop.SetStrutWindow(Native(bar));
+    desktop.SetWorkArea(left.workArea);
+    EXPECT_EQ(obs.WorkArea(), screen) << "an unmapped window reserves nothing";
+    Show(bar);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.GetWorkArea() == left.workArea; })) << desktop.GetWorkArea();
+    desktop.SetWorkArea(screen);
+    EXPECT_EQ(desktop.GetWorkArea(), screen);
+}
+
+TEST_F(X11DesktopTest, OtherPanelsKeepTheirSpace) {
+    const int32_t W = screen.Right, H = screen.Bottom;
+    const xcb_window_t panel = obs.CreatePanel({0, 0, W, 30}, {0, 0, 30, 0, 0, 0, 0, 0, 0, uint32_t(W - 1), 0, 0});
+    const PixelRect withPanel{0, 30, W, H};
+    ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == withPanel; }));
+    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+
+    // A bottom bar below the panel.
+    QWidget& bottom = ShowBar({0, H - 56, W, H});
+    desktop.SetStrutWindow(Native(bottom));
+    desktop.SetWorkArea({0, 30, W, H - 56});
+    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 30, W, H - 56}));
+    desktop.SetWorkArea(withPanel);
+    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+
+    // A top bar reaches over the panel's strip from the screen edge; giving
+    // its strip back leaves the panel's.
+    QWidget& top = ShowBar({0, 30, W, 86});
+    desktop.SetStrutWindow(Native(top));
+    desktop.SetWorkArea({0, 56, W, H});
+    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 56, W, H}));
+    desktop.SetWorkArea(screen);  // a rectangle saved before the panel came
+    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+
+    obs.Destroy(panel);
+}
+
+TEST_F(X11DesktopTest, DockWindowIsOnEveryDesktopAndOutOfTheTaskList) {
+    QWidget& bar = ShowBar(Edges(screen)[3].bar);
+    auto ordinary = std::make_unique<QWidget>();
+    ordinary->setGeometry(100, 100, 200, 100);
+    Show(*ordinary);
+
+    // What the window asks for before it is mapped (openbox keeps no
+    // _NET_WM_STATE_STICKY of its own once it manages the window).
+    QWidget& unmapped = ShowBar(Edges(screen)[0].bar, /*show=*/false);
+    for (const char* state : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(obs.HasState(Xid(unmapped), state)) << state;
+    EXPECT_EQ(obs.AtomNames(Xid(unmapped), "_NET_WM_WINDOW_TYPE"), std::vector<QString>{"_NET_WM_WINDOW_TYPE_DOCK"});
+
+    // What the window manager made of it.
+    const xcb_window_t id = Xid(bar);
+    EXPECT_EQ(obs.AtomNames(id, "_NET_WM_WINDOW_TYPE"), std::vector<QString>{"_NET_WM_WINDOW_TYPE_DOCK"});
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(obs.HasState(id, state)) << state;
+    EXPECT_EQ(obs.Property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
+    EXPECT_EQ(obs.Geometry(id), (Edges(screen)[3].bar)) << "a dock stays where it was put";
+
+    obs.SendToRoot(obs.Root(), "_NET_CURRENT_DESKTOP", {1, 0});
+    ASSERT_TRUE(WaitUntil([&] { return obs.CurrentDesktop() == 1 && !obs.Viewable(Xid(*ordinary)); }));
+    EXPECT_TRUE(obs.Viewable(id)) << "the bar left with the desktop";
+}
+
+TEST_F(X11DesktopTest, TopMostBeforeAndAfterTheWindowIsMapped) {
+    auto early = std::make_unique<QWidget>();
+    early->setGeometry(50, 50, 200, 100);
+    desktop.SetTopMost(Native(*early));
+    Show(*early);
+    EXPECT_TRUE(WaitUntil([&] { return obs.HasState(Xid(*early), "_NET_WM_STATE_ABOVE"); }));
+
+    auto late = std::make_unique<QWidget>();
+    late->setGeometry(300, 50, 200, 100);
+    Show(*late);
+    EXPECT_FALSE(obs.HasState(Xid(*late), "_NET_WM_STATE_ABOVE"));
+    desktop.SetTopMost(Native(*late));
+    EXPECT_TRUE(WaitUntil([&] { return obs.HasState(Xid(*late), "_NET_WM_STATE_ABOVE"); }));
+}
+
+TEST_F(X11DesktopTest, OpacityIsTheAlphaInEveryByte) {
+    QWidget& bar = ShowBar(Edges(screen)[0].bar);
+    const std::pair<int32_t, uint32_t> cases[] = {
+        {255, 0xFFFFFFFF}, {128, 0x80808080}, {64, 0x40404040}, {0, 0}, {300, 0xFFFFFFFF}, {-5, 0},
+    };
+    for (auto [alpha, value] : cases) {
+        desktop.SetWindowAlpha(Native(bar), alpha);
+        EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL), std::vector<uint32_t>{value})
+            << "alpha " << alpha;
+    }
+}
+
+TEST_F(X11DesktopTest, TranslucencyNeedsACompositingManager) {
+    EXPECT_FALSE(desktop.CanMakeTranslucent()) << "openbox alone composites nothing";
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(obs.ScreenNumber());
+    const xcb_window_t compositor = obs.OwnSelection(selection.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return desktop.CanMakeTranslucent(); }));
+    obs.Destroy(compositor);
+    EXPECT_TRUE(WaitUntil([&] { return !desktop.CanMakeTranslucent(); }));
+}
+
+// Three windows to arrange, one minimised and one on another desktop that
+// must be left alone, and the bar on the right holding its strip.
+class DesktopCommandTest : public X11DesktopTest {
+protected:
+    void SetUp() override {
+        X11DesktopTest::SetUp();
+        if (HasFatalFailure()) return;
+        const EdgeCase right = Edges(screen)[3];
+        QWidget& b = ShowBar(right.bar);
+        bar = Xid(b);
+        desktop.SetStrutWindow(Native(b));
+        desktop.SetWorkArea(right.workArea);
+        area = right.workArea;
+        ASSERT_EQ(obs.WorkArea(), area);
+        barStrut = obs.Property(bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+
+        a = StartClient("alpha", "300x200+40+40");
+        b2 = StartClient("bravo", "300x200+200+150");
+        c = StartClient("charlie", "300x200+400+300");
+        minimized = StartClient("minimized", "200x100+600+500");
+        elsewhere = StartClient("elsewhere", "200x100+100+500");
+        Iconify(minimized);
+        obs.SendToRoot(elsewhere, "_NET_WM_DESKTOP", {1, 2});
+        ASSERT_TRUE(WaitUntil([&] { return !obs.Viewable(elsewhere); }));
+        untouched = {{minimized, Frame(minimized)}, {elsewhere, Frame(elsewhere)}};
+    }
+
+    // The three arrangeable windows, bottom of the stack first.
+    std::vector<xcb_window_t> Stack() {
+        std::vector<xcb_window_t> order;
+        for (xcb_window_t w : obs.Stacking())
+            if (w == a || w == b2 || w == c) order.push_back(w);
+        return order;
+    }
+
+    void ExpectBystandersUntouched() {
+        EXPECT_EQ(obs.Geometry(bar), Edges(screen)[3].bar) << "the bar moved";
+        EXPECT_EQ(obs.Property(bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), barStrut);
+        EXPECT_EQ(obs.WorkArea(), area);
+        EXPECT_TRUE(obs.Iconic(minimized));
+        EXPECT_EQ(Frame(minimized), untouched[minimized]);
+        EXPECT_EQ(obs.Property(elsewhere, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{1});
+        EXPECT_EQ(Frame(elsewhere), untouched[elsewhere]);
+    }
+
+    bool FramesAre(const std::vector<xcb_window_t>& windows, const std::vector<PixelRect>& frames) {
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (Frame(windows[i]) != frames[i]) return false;
+        return true;
+    }
+
+    std::string Describe(const std::vector<xcb_window_t>& windows) {
+        std::ostringstream os;
+        for (xcb_window_t w : windows) os << Frame(w) << " ";
+        return os.str();
+    }
+
+    xcb_window_t bar = 0, a = 0, b2 = 0, c = 0, minimized = 0, elsewhere = 0;
+    PixelRect area;
+    std::vector<uint32_t> barStrut;
+    std::map<xcb_window_t, PixelRect> untouched;
+};
+
+TEST_F(DesktopCommandTest, CascadeOverlapsTheWindowsOneTitleBarApartInsideTheWorkArea) {
+    // A maximised window is arranged too.
+    obs.SendToRoot(b2, "_NET_WM_STATE", {1, obs.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                         obs.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
+    ASSERT_TRUE(WaitUntil([&] { return obs.HasState(b2, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+
+    const std::vector<xcb_window_t> stack = Stack();
+    ASSERT_EQ(stack.size(), 3u);
+    const int32_t step = int32_t(obs.Property(a, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).at(2));
+    ASSERT_GT(step, 0) << "openbox draws title bars";
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::Cascade, bar));
+
+    // Bottom of the stack at the top left, so each title bar stays in sight.
+    const int32_t w = area.Right - area.Left - 2 * step, h = area.Bottom - area.Top - 2 * step;
+    std::vector<PixelRect> expected;
+    for (int32_t i = 0; i < 3; ++i)
+        expected.push_back({area.Left + i * step, area.Top + i * step, area.Left + i * step + w, area.Top + i * step + h});
+    EXPECT_TRUE(WaitUntil([&] { return FramesAre(stack, expected); })) << Describe(stack);
+    EXPECT_FALSE(obs.HasState(b2, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_EQ(Stack(), stack) << "arranging changed the stacking";
+    ExpectBystandersUntouched();
+}
+
+TEST_F(DesktopCommandTest, TilesShareTheWorkAreaEvenly) {
+    const std::vector<xcb_window_t> stack = Stack();
+    ASSERT_EQ(stack.size(), 3u);
+    const std::vector<xcb_window_t> topFirst(stack.rbegin(), stack.rend());
+    const int32_t W = area.Right - area.Left, H = area.Bottom - area.Top;
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::TileHorizontally, bar));
+    std::vector<PixelRect> rows;
+    for (int32_t i = 0; i < 3; ++i) rows.push_back({area.Left, area.Top + H * i / 3, area.Right, area.Top + H * (i + 1) / 3});
+    EXPECT_TRUE(WaitUntil([&] { return FramesAre(topFirst, rows); })) << Describe(topFirst);
+    ExpectBystandersUntouched();
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::TileVertically, bar));
+    std::vector<PixelRect> columns;
+    for (int32_t i = 0; i < 3; ++i)
+        columns.push_back({area.Left + W * i / 3, area.Top, area.Left + W * (i + 1) / 3, area.Bottom});
+    EXPECT_TRUE(WaitUntil([&] { return FramesAre(topFirst, columns); })) << Describe(topFirst);
+    ExpectBystandersUntouched();
+}
+
+TEST_F(DesktopCommandTest, MinimizeAllAndUndoWithShowingDesktop) {
+    const std::vector<xcb_window_t> three = Stack();
+    std::map<xcb_window_t, PixelRect> before;
+    for (xcb_window_t w : three) before[w] = Frame(w);
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::MinimizeAll, bar));
+    EXPECT_TRUE(WaitUntil([&] {
+        return !obs.Viewable(a) && !obs.Viewable(b2) && !obs.Viewable(c) &&
+               obs.Property(obs.Root(), "_NET_SHOWING_DESKTOP", XCB_ATOM_CARDINAL) == std::vector<uint32_t>{1};
+    }));
+    EXPECT_TRUE(obs.Viewable(bar));
+    ExpectBystandersUntouched();
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::UndoMinimizeAll, bar));
+    EXPECT_TRUE(WaitUntil([&] { return obs.Viewable(a) && obs.Viewable(b2) && obs.Viewable(c); }));
+    for (xcb_window_t w : three) EXPECT_EQ(Frame(w), before[w]);
+    EXPECT_EQ(Stack(), three);
+    ExpectBystandersUntouched();
+
+    // Nothing left to undo.
+    EXPECT_FALSE(desktop.RunDesktopCommand(DesktopCommand::UndoMinimizeAll, bar));
+}
+
+TEST_F(DesktopCommandTest, MinimizeAllIconifiesEachWhereTheWindowManagerCannotShowTheDesktop) {
+    HideShowingDesktopSupport();
+    const std::vector<xcb_window_t> three = Stack();
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::MinimizeAll, bar));
+    EXPECT_TRUE(WaitUntil([&] { return obs.Iconic(a) && obs.Iconic(b2) && obs.Iconic(c); }));
+    EXPECT_EQ(obs.Property(obs.Root(), "_NET_SHOWING_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0});
+    EXPECT_TRUE(obs.Viewable(bar));
+    ExpectBystandersUntouched();
+
+    // Meanwhile the user closes one of them.
+    clients[2].process->kill();
+    clients[2].process->waitForFinished(10000);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<xcb_window_t> list = obs.ClientList();
+        return std::find(list.begin(), list.end(), c) == list.end();
+    }));
+
+    EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::UndoMinimizeAll, bar));
+    EXPECT_TRUE(WaitUntil([&] { return obs.Viewable(a) && obs.Viewable(b2) && !obs.Iconic(a) && !obs.Iconic(b2); }));
+    std::vector<xcb_window_t> expectedOrder;
+    for (xcb_window_t w : three)
+        if (w != c) expectedOrder.push_back(w);
+    EXPECT_EQ(Stack(), expectedOrder) << "the stacking came back in another order";
+    ExpectBystandersUntouched();  // the window minimised before stays minimised
+}
+
+}  // namespace
