@@ -5,14 +5,12 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QUrl>
 #include <ctime>
 
 #include "platform/linux/LogindSession.h"
@@ -77,17 +75,9 @@ QString LinuxPlatform::Under(const QString& path) const {
 }
 
 QByteArray LinuxPlatform::ReadFile(const QString& path) const {
-    // /proc files report size 0: read them to the end rather than by size.
     QFile f(Under(path));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
-    QByteArray all;
-    char buffer[16384];
-    for (;;) {
-        const qint64 n = f.read(buffer, sizeof buffer);
-        if (n <= 0) break;
-        all.append(buffer, n);
-    }
-    return all;
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();  // reads to the end: /proc files report a size of 0
 }
 
 uint64_t LinuxPlatform::AddressSpaceLimit() {
@@ -312,9 +302,11 @@ bool LinuxPlatform::AcquireInstanceLock(const QString& programName) { return loc
 int32_t LinuxPlatform::ShellOpen(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return 0;
-    if (IsProgramFile(info)) return QProcess::startDetached(info.absoluteFilePath(), {}, QDir::currentPath()) ? 42 : 0;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? 42 : 0;
+    const QString absolute = info.absoluteFilePath();
+    if (IsProgramFile(info)) return QProcess::startDetached(absolute, {}, QDir::currentPath()) ? 42 : 0;
+    // The desktop's opener, started directly: it works the same whatever Qt
+    // platform plug-in runs, and no shell ever sees the path.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {absolute}, QDir::currentPath()) ? 42 : 0;
 }
 
 bool LinuxPlatform::StartProgram(const QString& program, const QStringList& arguments) {

@@ -1,0 +1,255 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <ctime>
+
+#include "tests/platform/QtPrinters.h"
+
+namespace {
+
+// A small machine under a temporary root: /proc, /sys and /dev/disk as the
+// platform reads them, and empty folders for the mount points.
+class FixtureRoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        Write("proc/sys/kernel/osrelease", "6.12.9-amd64\n");
+        Write("proc/meminfo",
+              "MemTotal:        8000000 kB\nMemFree:  100 kB\nMemAvailable:    2000000 kB\n"
+              "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\n");
+        Write("proc/self/status", "Name:\tkova\nVmPeak:\t  900000 kB\nVmSize:\t  500000 kB\nVmRSS:\t 20000 kB\n");
+        Write("proc/stat",
+              "cpu  100 0 50 4000 100 0 0 0 0 0\ncpu0 50 0 25 2000 50 0 0 0 0 0\n"
+              "cpu1 50 0 25 2000 50 0 0 0 0 0\nintr 1 2 3\n");
+        Write("proc/cpuinfo",
+              "processor\t: 0\ncpu family\t: 6\nmodel\t\t: 158\nstepping\t: 10\n\n"
+              "processor\t: 1\ncpu family\t: 6\nmodel\t\t: 158\nstepping\t: 10\n\n"
+              "processor\t: 2\n\nprocessor\t: 3\n");
+        Write("proc/self/mountinfo",
+              "20 1 0:20 / /proc rw - proc proc rw\n"
+              "21 1 8:2 / / rw,relatime - ext4 /dev/sda2 rw\n"
+              "22 21 8:3 / /home rw,relatime - ext4 /dev/sda3 rw\n"
+              "23 21 0:30 / /run rw - tmpfs tmpfs rw\n"
+              "24 21 8:17 / /media/usb\\040stick rw,nosuid - vfat /dev/sdb1 rw,fmask=0022\n"
+              "25 21 0:45 / /data rw - btrfs /dev/nvme0n1p1 rw,subvol=/@data\n"
+              "26 21 8:3 /x /srv rw - ext4 /dev/sda3 rw\n");
+        for (const char* folder : {"home", "media/usb stick", "data", "gone", "srv", "run"}) Mkdir(folder);
+        // /sys: two disks with partitions, one of them removable, and an NVMe disk.
+        Write("sys/block/sda/removable", "0\n");
+        Write("sys/block/sda/sda2/partition", "2\n");
+        Write("sys/block/sda/sda3/partition", "3\n");
+        Write("sys/block/sdb/removable", "1\n");
+        Write("sys/block/sdb/sdb1/partition", "1\n");
+        Write("sys/block/nvme0n1/removable", "0\n");
+        Write("sys/block/nvme0n1/nvme0n1p1/partition", "1\n");
+        Link("../../block/sda/sda2", "sys/dev/block/8:2");
+        Link("../../block/sda/sda3", "sys/dev/block/8:3");
+        Link("../../block/sdb/sdb1", "sys/dev/block/8:17");
+        Link("../../block/nvme0n1/nvme0n1p1", "sys/class/block/nvme0n1p1");
+        // /dev: the device nodes stand in as files; udev's links point at them.
+        for (const char* node : {"dev/sda2", "dev/sda3", "dev/sdb1", "dev/nvme0n1p1"}) Write(node, "");
+        Link("../../sda2", "dev/disk/by-label/My\\x20Root");
+        Link("../../sda3", "dev/disk/by-label/\\xe3\\x83\\x87\\xe3\\x83\\xbc\\xe3\\x82\\xbf");
+        Link("../../sda2", "dev/disk/by-uuid/0a1b2c3d-4e5f-6789-abcd-ef0123456789");
+        Link("../../sdb1", "dev/disk/by-uuid/ABCD-1234");
+        Link("../../sdz9", "dev/disk/by-uuid/dead-beef");  // a disk that has gone
+    }
+
+    QString Path(const QString& relative) const { return dir_.filePath(relative); }
+    void Mkdir(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(Path(relative))); }
+    void Write(const QString& relative, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        QFile f(Path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void Link(const QString& target, const QString& relative) const {
+        QDir().mkpath(QFileInfo(Path(relative)).path());
+        ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(Path(relative)).constData()), 0);
+    }
+
+    QTemporaryDir dir_;
+};
+
+int64_t MonotonicUnits() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 10000000 + now.tv_nsec / 100;
+}
+
+TEST_F(FixtureRoot, VersionMemoryAndProcessor) {
+    LinuxPlatform p(dir_.path());
+    const VersionInfo v = p.GetVersion();
+    EXPECT_EQ(v.PlatformId, 2u);
+    EXPECT_EQ(v.MajorVersion, 6u);
+    EXPECT_EQ(v.MinorVersion, 12u);
+    EXPECT_EQ(v.BuildNumber, 0x060C09u);
+
+    const MemoryStatus m = p.GetMemoryStatus();
+    ASSERT_TRUE(m.Ok);
+    EXPECT_EQ(m.TotalPhys, 8000000ull * 1024);
+    EXPECT_EQ(m.AvailPhys, 2000000ull * 1024);
+    EXPECT_EQ(m.TotalPageFile, 1000000ull * 1024);
+    EXPECT_EQ(m.AvailPageFile, 250000ull * 1024);
+    EXPECT_EQ(m.TotalVirtual, LinuxPlatform::AddressSpaceLimit());
+    EXPECT_EQ(m.AvailVirtual, LinuxPlatform::AddressSpaceLimit() - 500000ull * 1024);
+
+    const int64_t before = MonotonicUnits();
+    const CpuTimes t = p.GetCpuTimes();
+    const int64_t after = MonotonicUnits();
+    ASSERT_TRUE(t.Ok);
+    EXPECT_EQ(t.IdleTime, 4100 * 10000000LL / sysconf(_SC_CLK_TCK));
+    EXPECT_EQ(t.ProcessorCount, 2u);
+    EXPECT_GE(t.CurrentTime, before);
+    EXPECT_LE(t.CurrentTime, after);
+
+    const SystemInfo s = p.GetSystemInfo();
+    EXPECT_EQ(s.ProcessorLevel, 6);
+    EXPECT_EQ(s.ProcessorRevision, 0x9E0A);
+    EXPECT_EQ(s.NumberOfProcessors, 4u);
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(s.ProcessorArchitecture, 0);
+#endif
+}
+
+TEST_F(FixtureRoot, MissingProcFilesFailTheirQueries) {
+    QFile::remove(Path("proc/meminfo"));
+    QFile::remove(Path("proc/stat"));
+    LinuxPlatform p(dir_.path());
+    EXPECT_FALSE(p.GetMemoryStatus().Ok);
+    EXPECT_FALSE(p.GetCpuTimes().Ok);
+}
+
+TEST_F(FixtureRoot, DrivesFromMountsAndSysfs) {
+    LinuxPlatform p(dir_.path());
+    const QList<LogicalDrive> drives = p.GetLogicalDrives();
+    QStringList seen;
+    for (const LogicalDrive& d : drives) seen << QStringLiteral("%1=%2").arg(d.Root).arg(int(d.Kind));
+    // The stick's partition is removable because its disk is; the btrfs
+    // subvolume is found through its source device; /srv is /home's disk again.
+    EXPECT_EQ(seen, QStringList({"/=3", "/home=3", "/media/usb stick=2", "/data=3"}));
+}
+
+TEST_F(FixtureRoot, FreeSpaceOnlyForMountedDrives) {
+    LinuxPlatform p(dir_.path());
+    struct statvfs st {};
+    ASSERT_EQ(statvfs(QFile::encodeName(dir_.path()).constData(), &st), 0);
+    const DiskSpace root = p.GetDiskFreeSpace("/");
+    ASSERT_TRUE(root.Ok);
+    EXPECT_EQ(root.TotalBytes, uint64_t(st.f_blocks) * st.f_frsize);
+    EXPECT_GT(root.TotalBytes, 0u);
+    EXPECT_LE(root.FreeBytesAvailable, root.TotalFreeBytes);
+    EXPECT_LE(root.TotalFreeBytes, root.TotalBytes);
+    EXPECT_TRUE(p.GetDiskFreeSpace("/media/usb stick").Ok);
+    EXPECT_TRUE(p.GetDiskFreeSpace("/home/").Ok);
+    // An empty folder where a drive used to be mounted is not that drive.
+    EXPECT_FALSE(p.GetDiskFreeSpace("/gone").Ok);
+    EXPECT_FALSE(p.GetDiskFreeSpace("/nowhere").Ok);
+    EXPECT_FALSE(p.GetDiskFreeSpace("").Ok);
+}
+
+TEST_F(FixtureRoot, VolumeInformation) {
+    LinuxPlatform p(dir_.path());
+    struct statvfs st {};
+    ASSERT_EQ(statvfs(QFile::encodeName(dir_.path()).constData(), &st), 0);
+    using namespace FsFlag;
+    const uint32_t ext4 = CaseSensitiveSearch | CasePreservedNames | UnicodeOnDisk | PersistentAcls | VolumeQuotas;
+
+    const VolumeInfo root = p.GetVolumeInformation("/");
+    ASSERT_TRUE(root.Ok);
+    EXPECT_EQ(root.Label, "My Root");
+    EXPECT_EQ(root.SerialNumber, 0x0A1B2C3Du);
+    EXPECT_EQ(root.FileSystemName, "ext4");
+    EXPECT_EQ(root.MaxComponentLength, uint32_t(st.f_namemax));
+    EXPECT_EQ(root.FileSystemFlags, ext4);
+
+    const VolumeInfo home = p.GetVolumeInformation("/home");
+    ASSERT_TRUE(home.Ok);
+    EXPECT_EQ(home.Label, QString::fromUtf8("データ"));
+    EXPECT_EQ(home.SerialNumber, 0u);
+
+    const VolumeInfo stick = p.GetVolumeInformation("/media/usb stick");
+    ASSERT_TRUE(stick.Ok);
+    EXPECT_EQ(stick.Label, "");
+    EXPECT_EQ(stick.SerialNumber, 0xABCD1234u);
+    EXPECT_EQ(stick.FileSystemName, "vfat");
+    EXPECT_EQ(stick.FileSystemFlags, CasePreservedNames | UnicodeOnDisk);
+
+    EXPECT_FALSE(p.GetVolumeInformation("/gone").Ok);
+    EXPECT_FALSE(p.SetVolumeLabel("/", "NEW"));
+    EXPECT_EQ(p.GetVolumeInformation("/").Label, "My Root");
+}
+
+TEST(LinuxPlatform, NoWindowsOnlySources) {
+    LinuxPlatform p;
+    EXPECT_EQ(p.ReadDynDataDword("PerfStats\\StatData", "KERNEL\\CPUUsage"), std::nullopt);
+    EXPECT_EQ(p.FreeSystemResources(p.GetSystemDirectory() + "/RSRC32.DLL", 0), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(p.GetSystemDirectory() + "/RSRC32.DLL"));
+    EXPECT_EQ(p.PerformanceFrequency(), 1000000000);
+    const int64_t first = p.PerformanceCounter();
+    EXPECT_GE(p.PerformanceCounter(), first);
+#if defined(__x86_64__) || defined(__i386__)
+    const auto tsc = p.ReadTimeStampCounter();
+    ASSERT_TRUE(tsc.has_value());
+    EXPECT_GE(*p.ReadTimeStampCounter(), *tsc);
+#endif
+}
+
+// The running machine, to catch what fixtures cannot show (real /proc files
+// report a size of 0; the mount table is the live one).
+TEST(LinuxPlatform, ReadsThisMachine) {
+    LinuxPlatform p;
+    const MemoryStatus m = p.GetMemoryStatus();
+    ASSERT_TRUE(m.Ok);
+    EXPECT_GT(m.TotalPhys, 0u);
+    EXPECT_LE(m.AvailPhys, m.TotalPhys);
+    EXPECT_GT(m.AvailVirtual, 0u);
+    EXPECT_LT(m.AvailVirtual, m.TotalVirtual);
+
+    const CpuTimes a = p.GetCpuTimes();
+    const CpuTimes b = p.GetCpuTimes();
+    ASSERT_TRUE(a.Ok && b.Ok);
+    EXPECT_GE(a.ProcessorCount, 1u);
+    EXPECT_GE(b.IdleTime, a.IdleTime);
+    EXPECT_GE(b.CurrentTime, a.CurrentTime);
+    EXPECT_GE(p.GetSystemInfo().NumberOfProcessors, 1u);
+
+    EXPECT_EQ(p.GetVersion().PlatformId, 2u);
+    EXPECT_GE(p.GetVersion().MajorVersion, 6u);
+
+    const QList<LogicalDrive> drives = p.GetLogicalDrives();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives[0].Root, "/");
+    const DiskSpace space = p.GetDiskFreeSpace("/");
+    ASSERT_TRUE(space.Ok);
+    EXPECT_GT(space.TotalBytes, 0u);
+    const VolumeInfo volume = p.GetVolumeInformation("/");
+    ASSERT_TRUE(volume.Ok);
+    EXPECT_FALSE(volume.FileSystemName.isEmpty());
+    EXPECT_GT(volume.MaxComponentLength, 0u);
+}
+
+TEST(LinuxPlatform, OffscreenDesktopFallsBackToTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "runs on the offscreen platform";
+    LinuxPlatform p;
+    const PixelRect screen = p.GetScreenRect();
+    const PixelRect work = p.GetWorkArea();
+    EXPECT_GT(screen.Right - screen.Left, 0);
+    EXPECT_GT(screen.Bottom - screen.Top, 0);
+    EXPECT_GE(work.Left, screen.Left);
+    EXPECT_LE(work.Right, screen.Right);
+    p.SetWorkArea(PixelRect{0, 0, 10, 10});  // nothing to reserve off X11, and no crash
+    EXPECT_EQ(p.GetWorkArea(), work);
+    EXPECT_FALSE(p.CanMakeTranslucent());
+    EXPECT_FALSE(p.RunDesktopCommand(DesktopCommand::Cascade, 0));
+}
+
+}  // namespace
