@@ -125,6 +125,11 @@ void GaugeBox::MoveTwips(int32_t left, int32_t top, int32_t width, int32_t heigh
 }
 
 void GaugeBox::Clear() {
+    // A hidden widget gets its resize event only when shown; follow its size here.
+    if (image_.size() != size() && width() > 0 && height() > 0) {
+        image_ = QImage(size(), QImage::Format_RGB32);
+        MatchResolution(image_, twipsPerPixel_);
+    }
     image_.fill(ToQColor(backColor_));
     update();
 }
@@ -135,10 +140,7 @@ void GaugeBox::paintEvent(QPaintEvent*) {
 }
 
 void GaugeBox::resizeEvent(QResizeEvent*) {
-    if (image_.size() == size() || width() <= 0 || height() <= 0) return;
-    image_ = QImage(size(), QImage::Format_RGB32);
-    MatchResolution(image_, twipsPerPixel_);
-    Clear();
+    if (image_.size() != size()) Clear();
 }
 
 void GaugeBox::mousePressEvent(QMouseEvent* event) {
