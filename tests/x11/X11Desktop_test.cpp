@@ -4,8 +4,10 @@
 #include "platform/x11/X11Desktop.h"
 #include "tests/x11/XObserver.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -13,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -477,6 +480,36 @@ TEST_F(DesktopCommandTest, MinimizeAllIconifiesEachWhereTheWindowManagerCannotSh
         if (w != c) expectedOrder.push_back(w);
     EXPECT_EQ(Stack(), expectedOrder) << "the stacking came back in another order";
     ExpectBystandersUntouched();  // the window minimised before stays minimised
+}
+
+// Off X11 (the offscreen platform of the widget tests) there is no desktop
+// to reach, and every call is a harmless no-op.
+TEST(X11DesktopOffscreen, ReachesNothingAndDoesNothing) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        // This very test again, in a child on the offscreen platform.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=X11DesktopOffscreen.*"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    X11Desktop d;
+    EXPECT_FALSE(d.Available());
+    EXPECT_EQ(d.GetWorkArea(), PixelRect{});
+    EXPECT_EQ(d.GetScreenRect(), PixelRect{});
+    d.SetStrutWindow(1234);
+    d.SetWorkArea({0, 0, 100, 100});
+    d.PrepareDockWindow(1234);
+    d.SetTopMost(1234);
+    d.SetWindowAlpha(1234, 128);
+    EXPECT_FALSE(d.CanMakeTranslucent());
+    EXPECT_FALSE(d.RunDesktopCommand(DesktopCommand::Cascade, 1234));
+    EXPECT_FALSE(d.RunDesktopCommand(DesktopCommand::UndoMinimizeAll, 1234));
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+"""The X11 test harness itself: every X11 test stands on it."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from desktop import Desktop, DesktopTestCase, WaitTimeout, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A zombie has ended; only its parent has not collected it yet.
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class DesktopTest(DesktopTestCase):
+    SCREEN = (800, 600)
+
+    def test_screen_and_window_manager(self):
+        d = self.desktop
+        self.assertEqual(d.work_area(), (0, 0, 800, 600))
+        self.assertEqual(d.work_area_rect(), (0, 0, 800, 600))
+        self.assertIn("_NET_SHOWING_DESKTOP", d.supported())
+        self.assertEqual(d.root_property("_NET_NUMBER_OF_DESKTOPS"), [2])
+        self.assertEqual(d.client_list(), [])
+        self.assertIsNone(d.root_property("_KOVA_NO_SUCH_PROPERTY"))
+
+    def test_client_windows_as_the_window_manager_shows_them(self):
+        d = self.desktop
+        one, _ = d.start_client("one", "300x200+40+50")
+        two, proc = d.start_client("two", "200x100+400+300")
+        self.assertEqual(d.client_list_stacking(), [one, two])
+        self.assertEqual(d.find_clients(instance="two"), [two])
+        self.assertEqual(d.find_clients(cls="Xmessage"), [one, two])
+        self.assertEqual(d.find_clients(title="one"), [one])
+        self.assertEqual(d.wm_class(one), ("one", "Xmessage"))
+        self.assertEqual(d.title(two), "two")
+        self.assertEqual(d.wm_state(one), "Normal")
+        self.assertEqual(d.geometry(one)[2:], (300, 200))
+        left, right, top, bottom = d.frame_extents(one)
+        self.assertGreater(top, 0)
+        self.assertEqual(d.frame_geometry(one), (40, 50, 300 + left + right, 200 + top + bottom))
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", d.window_state(one))
+
+        d.tool("xdotool", "windowminimize", str(one))
+        d.wait_for(lambda: d.is_minimized(one))
+        self.assertFalse(d.is_viewable(one))
+        self.assertIn("_NET_WM_STATE_HIDDEN", d.window_state(one))
+
+        proc.stop()
+        d.wait_for(lambda: two not in d.client_list())
+        self.assertIsNone(d.geometry(two))
+        self.assertIsNone(d.window_property(two, "WM_CLASS", "8s"))
+
+    def test_pointer_and_keyboard_reach_the_windows(self):
+        d = self.desktop
+        first, _ = d.start_client("first", "200x100+50+50")
+        second, _ = d.start_client("second", "200x100+400+300")
+        d.wait_for(lambda: d.active_window() == second)
+        x, y, w, h = d.geometry(first)
+        d.click(x + w // 2, y + 10)
+        self.assertEqual(d.pointer(), (x + w // 2, y + 10))
+        d.wait_for(lambda: d.active_window() == first, message="a click to focus the first window")
+
+        # Return presses the default button of a focused xmessage, which ends it with status 0.
+        proc = d.run(["xmessage", "-name", "keys", "-default", "okay", "-geometry", "+100+100", "press Return"])
+        keys = d.wait_for_client(instance="keys")
+        d.wait_for(lambda: d.active_window() == keys)
+        d.key("Return")
+        self.assertEqual(proc.wait(), 0)
+
+    def test_programs_get_the_desktop_environment(self):
+        d = self.desktop
+        p = d.run([sys.executable, "-c", "import os; print(os.environ['DISPLAY'], os.environ['KOVA_HOME'], "
+                   "os.environ['QT_QPA_PLATFORM'], os.environ.get('GONE'), os.environ['EXTRA'])"],
+                  env={"EXTRA": "x y", "GONE": None})
+        self.assertEqual(p.wait(), 0)
+        self.assertEqual(p.stdout().split(), [d.display, d.kova_home, "xcb", "None", "x", "y"])
+        self.assertTrue(os.path.isdir(d.kova_home))
+
+    def test_screenshot_is_a_png_of_the_screen(self):
+        path = self.desktop.screenshot()
+        with open(path, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual((int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")), (800, 600))
+
+
+class WaitForTest(unittest.TestCase):
+    def test_returns_the_first_true_value(self):
+        values = iter([0, None, [], "ready"])
+        self.assertEqual(wait_for(lambda: next(values), timeout=5, interval=0), "ready")
+
+    def test_times_out_as_a_test_failure_naming_what_it_waited_for(self):
+        start = time.monotonic()
+        with self.assertRaises(AssertionError) as caught:
+            wait_for(lambda: 0, timeout=0.2, message="the moon")
+        self.assertIsInstance(caught.exception, WaitTimeout)
+        self.assertIn("the moon", str(caught.exception))
+        self.assertGreaterEqual(time.monotonic() - start, 0.2)
+
+
+class TeardownTest(unittest.TestCase):
+    def test_close_ends_everything_and_removes_the_folder(self):
+        d = Desktop(size=(640, 480)).start()
+        sleeper = d.run(["sleep", "600"])
+        _, client = d.start_client()
+        pids = [sleeper.pid, client.pid, d._wm.pid, d._xvfb.pid]
+        tmp = d.tmp
+        d.close()
+        for pid in pids:
+            self.assertFalse(_alive(pid), pid)
+        self.assertFalse(os.path.exists(tmp))
+        d.close()  # twice is harmless
+
+    def test_a_killed_test_takes_its_desktop_with_it(self):
+        # A ctest timeout kills the test process outright: no finally, no atexit.
+        script = ("import sys; sys.path.insert(0, %r)\n"
+                  "from desktop import Desktop\n"
+                  "d = Desktop(size=(640, 480)).start()\n"
+                  "p = d.run(['sleep', '600'])\n"
+                  "print(d._xvfb.pid, d._wm.pid, p.pid, d.tmp, flush=True)\n"
+                  "import time; time.sleep(600)\n" % HERE)
+        child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+        tmp = None
+        try:
+            *pids, tmp = child.stdout.readline().split()
+            pids = [int(x) for x in pids]
+            self.assertEqual(len(pids), 3)
+            child.send_signal(signal.SIGKILL)
+            child.wait()
+            wait_for(lambda: not any(_alive(p) for p in pids), timeout=30, message="the orphans to end")
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+            if tmp:  # nobody was left to remove it
+                shutil.rmtree(tmp, ignore_errors=True)
+
+    def test_an_interrupted_test_tears_down(self):
+        script = ("import sys; sys.path.insert(0, %r)\n"
+                  "from desktop import Desktop\n"
+                  "d = Desktop(size=(640, 480)).start()\n"
+                  "print(d._xvfb.pid, d._wm.pid, d.tmp, flush=True)\n"
+                  "import time; time.sleep(600)\n" % HERE)
+        child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
+        try:
+            xvfb, wm, tmp = child.stdout.readline().split()
+            child.send_signal(signal.SIGTERM)
+            child.wait(timeout=60)
+            self.assertFalse(_alive(int(xvfb)))
+            self.assertFalse(_alive(int(wm)))
+            self.assertFalse(os.path.exists(tmp))
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+
+
+class WithDesktopTest(unittest.TestCase):
+    def test_runs_the_command_on_the_desktop_and_returns_its_exit_code(self):
+        code = ("import os, subprocess, sys\n"
+                "out = subprocess.run(['xprop', '-root', '_NET_WORKAREA'], capture_output=True, text=True).stdout\n"
+                "ok = '0, 0, 640, 480' in out and os.environ['QT_QPA_PLATFORM'] == 'xcb'\n"
+                "sys.exit(7 if ok else 1)\n")
+        r = subprocess.run([sys.executable, os.path.join(HERE, "with_desktop.py"), "--size", "640x480", "--",
+                            sys.executable, "-c", code], timeout=120)
+        self.assertEqual(r.returncode, 7)
+
+
+if __name__ == "__main__":
+    unittest.main()
