@@ -207,6 +207,8 @@ void fMain::PaintBar() {
     setPalette(pal);
     setAutoFillBackground(true);
 
+    background_ = QImage();
+    if (width() <= 0 || height() <= 0) return;  // no work area to lie in: nothing to paint
     const qreal dpr = devicePixelRatioF();
     background_ = QImage(size() * dpr, QImage::Format_RGB32);
     background_.setDevicePixelRatio(dpr);

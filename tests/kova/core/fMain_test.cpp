@@ -1,0 +1,711 @@
+// The bar on the offscreen platform with the fake: docking and the work area,
+// the painted skin, the meters and their gauge boxes, the menu, top-most,
+// translucency, phantom mode, and the load/unload life cycle.
+#include "kova/core/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+#include "common/Colours.h"
+#include "common/mFunction.h"
+#include "common/mIniFile.h"
+#include "common/mSkinFile.h"
+#include "kova/core/BarControl.h"
+#include "kova/core/MainMenu.h"
+#include "kova/core/cPhantom.h"
+#include "kova/core/mKova.h"
+#include "kova/core/mMeter.h"
+#include "kova/meters/Meter.h"
+#include "platform/fake/FakePlatform.h"
+#include "tests/support/RecordingUi.h"
+#include "tests/support/TempFolder.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+inline void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+namespace {
+
+const QString NtOrder = QStringLiteral("メモリー CPU ドライブ");
+const PixelRect Screen{0, 0, 1024, 768};
+
+// A pointer move onto pos of w. The pointer first goes somewhere else, so the
+// move is one even when it already rests there.
+void PointerTo(QWidget* w, QPoint pos) {
+    QCursor::setPos(QPoint(600, 400));
+    QTest::mouseMove(w, pos);
+}
+
+enum Edge : int32_t { Top = 0, Bottom = 1, Left = 2, Right = 3 };
+
+class BarTest : public ::testing::Test {
+protected:
+    BarTest()
+        : savedSettings_(AppSettings),
+          savedSkin_(SkinSettings),
+          savedMetrics_(LayoutMetrics),
+          savedPaths_{IniPath, ManualPath, HistoryPath},
+          savedPlatformId_(PlatformId),
+          savedVersionName_(WindowsVersionName) {
+        fake->Screen = Screen;
+        fake->WorkArea = Screen;
+        // Linux as the platform reports it: NT family, a version that names nothing.
+        fake->Version = VersionInfo{6 + LinuxKernelMajorOffset, 1, 0, 2};
+        // Start-up as the program does it: paths, the captured work area, defaults.
+        EXPECT_TRUE(MainStartup());
+        SkinSettings = SkinSettingsRecord{};
+        LayoutMetrics = LayoutMetricsRecord{};
+        fake->WorkAreaSets.clear();
+    }
+    ~BarTest() override {
+        UnloadBar();
+        DeleteUnloadedBars();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppSettings = savedSettings_;
+        SkinSettings = savedSkin_;
+        LayoutMetrics = savedMetrics_;
+        IniPath = savedPaths_[0];
+        ManualPath = savedPaths_[1];
+        HistoryPath = savedPaths_[2];
+        PlatformId = savedPlatformId_;
+        WindowsVersionName = savedVersionName_;
+    }
+
+    fMain* Load() {
+        LoadBar();
+        fMain* bar = Bar();
+        EXPECT_NE(bar, nullptr);
+        if (bar) EXPECT_EQ(bar->TwipsPerPixel(), 15) << "the tables below assume 96 DPI";
+        return bar;
+    }
+
+    QList<QRect> BoxTwips(const fMain* bar) const {
+        QList<QRect> boxes;
+        for (int32_t n = 1; n <= bar->GaugeCount(); ++n) boxes << bar->GaugeTwips(n);
+        return boxes;
+    }
+
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    ScopedFakePlatform fake;
+    RecordingUi ui;
+    TempFolder home;
+
+private:
+    AppSettingsRecord savedSettings_;
+    SkinSettingsRecord savedSkin_;
+    LayoutMetricsRecord savedMetrics_;
+    QString savedPaths_[3];
+    int32_t savedPlatformId_;
+    QString savedVersionName_;
+};
+
+// --- placement and gauge layout ------------------------------------------------
+
+struct LayoutCase {
+    int32_t size;
+    int32_t position;
+    bool title;
+    int32_t thickness;  // twips
+    int32_t start;      // first gauge offset along the bar, twips
+    int32_t gauge;      // gauge box side, twips
+    int32_t fontSize;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "size " << c.size << " edge " << c.position << (c.title ? " title" : " no title");
+}
+
+class BarLayout : public BarTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(BarLayout, BarAndGaugesFollowTheTable) {
+    const LayoutCase c = GetParam();
+    AppSettings.Position = c.position;
+    SkinSettings.Size = c.size;
+    SkinSettings.TitleBar = c.title;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+
+    const int32_t w = 1024 * 15;
+    const int32_t h = 768 * 15;
+    const QRect expectedBar[4] = {QRect(0, 0, w, c.thickness), QRect(0, h - c.thickness, w, c.thickness),
+                                  QRect(0, 0, c.thickness, h), QRect(w - c.thickness, 0, c.thickness, h)};
+    EXPECT_EQ(bar->BarTwips(), expectedBar[c.position]);
+
+    // Memory (3), CPU and one drive: five boxes side by side from the start offset.
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    const bool horizontal = c.position == Top || c.position == Bottom;
+    for (int32_t n = 1; n <= 5; ++n) {
+        const int32_t along = c.start + (n - 1) * c.gauge;
+        const QRect expected = horizontal ? QRect(along, 50, c.gauge, c.gauge) : QRect(50, along, c.gauge, c.gauge);
+        EXPECT_EQ(bar->GaugeTwips(n), expected) << "box " << n;
+    }
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, c.start + 5 * c.gauge);
+    EXPECT_EQ(LayoutMetrics.GaugeFontSize, c.fontSize);
+    EXPECT_EQ(LayoutMetrics.BarHeight, c.thickness);
+    EXPECT_EQ(LayoutMetrics.BarWidth, c.thickness);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSizesAndEdges, BarLayout,
+                         ::testing::Values(LayoutCase{0, Top, true, 850, 400, 735, 9},
+                                           LayoutCase{0, Bottom, false, 850, 50, 735, 9},
+                                           LayoutCase{0, Left, true, 850, 400, 735, 9},
+                                           LayoutCase{0, Right, false, 850, 50, 735, 9},
+                                           LayoutCase{1, Top, false, 615, 50, 500, 7},
+                                           LayoutCase{1, Bottom, true, 615, 300, 500, 7},
+                                           LayoutCase{1, Left, false, 615, 50, 500, 7},
+                                           LayoutCase{1, Right, true, 615, 300, 500, 7}));
+
+TEST_F(BarTest, LargeRightBarWithTitleLaysFiveGaugesDownTheBar) {
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(BoxTwips(bar), (QList<QRect>{QRect(50, 400, 735, 735), QRect(50, 1135, 735, 735),
+                                           QRect(50, 1870, 735, 735), QRect(50, 2605, 735, 735),
+                                           QRect(50, 3340, 735, 735)}));
+    // On the screen: the bar is 56 pixels wide, flush with the right edge, and
+    // the boxes are 49 pixels square, one under the other.
+    EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
+    EXPECT_EQ(bar->picMeter(1)->geometry(), QRect(3, 26, 49, 49));
+    EXPECT_EQ(bar->picMeter(2)->geometry(), QRect(3, 75, 49, 49));
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
+    AppSettings.Position = Top;
+    SkinSettings.Size = 1;
+    SkinSettings.TitleBar = false;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    const QList<QRect> boxes = BoxTwips(bar);
+    ASSERT_GE(boxes.size(), 3);
+    EXPECT_EQ(boxes[0], QRect(50, 50, 500, 500));
+    EXPECT_EQ(boxes[1], QRect(550, 50, 500, 500));
+    EXPECT_EQ(boxes[2], QRect(1050, 50, 500, 500));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 1024, 41));
+}
+
+// --- the work area ---------------------------------------------------------------
+
+struct WorkAreaCase {
+    int32_t position;
+    QRect bar;          // pixels
+    PixelRect reserved;  // the work area handed to the platform
+};
+
+class BarWorkArea : public BarTest, public ::testing::WithParamInterface<WorkAreaCase> {};
+
+TEST_P(BarWorkArea, StandardModeReservesTheBarsThickness) {
+    const WorkAreaCase c = GetParam();
+    AppSettings.Position = c.position;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), c.bar);
+    // First the saved rectangle (load step 2), then the shrunk one.
+    ASSERT_EQ(fake->WorkAreaSets.size(), 2);
+    EXPECT_EQ(fake->WorkAreaSets[0], Screen);
+    EXPECT_EQ(fake->WorkAreaSets[1], c.reserved);
+    EXPECT_EQ(fake->StrutWindow, bar->Handle());
+    EXPECT_TRUE(fake->DockWindows.contains(bar->Handle()));
+
+    UnloadBar();
+    EXPECT_EQ(fake->WorkArea, Screen);
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+}
+
+// 850 twips at 15 twips per pixel reserve 56 pixels.
+INSTANTIATE_TEST_SUITE_P(AllEdges, BarWorkArea,
+                         ::testing::Values(WorkAreaCase{Top, QRect(0, 0, 1024, 56), PixelRect{0, 56, 1024, 768}},
+                                           WorkAreaCase{Bottom, QRect(0, 712, 1024, 56), PixelRect{0, 0, 1024, 712}},
+                                           WorkAreaCase{Left, QRect(0, 0, 56, 768), PixelRect{56, 0, 1024, 768}},
+                                           WorkAreaCase{Right, QRect(968, 0, 56, 768), PixelRect{0, 0, 968, 768}}));
+
+TEST_F(BarTest, BottomBarTopIsTheOldWorkAreaBottomLessItsThickness) {
+    AppSettings.Position = Bottom;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->BarTwips().top(), 768 * 15 - 850);
+    EXPECT_EQ(fake->WorkArea.Bottom, 768 - 56);
+}
+
+TEST_F(BarTest, APanelAlreadyOnTheEdgeKeepsItsSpace) {
+    // A desktop panel holds the top 24 pixels: the bar sits below it and
+    // reserves its own thickness beyond it.
+    AppSettings.SavedWorkArea = PixelRect{0, 24, 1024, 768};
+    home.Write("KOVA.ini", "[WorkArea]\nTop=24\nBottom=768\nLeft=0\nRight=1024\n");
+    AppSettings.Position = Top;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 24, 1024, 56));
+    EXPECT_EQ(fake->WorkArea, (PixelRect{0, 80, 1024, 768}));
+
+    AppSettings.Position = Left;
+    UnloadBar();
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 24, 56, 744));
+    EXPECT_EQ(fake->WorkArea, (PixelRect{56, 24, 1024, 768}));
+}
+
+TEST_F(BarTest, PhantomModeLeavesTheWorkAreaAlone) {
+    SkinSettings.Mode = 1;
+    AppSettings.Position = Bottom;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    // Placed as in the standard mode...
+    EXPECT_EQ(bar->geometry(), QRect(0, 712, 1024, 56));
+    // ...but only the saved rectangle is ever set, and no strut.
+    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+    ASSERT_NE(bar->Phantom(), nullptr);
+    EXPECT_TRUE(bar->Phantom()->Enabled());
+    EXPECT_EQ(bar->Phantom()->Interval(), 100);
+    EXPECT_EQ(bar->tmrPhantom()->interval(), 100);
+    EXPECT_FALSE(bar->tmrPhantom()->isActive());
+
+    UnloadBar();
+    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
+}
+
+TEST_F(BarTest, PositionWithoutAnEdgeNeitherMovesNorReserves) {
+    AppSettings.Position = 7;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->BarTwips().isEmpty());
+    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+    // Five boxes, none placed on the bar, and the offset never grows.
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400);
+    for (int32_t n = 1; n <= 5; ++n) EXPECT_LT(bar->GaugeTwips(n).bottom(), 0) << "box " << n;
+}
+
+// --- meters, slots and timers ------------------------------------------------------
+
+TEST_F(BarTest, MetersFillTheirSlotsInOrderWithTheirTimersAndMenuItems) {
+    home.Write("CPU.ini", "[Main]\nInterval=500\n");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->MeterSlots(), 3);
+    EXPECT_EQ(bar->Meters(0)->Name(), QStringLiteral("メモリー"));
+    EXPECT_EQ(bar->Meters(1)->Name(), QStringLiteral("CPU"));
+    EXPECT_EQ(bar->Meters(2)->Name(), QStringLiteral("ドライブ"));
+    // Boxes in meter order, and each sub-meter knows its box.
+    EXPECT_EQ(bar->Meters(0)->Index(0), 1);
+    EXPECT_EQ(bar->Meters(0)->Index(2), 3);
+    EXPECT_EQ(bar->Meters(1)->Index(0), 4);
+    EXPECT_EQ(bar->Meters(2)->Index(0), 5);
+
+    EXPECT_TRUE(bar->tmrMemory()->isActive());
+    EXPECT_EQ(bar->tmrMemory()->interval(), 1000);
+    EXPECT_TRUE(bar->tmrCpu()->isActive());
+    EXPECT_EQ(bar->tmrCpu()->interval(), 500);
+    // The kind the order does not name keeps an interval of 0 and never ticks.
+    EXPECT_FALSE(bar->tmrResource()->isActive());
+    EXPECT_EQ(bar->tmrResource()->interval(), 0);
+
+    EXPECT_FALSE(bar->Menu()->mnuResource()->isEnabled());
+    EXPECT_TRUE(bar->Menu()->mnuMemory()->isEnabled());
+}
+
+TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    GaugeBox* box = bar->picMeter(1);
+    ASSERT_NE(box, nullptr);
+    const QImage before = box->Image().copy();
+    // A background-only box is one colour; a drawn gauge is not.
+    EXPECT_TRUE(WaitFor([&] { return box->Image() != before; }, 10000));
+}
+
+TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {
+    for (const char* interval : {"0", "-5"}) {
+        home.Write("Memory.ini", QByteArray("[Main]\nInterval=") + interval + "\n");
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->tmrMemory()->isActive()) << interval;
+        EXPECT_EQ(bar->tmrMemory()->interval(), 0) << interval;
+        UnloadBar();
+    }
+}
+
+TEST_F(BarTest, AMeterWithEverySubMeterDisabledGetsNoBoxButKeepsTicking) {
+    home.Write("Memory.ini",
+               "[Physical]\nEnabled=False\n[PageFile]\nEnabled=False\n[Virtual]\nEnabled=False\n");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GaugeCount(), 2);  // CPU and the drive
+    EXPECT_EQ(bar->Meters(1)->Index(0), 1);
+    EXPECT_TRUE(bar->tmrMemory()->isActive());
+    UnloadBar();
+    EXPECT_TRUE(home.Read("Memory.ini").contains("[Virtual]\nEnabled=False"));
+}
+
+TEST_F(BarTest, AllDisabledShowsOnlyTheSkin) {
+    home.Write("Memory.ini", "[Physical]\nEnabled=False\n[PageFile]\nEnabled=False\n[Virtual]\nEnabled=False\n");
+    home.Write("CPU.ini", "[CPU]\nEnabled=False\n");
+    home.Write("Drive.ini", "[/]\nEnabled=False\n");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GaugeCount(), 0);
+    EXPECT_EQ(bar->findChildren<GaugeBox*>().size(), 0);
+}
+
+TEST_F(BarTest, UnknownNamesLeaveEmptySlotsAndSurplusNamesAreDropped) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー Disk CPU ドライブ");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->MeterSlots(), 3);
+    EXPECT_NE(bar->Meters(0), nullptr);
+    EXPECT_EQ(bar->Meters(1), nullptr);
+    EXPECT_EQ(bar->Meters(2)->Name(), QStringLiteral("CPU"));
+    EXPECT_EQ(bar->GaugeCount(), 4);
+    EXPECT_FALSE(bar->tmrDrive()->isActive());
+    UnloadBar();
+    EXPECT_FALSE(QFileInfo::exists(home.File("Drive.ini")));
+}
+
+TEST_F(BarTest, TheNineXFamilyHasFourSlotsAndTheResourceMeter) {
+    fake->PlayWindows9x();
+    AppSettings.MeterOrder = QStringLiteral("リソース メモリー CPU ドライブ");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(PlatformId, 1);
+    ASSERT_EQ(bar->MeterSlots(), 4);
+    EXPECT_EQ(bar->Meters(0)->Name(), QStringLiteral("リソース"));
+    EXPECT_EQ(bar->GaugeCount(), 8);
+    EXPECT_TRUE(bar->Menu()->mnuResource()->isEnabled());
+    EXPECT_TRUE(bar->tmrResource()->isActive());
+}
+
+TEST_F(BarTest, OtherPlatformCodesGetNoMeterSlots) {
+    fake->Version = VersionInfo{3, 0, 0, 3};
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->MeterSlots(), 0);
+    EXPECT_EQ(bar->GaugeCount(), 0);
+}
+
+// --- the painted skin -------------------------------------------------------------
+
+TEST_F(BarTest, PaintBarDrawsBackgroundFrameAndTitleBand) {
+    SkinSettings.BackColor = 0x000000;
+    SkinSettings.FrameColor = 0x0000FF;       // red
+    SkinSettings.TitleBackColor = 0x00FF00;   // green
+    SkinSettings.TitleForeColor = 0xFFFFFF;
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->Background().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(56, 768));
+    EXPECT_EQ(QColor(image.pixel(0, 400)), QColor(Qt::red));   // frame, left edge
+    EXPECT_EQ(QColor(image.pixel(55, 400)), QColor(Qt::red));  // frame, right edge
+    EXPECT_EQ(QColor(image.pixel(28, 766)), QColor(Qt::red));  // frame, bottom edge
+    EXPECT_EQ(QColor(image.pixel(28, 400)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(3, 2)), QColor(Qt::green));   // the band covers the top frame
+    EXPECT_EQ(QColor(image.pixel(3, 19)), QColor(Qt::green));  // 20 pixels of band show
+    EXPECT_EQ(QColor(image.pixel(28, 21)), QColor(Qt::black));
+    // Letters in the band: white pixels from x = 10 (K at 150 twips) onwards.
+    int white = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 56; ++x) white += QColor(image.pixel(x, y)) == QColor(Qt::white);
+    EXPECT_GT(white, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_NE(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+}
+
+TEST_F(BarTest, HorizontalBarCarriesItsBandAtTheLeftEnd) {
+    SkinSettings.BackColor = 0x000000;
+    SkinSettings.OuterFrame = false;
+    SkinSettings.TitleBackColor = 0x00FF00;
+    AppSettings.Position = Bottom;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->Background().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(QColor(image.pixel(2, 50)), QColor(Qt::green));
+    EXPECT_EQ(QColor(image.pixel(19, 50)), QColor(Qt::green));  // 20 pixels of band show
+    EXPECT_EQ(QColor(image.pixel(25, 28)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(500, 0)), QColor(Qt::black));  // no frame, no band along the top
+}
+
+TEST_F(BarTest, WithoutTitleBandTheTopIsBackground) {
+    SkinSettings.BackColor = 0x000000;
+    SkinSettings.OuterFrame = false;
+    SkinSettings.TitleBar = false;
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->Background().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 56; ++x) ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::black)) << x << "," << y;
+}
+
+// --- translucency, top-most, the menu -------------------------------------------------
+
+struct AlphaCase {
+    const char* what;
+    VersionInfo version;
+    bool compositor;
+    bool clear;
+    bool applied;
+};
+
+class BarTranslucency : public BarTest, public ::testing::WithParamInterface<AlphaCase> {};
+
+TEST_P(BarTranslucency, AppliedOnlyWhereAllowedAndAskedFor) {
+    const AlphaCase c = GetParam();
+    fake->Version = c.version;
+    fake->Translucent = c.compositor;
+    DetectWindowsVersion();
+    SkinSettings.Clear = c.clear;
+    SkinSettings.Transparency = 200;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    if (c.applied)
+        EXPECT_EQ(fake->AlphaCalls, (QList<QPair<NativeWindow, int32_t>>{{bar->Handle(), 200}})) << c.what;
+    else
+        EXPECT_TRUE(fake->AlphaCalls.isEmpty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gate, BarTranslucency,
+    ::testing::Values(AlphaCase{"compositor", {106, 1, 0, 2}, true, true, true},
+                      AlphaCase{"no compositor", {106, 1, 0, 2}, false, true, false},
+                      AlphaCase{"skin not clear", {106, 1, 0, 2}, true, false, false},
+                      AlphaCase{"Windows 2000", {5, 0, 2195, 2}, false, true, true},
+                      AlphaCase{"Windows XP", {5, 1, 2600, 2}, false, true, true},
+                      AlphaCase{"Windows 98", {4, 10, 1998, 1}, false, true, false}));
+
+TEST_F(BarTest, TopMostOnShowAndOnEveryFocusChange) {
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(fake->TopMostCalls, QList<NativeWindow>{bar->Handle()});
+    EXPECT_TRUE(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+    for (QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+        QEvent e(type);
+        QApplication::sendEvent(bar, &e);
+    }
+    EXPECT_EQ(fake->TopMostCalls.size(), 3);
+
+    UnloadBar();
+    fake->TopMostCalls.clear();
+    AppSettings.TopMost = false;
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    QEvent e(QEvent::WindowActivate);
+    QApplication::sendEvent(bar, &e);
+    EXPECT_TRUE(fake->TopMostCalls.isEmpty());
+    EXPECT_FALSE(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(BarTest, RightClickOnTheBarOrAGaugePopsUpTheMenu) {
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    QMenu* menu = bar->Menu()->mnuMain();
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(20, 700));
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(20, 700));
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+
+    QTest::mouseClick(bar->picMeter(2), Qt::RightButton);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+TEST_F(BarTest, MenuGroupsFollowTheSettings) {
+    AppSettings.ShowDesktopMenu = false;
+    AppSettings.CloseMenuItems[1] = false;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    auto visible = [&](const QString& name) {
+        for (QAction* a : bar->Menu()->mnuMain()->actions())
+            if (a->objectName() == name) return a->isVisible();
+        ADD_FAILURE() << name.toStdString();
+        return false;
+    };
+    EXPECT_FALSE(visible("mnuDesktop0"));
+    EXPECT_FALSE(visible("mnuBar5"));
+    EXPECT_TRUE(visible("mnuClose0"));
+    EXPECT_FALSE(visible("mnuClose1"));
+}
+
+// --- phantom mode on the bar ------------------------------------------------------------
+
+TEST_F(BarTest, PhantomBarHidesOverItsOwnSurfaceOnlyAndComesBack) {
+    SkinSettings.Mode = 1;
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+
+    // Over a gauge box the bar stays.
+    PointerTo(bar->picMeter(1), QPoint(24, 24));
+    EXPECT_TRUE(bar->isVisible());
+    // Over the bar's own margin it vanishes at once and polls for the pointer.
+    PointerTo(bar, QPoint(28, 700));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(bar->tmrPhantom()->isActive());
+    // Away from the rectangle, it is back within an interval or so.
+    QCursor::setPos(QPoint(100, 100));
+    EXPECT_TRUE(WaitFor([&] { return bar->isVisible(); }, 5000));
+    EXPECT_FALSE(bar->tmrPhantom()->isActive());
+
+    QPointer<cPhantom> phantom = bar->Phantom();
+    UnloadBar();
+    EXPECT_TRUE(phantom.isNull());
+    EXPECT_FALSE(bar->tmrPhantom()->isActive());
+}
+
+// --- unload and the life cycle -------------------------------------------------------------
+
+TEST_F(BarTest, UnloadSavesSettingsWritesMeterFilesAndGivesTheStripBack) {
+    AppSettings.Position = Left;
+    Load();
+    EXPECT_FALSE(QFileInfo::exists(home.File("Memory.ini")));  // nothing is written on load
+    UnloadBar();
+    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_EQ(fake->WorkArea, Screen);
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+    EXPECT_EQ(ReadIniLong("Main", "Position", -1, IniPath), 2);
+    EXPECT_EQ(ReadIniString("Meter", "Order", "", IniPath), NtOrder);
+    for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"})
+        EXPECT_TRUE(QFileInfo::exists(home.File(file))) << file;
+    EXPECT_TRUE(home.Read("Drive.ini").startsWith("[/]\n"));
+    EXPECT_FALSE(QFileInfo::exists(home.File("Resource.ini")));
+    UnloadBar();  // a second unload does nothing
+}
+
+TEST_F(BarTest, LoadUnloadCyclesLeaveNothingBehind) {
+    const int before = QApplication::topLevelWidgets().size();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        AppSettings.Position = cycle;
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        QPointer<fMain> window = bar;
+        QPointer<QTimer> timer = bar->tmrMemory();
+        QList<QPointer<Meter>> meters;
+        for (int32_t j = 0; j < bar->MeterSlots(); ++j) meters << QPointer<Meter>(bar->Meters(j));
+        QPointer<MainMenu> menu = bar->Menu();
+        ASSERT_EQ(meters.size(), 3);
+
+        UnloadBar();
+        for (const auto& m : meters) EXPECT_TRUE(m.isNull());  // released at once
+        EXPECT_FALSE(timer->isActive());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(fake->WorkArea, Screen);
+
+        DeleteUnloadedBars();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(timer.isNull());
+        EXPECT_TRUE(menu.isNull());
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "cycle " << cycle;
+    }
+}
+
+TEST_F(BarTest, LoadingTwiceKeepsOneBar) {
+    fMain* bar = Load();
+    LoadBar();
+    EXPECT_EQ(Bar(), bar);
+    EXPECT_EQ(fake->DockWindows.size(), 1);
+}
+
+TEST_F(BarTest, AMeterMenuClickUnloadsOnlyAfterItsHandlerAndOpensTheDialog) {
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    QPointer<Meter> memory = bar->Meters(0);
+    bar->Menu()->mnuMemory()->trigger();
+    // The clicked meter outlives its handler: nothing is gone yet.
+    EXPECT_EQ(Bar(), bar);
+    EXPECT_FALSE(memory.isNull());
+    bar->Menu()->mnuCpu()->trigger();  // a second click before the first was served is dropped
+
+    EXPECT_TRUE(WaitFor([] { return Bar() == nullptr; }));
+    EXPECT_TRUE(memory.isNull());
+    EXPECT_TRUE(QFileInfo::exists(home.File("Memory.ini")));
+    int dialogs = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<fMain*>(w) && !qobject_cast<QMenu*>(w)) {
+            ++dialogs;
+            // Away without loading the bar again.
+            w->hide();
+            w->deleteLater();
+        }
+    EXPECT_EQ(dialogs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the program's main loop until something ends it; 1 when the deadline did.
+int RunMainLoop(const std::function<void()>& start) {
+    QTimer::singleShot(0, start);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(10000);
+    return QCoreApplication::exec();
+}
+
+TEST_F(BarTest, QuitUnloadsAndLeavesTheMainLoop) {
+    QPointer<fMain> bar = Load();
+    EXPECT_EQ(RunMainLoop([] { QuitKova(); }), 0);
+    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_TRUE(bar.isNull());  // the loop's end deletes the window
+    EXPECT_EQ(fake->WorkArea, Screen);
+    EXPECT_TRUE(QFileInfo::exists(home.File("Memory.ini")));
+}
+
+TEST_F(BarTest, TerminationSignalsQuitLikeTheMenu) {
+    InstallExitSignalHandlers();
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        QFile::remove(home.File("CPU.ini"));
+        Load();
+        EXPECT_EQ(RunMainLoop([signo] { std::raise(signo); }), 0) << signo;
+        EXPECT_EQ(Bar(), nullptr) << signo;
+        EXPECT_TRUE(QFileInfo::exists(home.File("CPU.ini"))) << signo;
+        EXPECT_EQ(fake->WorkArea, Screen) << signo;
+    }
+    // The test program itself ends on these signals as usual again.
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
+}
+
+TEST_F(BarTest, QuitOutsideAnyEventLoopOnlyUnloads) {
+    Load();
+    QuitKova();
+    EXPECT_EQ(Bar(), nullptr);
+    // A loop started afterwards still runs (the quit did not leak into it).
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+}
+
+}  // namespace
