@@ -1,0 +1,101 @@
+#pragma once
+// A fresh program folder, the fake platform, a recording message seam and the
+// process-wide records the dialogs and the bar read, restored after each test.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+#include <ostream>
+
+#include "common/mFunction.h"
+#include "common/mIniFile.h"
+#include "common/mSkinFile.h"
+#include "kova/core/BarControl.h"
+#include "kova/core/mKova.h"
+#include "kova/dialogs/MeterDialogCommon.h"
+#include "platform/fake/FakePlatform.h"
+#include "tests/support/RecordingUi.h"
+#include "tests/support/TempFolder.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest()
+        : savedSettings_(AppSettings), savedIni_(IniPath), savedPlatformId_(PlatformId), savedSkin_(SkinSettings) {
+        PlatformId = 2;
+        IniPath = folder.File(QStringLiteral("KOVA.ini"));
+        AppSettings = AppSettingsRecord{};
+        AppSettings.SkinFolder = folder.File(QStringLiteral("Skin"));
+        AppSettings.SkinName = QStringLiteral("Default");
+        AppSettings.MeterOrder = QStringLiteral("メモリー CPU ドライブ");
+        SkinSettings = SkinSettingsRecord{};
+        SkinSettings.TitleForeColor = 0x00C0FFEE;
+    }
+    ~DialogTest() override {
+        UnloadBar();
+        // A form a test left open goes without loading the bar again.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<SettingsForm*>(w)) w->deleteLater();
+        Flush();
+        AppSettings = savedSettings_;
+        IniPath = savedIni_;
+        PlatformId = savedPlatformId_;
+        SkinSettings = savedSkin_;
+    }
+
+    // Runs the deferred deletions (a closed dialog deletes itself).
+    static void Flush() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Creates and loads a form the way the menu does, and shows it.
+    template <typename Form>
+    QPointer<Form> Open() {
+        auto* form = new Form;
+        form->Load();
+        form->show();
+        return QPointer<Form>(form);
+    }
+
+    // Waits, with a deadline, for a condition that the event loop brings about.
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    // Clicks a check box or option button on its indicator, which a click on
+    // the middle of a wide box may miss.
+    static void ClickBox(QWidget* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    QString File(const QString& name) const { return folder.File(name); }
+    void Write(const QString& name, const QString& text) const { folder.Write(name, text.toUtf8()); }
+    QString IniText(const QString& name, const QString& section, const QString& key) const {
+        return ReadIniString(section, key, QStringLiteral("<none>"), File(name));
+    }
+
+    TempFolder folder;
+    ScopedFakePlatform fake;
+    RecordingUi ui;
+
+private:
+    AppSettingsRecord savedSettings_;
+    QString savedIni_;
+    int32_t savedPlatformId_;
+    SkinSettingsRecord savedSkin_;
+};

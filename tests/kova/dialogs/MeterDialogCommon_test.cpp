@@ -1,0 +1,199 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "kova/dialogs/Dialogs.h"
+#include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDrive.h"
+#include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fOption.h"
+#include "kova/dialogs/fResource.h"
+#include "tests/kova/dialogs/DialogTestSupport.h"
+
+using namespace MeterDialogs;
+
+namespace {
+
+QStringList Items(const QComboBox* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    return texts;
+}
+
+QList<int> Values(const QComboBox* list) {
+    QList<int> values;
+    for (int i = 0; i < list->count(); ++i) values << list->itemData(i).toInt();
+    return values;
+}
+
+TEST(FormatFigure, ThousandsAndTwoDecimals) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0.00"},
+        {0.004, "0.00"},
+        {0.125, "0.13"},  // halves away from zero
+        {5.5, "5.50"},
+        {999.999, "1,000.00"},
+        {1234.5, "1,234.50"},
+        {100000, "100,000.00"},
+        {1234567.891, "1,234,567.89"},
+        {268435456.0, "268,435,456.00"},
+        {static_cast<double>(8589934592.0f), "8,589,934,592.00"},
+        {-1234.5, "-1,234.50"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFigure(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(MeterDialogLists, IntervalAlertAndUnitItems) {
+    QComboBox interval, alert, unit;
+    FillIntervalList(&interval);
+    FillAlertList(&alert);
+    FillUnitList(&unit);
+    EXPECT_EQ(Items(&interval), (QStringList{QStringLiteral("100 ﾐﾘ秒"), QStringLiteral("500 ﾐﾘ秒"),
+                                             QStringLiteral("1　秒"), QStringLiteral("2　秒"), QStringLiteral("3　秒"),
+                                             QStringLiteral("4　秒"), QStringLiteral("5　秒")}));
+    EXPECT_EQ(Values(&interval), (QList<int>{100, 500, 1000, 2000, 3000, 4000, 5000}));
+    EXPECT_EQ(Items(&alert), (QStringList{QStringLiteral("出さない"), QStringLiteral("5%以下"),
+                                          QStringLiteral("10%以下"), QStringLiteral("15%以下"),
+                                          QStringLiteral("20%以下"), QStringLiteral("25%以下"),
+                                          QStringLiteral("30%以下")}));
+    EXPECT_EQ(Values(&alert), (QList<int>{0, 5, 10, 15, 20, 25, 30}));
+    EXPECT_EQ(Items(&unit), (QStringList{"Byte", "KB", "MB", "GB"}));
+}
+
+TEST(MeterDialogLists, SelectionByValueAndStoredValueKept) {
+    QComboBox interval;
+    FillIntervalList(&interval);
+    SelectByValue(&interval, 3000);
+    EXPECT_EQ(interval.currentIndex(), 4);
+    EXPECT_EQ(SelectedValueOr(&interval, 77), 3000);
+
+    // A stored value that no item carries selects nothing and survives.
+    SelectByValue(&interval, 1234);
+    EXPECT_EQ(interval.currentIndex(), -1);
+    EXPECT_FALSE(SelectedValue(&interval).has_value());
+    EXPECT_EQ(SelectedValueOr(&interval, 1234), 1234);
+}
+
+TEST(MeterDialogGeometry, WholeTwipsPerPixel) {
+    ASSERT_EQ(TwipsPerPixel(), 15);  // the offscreen screen is 96 DPI
+    EXPECT_EQ(Px(5190), 346);
+    EXPECT_EQ(Px(4290), 286);
+}
+
+// Every settings form: caption, no close box, design size in pixels, centred
+// on the screen, OK the default button, Esc the Cancel button.
+struct FormCase {
+    const char* name;
+    std::function<SettingsForm*()> create;
+    QString caption;
+    QString ok;
+    int width, height;  // pixels once loaded
+    int left, top;      // pixels, on a 1024 x 768 screen
+};
+
+class EveryForm : public DialogTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(EveryForm, WindowCentredWithoutCloseBoxAndEscCancels) {
+    const FormCase& c = GetParam();
+    fake->TimeStampCounter = std::nullopt;  // no clock measurement to wait for
+    QPointer<SettingsForm> form = c.create();
+    form->show();
+
+    EXPECT_EQ(form->windowTitle(), c.caption);
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(form->isModal());
+    EXPECT_EQ(form->size(), QSize(c.width, c.height));
+    EXPECT_EQ(form->pos(), QPoint(c.left, c.top));
+    EXPECT_TRUE(form->cmdOK->isDefault());
+    EXPECT_EQ(form->cmdOK->text(), c.ok);
+    EXPECT_EQ(form->cmdCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+
+    QTest::keyClick(form, Qt::Key_Escape);
+    Flush();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_NE(Bar(), nullptr);
+}
+
+TEST_P(EveryForm, EnterAcceptsAndTheBarComesBack) {
+    const FormCase& c = GetParam();
+    fake->TimeStampCounter = std::nullopt;
+    QPointer<SettingsForm> form = c.create();
+    form->show();
+    QApplication::setActiveWindow(form);
+    QTest::keyClick(form, Qt::Key_Return);
+    Flush();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_NE(Bar(), nullptr);
+}
+
+template <typename Form>
+SettingsForm* Loaded() {
+    auto* form = new Form;
+    form->Load();
+    return form;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, EveryForm,
+    ::testing::Values(FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346,
+                               228, 339, 270},
+                      // Centred at its design width, then narrowed to 4290 twips: left of centre.
+                      FormCase{"Memory", Loaded<fMemory>, QStringLiteral("KOVA - メモリーメーター設定"),
+                               QStringLiteral("O   K"), 286, 257, 365, 255},
+                      FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
+                               393, 310, 315, 229},
+                      FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
+                               QStringLiteral("O   K"), 476, 314, 274, 227},
+                      FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
+                               QStringLiteral("O   K"), 388, 339, 318, 214}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// The menu's way in: the form is shown, modeless, and loads the bar on OK.
+TEST_F(DialogTest, ShowSettingsDialogShowsTheChosenForm) {
+    ShowSettingsDialog(SettingsDialog::Memory);
+    QPointer<fMemory> form;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<fMemory*>(w)) form = m;
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Bar(), nullptr);
+    QTest::mouseClick(form->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_NE(Bar(), nullptr);
+}
+
+// The colour box: the chooser starts at the box's colour, owned by the form;
+// a chosen colour shows in the box and its hexadecimal text, a cancel changes nothing.
+TEST_F(DialogTest, ColourBoxChosenAndCancelled) {
+    QWidget owner;
+    QLineEdit* hex = MakeHexBox(&owner);
+    auto* box = new ColourBox(hex, &owner);
+    box->resize(20, 20);
+    box->SetColour(0x00112233);
+    owner.show();
+
+    ui.ColourAnswers = {std::optional<uint32_t>(0x00445566u), std::nullopt};
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->Colour(), 0x00445566);
+    EXPECT_EQ(hex->text(), QStringLiteral("445566"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->Colour(), 0x00445566);
+    EXPECT_EQ(hex->text(), QStringLiteral("445566"));
+    EXPECT_EQ(ui.ColourStarts, (QList<uint32_t>{0x00112233u, 0x00445566u}));
+    EXPECT_EQ(ui.ColourOwners, (QList<QWidget*>{&owner, &owner}));
+
+    // A system colour keeps all its digits in the read-only box.
+    box->SetColour(static_cast<int32_t>(0x8000000F));
+    EXPECT_EQ(hex->text(), QStringLiteral("8000000F"));
+}
+
+}  // namespace

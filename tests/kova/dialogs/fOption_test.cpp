@@ -1,0 +1,242 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "kova/dialogs/fOption.h"
+#include "tests/kova/dialogs/DialogTestSupport.h"
+
+namespace {
+
+const QString kResource = QStringLiteral("リソース");
+const QString kMemory = QStringLiteral("メモリー");
+const QString kCpu = QStringLiteral("CPU");
+const QString kDrive = QStringLiteral("ドライブ");
+
+class OptionDialog : public DialogTest {
+protected:
+    OptionDialog() {
+        for (const char* name : {"b.kvs", "A.kvs", "c.kvs", "Default.kvs", "notes.txt"})
+            folder.Write(QStringLiteral("Skin/") + QLatin1String(name), "[Skin]\n");
+        AppSettings.SkinName = QStringLiteral("b");
+        AppSettings.MeterOrder = kResource + " " + kMemory + " " + kCpu + " " + kDrive;
+    }
+
+    static QStringList Lines(const QListWidget* list) {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+        return lines;
+    }
+    static void ClickLine(fOption* f, int row) {
+        QListWidget* list = f->lstMeterOrder;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+    static QStringList Skins(const QComboBox* list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+        return names;
+    }
+};
+
+TEST_F(OptionDialog, LoadsAppSettings) {
+    AppSettings.Position = 2;
+    AppSettings.TopMost = false;
+    AppSettings.ShowDesktopMenu = false;
+    AppSettings.DesktopMenuItems = {true, false, true, false, true};
+    AppSettings.ShowCloseMenu = true;
+    AppSettings.CloseMenuItems = {false, true, false};
+    QPointer<fOption> f = Open<fOption>();
+
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_TRUE(f->optTab[0]->isChecked());
+    EXPECT_TRUE(f->fraMain->isVisible());
+    EXPECT_FALSE(f->fraMeter->isVisible() || f->fraMenu->isVisible());
+    EXPECT_TRUE(f->optPos[2]->isChecked());
+    EXPECT_FALSE(f->chkTopMost->isChecked());
+    EXPECT_EQ(Skins(f->cmbSkinList), (QStringList{"A", "b", "c", "Default"}));
+    EXPECT_EQ(f->cmbSkinList->currentText(), "b");
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kResource, kMemory, kCpu, kDrive}));
+    EXPECT_EQ(f->SelectedOrderIndex(), -1);
+    EXPECT_FALSE(f->cmdUp->isEnabled() || f->cmdDown->isEnabled());
+
+    EXPECT_FALSE(f->chkDesktop->isChecked());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(f->chkWindow[i]->isEnabled());
+        EXPECT_EQ(f->chkWindow[i]->isChecked(), AppSettings.DesktopMenuItems[i]);
+    }
+    EXPECT_TRUE(f->chkCommand->isChecked());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(f->chkClose[i]->isEnabled());
+        EXPECT_EQ(f->chkClose[i]->isChecked(), AppSettings.CloseMenuItems[i]);
+    }
+
+    for (int k : {1, 2, 0}) {
+        QTest::mouseClick(f->optTab[k], Qt::LeftButton);
+        EXPECT_EQ(f->fraMain->isVisible(), k == 0);
+        EXPECT_EQ(f->fraMeter->isVisible(), k == 1);
+        EXPECT_EQ(f->fraMenu->isVisible(), k == 2);
+    }
+}
+
+TEST_F(OptionDialog, OkCopiesEveryPageIntoAppSettings) {
+    QPointer<fOption> f = Open<fOption>();
+    ClickBox(f->optPos[0]);
+    ClickBox(f->chkTopMost);
+    f->cmbSkinList->setCurrentIndex(f->cmbSkinList->findText("c"));
+    QTest::mouseClick(f->optTab[1], Qt::LeftButton);
+    ClickLine(f, 0);
+    QTest::mouseClick(f->cmdDown, Qt::LeftButton);
+    QTest::mouseClick(f->optTab[2], Qt::LeftButton);
+    QTest::mouseClick(f->chkWindow[3], Qt::LeftButton);
+    // Greyed boxes keep their values, and OK stores them.
+    ClickBox(f->chkDesktop);
+    EXPECT_FALSE(f->chkWindow[0]->isEnabled());
+    QTest::mouseClick(f->chkClose[1], Qt::LeftButton);
+
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(AppSettings.Position, 0);
+    EXPECT_FALSE(AppSettings.TopMost);
+    EXPECT_EQ(AppSettings.SkinName, "c");
+    EXPECT_EQ(AppSettings.MeterOrder, kMemory + " " + kResource + " " + kCpu + " " + kDrive);
+    EXPECT_FALSE(AppSettings.ShowDesktopMenu);
+    EXPECT_EQ(AppSettings.DesktopMenuItems, (std::array<bool, 5>{true, true, true, false, true}));
+    EXPECT_TRUE(AppSettings.ShowCloseMenu);
+    EXPECT_EQ(AppSettings.CloseMenuItems, (std::array<bool, 3>{true, false, true}));
+}
+
+TEST_F(OptionDialog, CancelLeavesAppSettingsAlone) {
+    const AppSettingsRecord before = AppSettings;
+    QPointer<fOption> f = Open<fOption>();
+    ClickBox(f->optPos[1]);
+    ClickBox(f->chkTopMost);
+    f->cmbSkinList->setCurrentIndex(0);
+    QTest::mouseClick(f->optTab[1], Qt::LeftButton);
+    QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
+    QTest::mouseClick(f->optTab[2], Qt::LeftButton);
+    ClickBox(f->chkCommand);
+    QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(AppSettings.Position, before.Position);
+    EXPECT_EQ(AppSettings.TopMost, before.TopMost);
+    EXPECT_EQ(AppSettings.SkinName, before.SkinName);
+    EXPECT_EQ(AppSettings.MeterOrder, before.MeterOrder);
+    EXPECT_EQ(AppSettings.ShowCloseMenu, before.ShowCloseMenu);
+}
+
+// Up and Down: which buttons a selected line enables, and where it moves.
+TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
+    QPointer<fOption> f = Open<fOption>();
+    QTest::mouseClick(f->optTab[1], Qt::LeftButton);
+    const struct {
+        int row;
+        bool up, down;
+    } states[] = {{0, false, true}, {1, true, true}, {2, true, true}, {3, true, false}};
+    for (const auto& s : states) {
+        ClickLine(f, s.row);
+        EXPECT_EQ(f->SelectedOrderIndex(), s.row);
+        EXPECT_EQ(f->cmdUp->isEnabled(), s.up) << s.row;
+        EXPECT_EQ(f->cmdDown->isEnabled(), s.down) << s.row;
+    }
+
+    ClickLine(f, 1);
+    QTest::mouseClick(f->cmdUp, Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kResource, kCpu, kDrive}));
+    EXPECT_EQ(f->SelectedOrderIndex(), 0);
+    EXPECT_EQ(f->lstMeterOrder->currentRow(), 0);
+    EXPECT_FALSE(f->cmdUp->isEnabled());
+
+    ClickLine(f, 2);
+    QTest::mouseClick(f->cmdDown, Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kResource, kDrive, kCpu}));
+    EXPECT_EQ(f->SelectedOrderIndex(), 3);
+    EXPECT_EQ(f->lstMeterOrder->currentRow(), 3);
+    EXPECT_FALSE(f->cmdDown->isEnabled());
+    EXPECT_TRUE(f->cmdUp->isEnabled());
+}
+
+TEST_F(OptionDialog, DefaultOrderByPlatform) {
+    const struct {
+        int32_t platform;
+        QStringList lines;
+    } cases[] = {
+        {1, {kResource, kMemory, kCpu, kDrive}},
+        {2, {kMemory, kCpu, kDrive}},
+        {0, {kDrive, kCpu}},  // any other platform code leaves the list
+    };
+    for (const auto& c : cases) {
+        PlatformId = c.platform;
+        AppSettings.MeterOrder = kDrive + " " + kCpu;
+        QPointer<fOption> f = Open<fOption>();
+        ClickLine(f, 1);
+        QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
+        EXPECT_EQ(Lines(f->lstMeterOrder), c.lines) << c.platform;
+        // The remembered selection and the buttons stay as they were.
+        EXPECT_EQ(f->SelectedOrderIndex(), 1);
+        EXPECT_TRUE(f->cmdUp->isEnabled());
+        QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+        Flush();
+        UnloadBar();
+    }
+}
+
+// After Default shortened the list, the remembered line no longer exists:
+// neither button may reach outside the list.
+TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
+    PlatformId = 2;
+    QPointer<fOption> f = Open<fOption>();
+    ClickLine(f, 3);
+    QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
+    ASSERT_EQ(f->lstMeterOrder->count(), 3);
+    EXPECT_TRUE(f->cmdUp->isEnabled());
+    QTest::mouseClick(f->cmdUp, Qt::LeftButton);
+    f->cmdDown_Click();
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive}));
+
+    // A remembered line that still exists moves as usual.
+    ClickLine(f, 0);
+    QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
+    QTest::mouseClick(f->cmdDown, Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kCpu, kMemory, kDrive}));
+    EXPECT_EQ(f->SelectedOrderIndex(), 1);
+}
+
+TEST_F(OptionDialog, EmptyOrderStoresEmptyText) {
+    AppSettings.MeterOrder.clear();
+    QPointer<fOption> f = Open<fOption>();
+    EXPECT_EQ(f->lstMeterOrder->count(), 0);
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.MeterOrder, QString());
+}
+
+TEST_F(OptionDialog, MissingSkinFileIsReportedAndItsNameKept) {
+    AppSettings.SkinName = QStringLiteral("Gone");
+    QPointer<fOption> f = Open<fOption>();
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("ｽｷﾝﾌｧｲﾙ Gone.kvs が見つかりません。"));
+    EXPECT_EQ(ui.Messages[0].Buttons, MsgButtons::Ok);
+    EXPECT_EQ(ui.Messages[0].Title, QStringLiteral("KOVA"));
+    EXPECT_EQ(f->cmbSkinList->currentIndex(), -1);
+    EXPECT_EQ(f->cmbSkinList->count(), 4);
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.SkinName, QStringLiteral("Gone"));
+}
+
+TEST_F(OptionDialog, PositionOutsideTheEdgesSelectsNoneAndIsKept) {
+    AppSettings.Position = 7;
+    QPointer<fOption> f = Open<fOption>();
+    for (QRadioButton* b : f->optPos) EXPECT_FALSE(b->isChecked());
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.Position, 7);
+}
+
+}  // namespace
