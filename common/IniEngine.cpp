@@ -46,16 +46,55 @@ QStringView Unquoted(QStringView v) {
     return v;
 }
 
+// ICU's windows-31j table is IBM's: it trades the control codes 0x1A, 0x1C and
+// 0x7F among themselves. Windows maps them to themselves, and so do we.
+void UndoIbmControls(QString& text, bool toUnicode) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (toUnicode) {
+            if (u == 0x1C) c = QChar(0x1A);
+            else if (u == 0x7F) c = QChar(0x1C);
+            else if (u == 0x1A) c = QChar(0x7F);
+        } else {
+            if (u == 0x1A) c = QChar(0x1C);
+            else if (u == 0x1C) c = QChar(0x7F);
+            else if (u == 0x7F) c = QChar(0x1A);
+        }
+    }
+}
+
+bool HasIbmControls(QStringView text) {
+    for (QChar c : text)
+        if (c.unicode() == 0x1A || c.unicode() == 0x1C || c.unicode() == 0x7F) return true;
+    return false;
+}
+
+QString DecodeUtf8(QByteArrayView bytes) {
+    // The file's own byte order mark is already skipped; a U+FEFF inside a line is text.
+    thread_local QStringDecoder decoder(QStringConverter::Utf8,
+                                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeCp932(QByteArrayView bytes) {
     // Stateless: a lead byte cut off at a line's end must not spill into the next line.
     thread_local QStringDecoder decoder(kCp932, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (HasIbmControls(text)) UndoIbmControls(text, true);
+    return text;
 }
 
 // Empty optional when the text holds a character the code page lacks.
 std::optional<QByteArray> EncodeCp932(const QString& text) {
     QStringEncoder encoder(kCp932, QStringEncoder::Flag::Stateless);
-    QByteArray out = encoder.encode(text);
+    QByteArray out;
+    if (HasIbmControls(text)) {
+        QString ibm = text;
+        UndoIbmControls(ibm, false);
+        out = encoder.encode(ibm);
+    } else {
+        out = encoder.encode(text);
+    }
     if (encoder.hasError()) return std::nullopt;
     return out;
 }
@@ -185,7 +224,7 @@ Document::Document(QByteArray bytes) : bytes_(std::move(bytes)) {
 
 QString Document::Decode(qsizetype begin, qsizetype end) const {
     QByteArrayView v(bytes_.constData() + begin, end - begin);
-    return encoding_ == Encoding::Utf8 ? QString::fromUtf8(v) : DecodeCp932(v);
+    return encoding_ == Encoding::Utf8 ? DecodeUtf8(v) : DecodeCp932(v);
 }
 
 Document::Scan Document::ScanLine(const Line& line) const {
@@ -319,15 +358,29 @@ QByteArray Document::WithValue(const QString& section, const QString& key, const
     if (encoding_ == Encoding::Cp932 && (!EncodeCp932(section) || !EncodeCp932(key) || !EncodeCp932(value))) {
         // The code page cannot hold the new text: keep the whole file readable by
         // turning it into UTF-8 rather than writing a value that reads back wrong.
-        QByteArray utf8 = bytes_.left(start_);
-        utf8.reserve(bytes_.size() + bytes_.size() / 2);
-        for (const Line& l : lines_) {
-            utf8 += Decode(l.begin, l.end).toUtf8();
-            utf8 += QByteArrayView(bytes_.constData() + l.end, l.next - l.end);
-        }
-        return Document(std::move(utf8)).WithValue(section, key, value);
+        return Utf8Copy().Edit(section, key, value);
     }
+    if (encoding_ == Encoding::Cp932) {
+        // CP932 bytes can happen to form valid UTF-8, and the file would then
+        // read back as UTF-8 with other text. Write such a file as UTF-8 outright.
+        QByteArray out = Edit(section, key, value);
+        if (!IsValidUtf8(out.constData(), out.size())) return out;
+        return Utf8Copy().WithValue(section, key, value);
+    }
+    return Edit(section, key, value);
+}
 
+Document Document::Utf8Copy() const {
+    QByteArray utf8 = bytes_.left(start_);
+    utf8.reserve(bytes_.size() + bytes_.size() / 2);
+    for (const Line& l : lines_) {
+        utf8 += Decode(l.begin, l.end).toUtf8();
+        utf8 += QByteArrayView(bytes_.constData() + l.end, l.next - l.end);
+    }
+    return Document(std::move(utf8));
+}
+
+QByteArray Document::Edit(const QString& section, const QString& key, const QString& value) const {
     const QString sectionName = Trimmed(section).toString();
     const QString keyName = Trimmed(key).toString();
     const QByteArray encodedValue = Encode(value);

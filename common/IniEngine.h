@@ -66,6 +66,9 @@ private:
     qsizetype FindSection(const Name& section) const;
     QByteArray Encode(const QString& text) const;
     QByteArray LineEnd(size_t near) const;
+    QByteArray Edit(const QString& section, const QString& key, const QString& value) const;
+    // The same text as UTF-8, line ends kept.
+    Document Utf8Copy() const;
 
     QByteArray bytes_;
     Encoding encoding_ = Encoding::Utf8;

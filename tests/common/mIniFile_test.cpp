@@ -78,6 +78,7 @@ const ReadCase kReadCases[] = {
     {"CP932 section name", "[\x83\x81\x83\x82\x83\x8A\x81\x5B]\nk=1\n", "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC",
      "k", "1"},
     {"CP932 trail byte is a bracket", "[\x83\x5D]\nk=1\n", "\xE3\x82\xBE", "k", "1"},
+    {"CP932 control codes are themselves", "[S]\nk=\x1A\x1C\x7F\x83\x8A\n", "S", "k", "\x1A\x1C\x7F\xE3\x83\xAA"},
     {"non-ASCII case is kept apart", "[S]\n\xC3\xA4=1\n", "S", "\xC3\x84", nullptr},
     {"value cut at NUL", QByteArray("[S]\nk=ab\0cd\n", 12), "S", "k", "ab"},
 };
@@ -107,6 +108,13 @@ TEST_F(IniFile, MissingFileReadsDefaults) {
     QStringList names{"stale"};
     EXPECT_EQ(ReadIniSectionNames(names, path), 0);
     EXPECT_TRUE(names.isEmpty());
+}
+
+TEST_F(IniFile, ByteOrderMarkOnlyAtTheFileStart) {
+    // U+FEFF at the start of a later line is part of the key's name.
+    Put("\xEF\xBB\xBF[S]\n\xEF\xBB\xBFk=1\nk=2\n");
+    EXPECT_EQ(ReadIniString("S", QString(QChar(0xFEFF)) + "k", "", path), "1");
+    EXPECT_EQ(ReadIniString("S", "k", "", path), "2");
 }
 
 TEST_F(IniFile, LongValueIsCutAt1023Bytes) {
@@ -214,6 +222,10 @@ const WriteCase kWriteCases[] = {
      "[S]\nOrder=\x83\x8A\nk=\x83\x81\n"},
     {"CP932 file that cannot hold the value becomes UTF-8", "[S]\r\nOrder=\x83\x8A\r\nk=1\r\n", "S", "k",
      "\xC3\xBC", "[S]\r\nOrder=\xE3\x83\xAA\r\nk=\xC3\xBC\r\n"},
+    // Half-width kana in CP932 that would happen to be valid UTF-8 ("\xC3\xB1").
+    {"CP932 file that would pass for UTF-8 becomes UTF-8", "[S]\nk=\x83\x8A\n", "S", "k",
+     "\xEF\xBE\x83\xEF\xBD\xB1", "[S]\nk=\xEF\xBE\x83\xEF\xBD\xB1\n"},
+    {"CP932 control code written as itself", "[S]\nOrder=\x83\x8A\n", "S", "k", "\x1C", "[S]\nOrder=\x83\x8A\nk=\x1C\n"},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
