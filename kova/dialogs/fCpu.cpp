@@ -72,23 +72,23 @@ fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWid
     lblTitle3 = new QLabel(QStringLiteral("表示文字"), Frame1);
     PlaceTw(lblTitle3, 120, 765, 735, 255);
     txtChar = new QLineEdit(Frame1);
-    PlaceTw(txtChar, 870, 720, 2280, 315);
+    PlaceTw(txtChar, 1005, 720, 2145, 315);
     lblTitle0 = new QLabel(QStringLiteral("更新間隔"), Frame1);
-    PlaceTw(lblTitle0, 3300, 765, 780, 255);
+    PlaceTw(lblTitle0, 3300, 765, 840, 255);
     cmbTimer = new QComboBox(Frame1);
-    PlaceTw(cmbTimer, 4080, 720, 1380, 315);
+    PlaceTw(cmbTimer, 4185, 720, 1320, 315);
 
     Frame2 = new QGroupBox(QStringLiteral("CPU情報"), this);
-    PlaceTw(Frame2, 120, 1800, 5655, 2190);
+    PlaceTw(Frame2, 120, 1800, 5655, 2385);
     lstCpuInfo = new QListWidget(Frame2);
-    PlaceTw(lstCpuInfo, 120, 300, 5415, 1275);
+    PlaceTw(lstCpuInfo, 120, 270, 5415, 1530);
     tabs_ = new TabStopDelegate(lstCpuInfo);
     lstCpuInfo->setItemDelegate(tabs_);
     lblTitle4 = new QLabel(QStringLiteral("※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"), Frame2);
     lblTitle4->setWordWrap(true);
-    PlaceTw(lblTitle4, 120, 1635, 5415, 495);
+    PlaceTw(lblTitle4, 120, 1830, 5415, 480);
 
-    PlaceButtons(3120, 4560, 4125, 1215, 375);
+    PlaceButtons(3120, 4560, 4230, 1215, 375);
 }
 
 fCpu::~fCpu() = default;

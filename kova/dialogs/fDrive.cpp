@@ -77,7 +77,7 @@ fDrive::fDrive()
     lblChar = new QLabel(QStringLiteral("表示文字"), fraMeter0);
     PlaceTw(lblChar, 120, 645, 735, 255);
     txtChar = new QLineEdit(fraMeter0);
-    PlaceTw(txtChar, 870, 600, 1335, 315);
+    PlaceTw(txtChar, 1005, 600, 1200, 315);
     connect(txtChar, &QLineEdit::textChanged, this, [this] { txtChar_Change(); });
     lblAlert = new QLabel(QStringLiteral("警告"), fraMeter0);
     PlaceTw(lblAlert, 2460, 645, 735, 255);
@@ -99,11 +99,11 @@ fDrive::fDrive()
     for (int r = 0; r < 4; ++r) {
         PlaceTw(lblInfo[valueRows[r]], 120, 315 + r * 345, 1260, 255);
         *values[r] = MakeValueBox(fraDrvInfo);
-        PlaceTw(*values[r], 1380, 285 + r * 345, 1560, 285);
+        PlaceTw(*values[r], 1380, 285 + r * 345, 1395, 285);
     }
-    PlaceTw(lblInfo[2], 3090, 315, 900, 255);
+    PlaceTw(lblInfo[2], 2880, 315, 900, 255);
     lstAttribute = new QListWidget(fraDrvInfo);
-    PlaceTw(lstAttribute, 3090, 570, 1950, 1035);
+    PlaceTw(lstAttribute, 2880, 570, 2175, 1035);
 
     const QFont figureFont = DialogFont(12);
     PlaceTw(lblInfo[6], 120, 1740, 900, 255);

@@ -87,23 +87,23 @@ fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHe
     chkDesktop = new QCheckBox(QStringLiteral("デスクトップ上のウィンドウを操作する"), fraMenu);
     PlaceTw(chkDesktop, 120, 435, 4755, 285);
     fraDesktop = new QGroupBox(fraMenu);
-    PlaceTw(fraDesktop, 120, 735, 4755, 1065);
+    PlaceTw(fraDesktop, 120, 720, 4755, 1035);
     const QString windowCaptions[] = {QStringLiteral("重ねて表示"), QStringLiteral("上下に並べて表示"),
                                       QStringLiteral("左右に並べて表示"), QStringLiteral("全ウィンドウを最小化"),
                                       QStringLiteral("元に戻す")};
     for (int i = 0; i < 5; ++i) {
         chkWindow[i] = MakeToggleButton(windowCaptions[i], fraDesktop);
-        PlaceTw(chkWindow[i], 90 + (i % 2) * 2310, 90 + (i / 2) * 315, 2265, 300);
+        PlaceTw(chkWindow[i], 90 + (i % 2) * 2310, 60 + (i / 2) * 315, 2265, 300);
     }
     chkCommand = new QCheckBox(QStringLiteral("Windowsの終了コマンドを使用する"), fraMenu);
-    PlaceTw(chkCommand, 120, 1830, 4755, 285);
+    PlaceTw(chkCommand, 120, 1785, 4755, 270);
     fraClose = new QGroupBox(fraMenu);
-    PlaceTw(fraClose, 120, 2130, 4755, 300);
+    PlaceTw(fraClose, 120, 2070, 4755, 375);
     const QString closeCaptions[] = {QStringLiteral("ログオフ"), QStringLiteral("再起動"),
                                      QStringLiteral("電源を切る")};
     for (int i = 0; i < 3; ++i) {
         chkClose[i] = MakeToggleButton(closeCaptions[i], fraClose);
-        PlaceTw(chkClose[i], 90 + i * 1545, 0, 1500, 300);
+        PlaceTw(chkClose[i], 90 + i * 1545, 37, 1500, 300);
     }
     connect(chkDesktop, &QCheckBox::clicked, this, [this] { chkDesktop_Click(); });
     connect(chkCommand, &QCheckBox::clicked, this, [this] { chkCommand_Click(); });

@@ -33,6 +33,7 @@ fResource::fResource()
         // The check box heads its frame, standing on the frame's top edge.
         chkMeter[k] = new QCheckBox(checkCaptions[k], this);
         PlaceTw(chkMeter[k], 240, top - 135, 3000, 270);
+        chkMeter[k]->resize(chkMeter[k]->sizeHint().width() + Px(60), chkMeter[k]->height());
         chkMeter[k]->setAutoFillBackground(true);
         chkMeter[k]->raise();
 
@@ -50,7 +51,7 @@ fResource::fResource()
         PlaceTw(picGraphColor[k], 3210, 390, 375, 315);
         PlaceTw(lblTitle[n[2]], 120, 885, 735, 255);
         txtChar[k] = new QLineEdit(fra);
-        PlaceTw(txtChar[k], 870, 840, 1335, 315);
+        PlaceTw(txtChar[k], 1005, 840, 1200, 315);
         PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
         cmbAlert[k] = new QComboBox(fra);
         PlaceTw(cmbAlert[k], 3210, 840, 1335, 315);
