@@ -12,11 +12,13 @@ namespace {
 void Check(xcb_connection_t* c, xcb_void_cookie_t cookie) { std::free(xcb_request_check(c, cookie)); }
 }  // namespace
 
-std::vector<uint32_t> Get32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    std::vector<uint32_t> values;
-    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return values;
+xcb_get_property_cookie_t Request32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
     // 4096 longs hold any client list or work-area table a desktop will have.
-    xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, property, type, 0, 4096);
+    return xcb_get_property(c, 0, window, property, type, 0, 4096);
+}
+
+std::vector<uint32_t> Reply32(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    std::vector<uint32_t> values;
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, &error);
     std::free(error);
@@ -28,6 +30,11 @@ std::vector<uint32_t> Get32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t
     }
     std::free(reply);
     return values;
+}
+
+std::vector<uint32_t> Get32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return {};
+    return Reply32(c, Request32(c, window, property, type));
 }
 
 std::optional<uint32_t> GetCardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {

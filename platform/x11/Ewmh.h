@@ -16,6 +16,11 @@ namespace Ewmh {
 // empty when the property is absent, of another format, or the window is gone.
 std::vector<uint32_t> Get32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
                             xcb_atom_t type = XCB_ATOM_ANY);
+// The same in two halves, so that many reads share one round trip: send
+// every request first, then take the replies.
+xcb_get_property_cookie_t Request32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                    xcb_atom_t type = XCB_ATOM_ANY);
+std::vector<uint32_t> Reply32(xcb_connection_t* c, xcb_get_property_cookie_t cookie);
 std::optional<uint32_t> GetCardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 std::vector<xcb_window_t> GetWindows(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 std::vector<xcb_atom_t> GetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);

@@ -85,22 +85,34 @@ struct X11Desktop::State {
         return !d || *d == desktop || *d == AllDesktops;
     }
 
-    std::vector<uint32_t> StrutOf(xcb_window_t w) const {
-        std::vector<uint32_t> s = Ewmh::Get32(c, w, atoms._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL);
-        if (s.size() < 12) s = Ewmh::Get32(c, w, atoms._NET_WM_STRUT, XCB_ATOM_CARDINAL);
-        return s;
-    }
-
     // The screen less the struts of the managed windows on the current desktop,
     // the way the window manager works out its work area. `except` is left out.
     PixelRect AreaLeftByStruts(xcb_window_t except) const {
         const uint32_t desktop = CurrentDesktop();
-        std::vector<std::vector<uint32_t>> struts;
+        struct Reads {
+            xcb_get_property_cookie_t desktop, partial, plain;
+        };
+        std::vector<Reads> reads;
         for (xcb_window_t w : Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST)) {
-            if (w == except || !OnDesktop(w, desktop)) continue;
-            struts.push_back(StrutOf(w));
+            if (w == except) continue;
+            reads.push_back({Ewmh::Request32(c, w, atoms._NET_WM_DESKTOP, XCB_ATOM_CARDINAL),
+                             Ewmh::Request32(c, w, atoms._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL),
+                             Ewmh::Request32(c, w, atoms._NET_WM_STRUT, XCB_ATOM_CARDINAL)});
+        }
+        std::vector<std::vector<uint32_t>> struts;
+        for (const Reads& r : reads) {
+            const std::vector<uint32_t> d = Ewmh::Reply32(c, r.desktop);
+            std::vector<uint32_t> partial = Ewmh::Reply32(c, r.partial);
+            std::vector<uint32_t> plain = Ewmh::Reply32(c, r.plain);
+            if (!d.empty() && d[0] != desktop && d[0] != AllDesktops) continue;
+            struts.push_back(partial.size() >= 12 ? std::move(partial) : std::move(plain));
         }
         return FreeArea(Screen(), struts);
+    }
+
+    bool InClientList(xcb_window_t w) const {
+        const std::vector<xcb_window_t> list = Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST);
+        return std::find(list.begin(), list.end(), w) != list.end();
     }
 
     // Sets or clears the strut of window: the one place the bar's strip is
@@ -112,8 +124,10 @@ struct X11Desktop::State {
         StrutValues strut{};
         if (rect) strut = StrutFor(*rect, AreaLeftByStruts(window), Screen());
 
-        const PixelRect before = AreaLeftByStruts(XCB_WINDOW_NONE);
-        const std::vector<uint32_t> wmBefore = WorkAreaTable();
+        // Only a managed window's strut counts, so only then is a change coming.
+        const bool managed = InClientList(window);
+        const PixelRect before = managed ? AreaLeftByStruts(XCB_WINDOW_NONE) : PixelRect{};
+        const std::vector<uint32_t> wmBefore = managed ? WorkAreaTable() : std::vector<uint32_t>{};
         if (IsEmptyStrut(strut)) {
             Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT_PARTIAL);
             Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT);
@@ -123,8 +137,7 @@ struct X11Desktop::State {
         }
         xcb_flush(c);
 
-        // Only a managed window's strut counts, so only then is a change coming.
-        if (AreaLeftByStruts(XCB_WINDOW_NONE) == before) return;
+        if (!managed || AreaLeftByStruts(XCB_WINDOW_NONE) == before) return;
         const auto deadline = std::chrono::steady_clock::now() + WorkAreaSettleTime;
         while (WorkAreaTable() == wmBefore && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

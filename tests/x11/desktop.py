@@ -540,17 +540,35 @@ class Desktop:
         out = self.tool("xwininfo", "-root", "-children")
         return [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+)\s", out, re.M)]
 
-    def popup_menus(self):
-        """Visible pop-up menu windows (a Qt menu is an override-redirect window
-        of type _NET_WM_WINDOW_TYPE_POPUP_MENU or _DROPDOWN_MENU)."""
+    def popups(self):
+        """Visible override-redirect top-level windows on the screen: menus,
+        tool tips, drop-down lists (the window manager's hidden helper
+        windows off the screen are left out)."""
         found = []
-        for w in self.top_level_windows():
-            if not self.is_viewable(w):
+        width, height = self.size
+        # The root's child list carries each window's size and place, so only
+        # the few windows that could be a pop-up on the screen are asked more.
+        out = self.tool("xwininfo", "-root", "-children")
+        candidates = []
+        for m in re.finditer(r"^\s+(0x[0-9a-f]+)\s.*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", out, re.M):
+            w, h, x, y = (int(v) for v in m.groups()[1:])
+            if (w > 1 or h > 1) and x + w > 0 and y + h > 0 and x < width and y < height:
+                candidates.append(int(m.group(1), 16))
+        for w in candidates:
+            i = self.window_info(w)
+            if not i or i["map_state"] != "IsViewable" or not i["override_redirect"]:
                 continue
-            t = self.window_type(w)
-            if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in t or "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU" in t:
-                found.append(w)
+            if i["x"] + i["width"] <= 0 or i["y"] + i["height"] <= 0 or i["x"] >= width or i["y"] >= height:
+                continue
+            found.append(w)
         return found
+
+    def popup_menus(self):
+        """Visible pop-up windows other than tool tips and notifications: a Qt
+        context menu is one (Qt types it _NET_WM_WINDOW_TYPE_POPUP_MENU, or
+        _NORMAL for a menu popped up by the bar)."""
+        skip = ("_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_DND")
+        return [w for w in self.popups() if not any(t in skip for t in self.window_type(w))]
 
     def find_clients(self, instance=None, cls=None, title=None, pid=None):
         """Managed windows (_NET_CLIENT_LIST) whose WM_CLASS instance/class,
@@ -594,13 +612,15 @@ class Desktop:
 
     # -- input ------------------------------------------------------------------------
 
+    # xdotool's --sync is left out: it can wait for seconds on a pointer that
+    # is already there. The server handles one tool's requests before the
+    # next tool connects, which is all the ordering a test needs.
     def move(self, x, y):
-        self.tool("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)))
+        self.tool("xdotool", "mousemove", str(int(x)), str(int(y)))
 
     def click(self, x, y, button=1):
         """Moves the pointer to (x, y) on the screen and clicks; button 3 is the right one."""
-        self.move(x, y)
-        self.tool("xdotool", "click", str(int(button)))
+        self.tool("xdotool", "mousemove", str(int(x)), str(int(y)), "click", str(int(button)))
 
     def key(self, *keys, window=None):
         """Presses key combinations ("ctrl+q", "Escape", "Return") in order."""
