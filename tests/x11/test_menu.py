@@ -41,28 +41,17 @@ class MenuTestCase(DesktopTestCase):
         self.bar_geometry = d.geometry(self.bar)
         self.bar_strut = d.strut(self.bar)
         self.work_area = d.work_area()
-        self.clicks = 0
         return self.kova
 
     def menu_windows(self):
-        """kova's visible pop-up menus (override-redirect windows of its own)."""
+        """kova's visible pop-up menus."""
         d = self.desktop
-        found = []
-        for w in d.top_level_windows():
-            info = d.window_info(w)
-            if not info or info["map_state"] != "IsViewable" or not info["override_redirect"] or info["width"] < 8:
-                continue
-            if d.wm_class(w) == ("kova", "kova"):
-                found.append(w)
-        return found
+        return [w for w in d.popup_menus() if d.wm_class(w) == ("kova", "kova")]
 
     def open_menu(self):
         d = self.desktop
         x, y, w, h = d.geometry(self.bar)
-        # A different spot each time: the pointer never "moves" to where it is.
-        self.clicks += 1
-        target = (x + w // 2 - self.clicks % 7, y + h - 30 - self.clicks % 11)
-        d.click(*target, button=3)
+        d.click(x + w // 2, y + h - 30, button=3)
         return d.wait_for(self.menu_windows, message="the context menu")
 
     def choose(self, *keys):
