@@ -3,6 +3,8 @@
 #include "kova/core/MainMenu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include "common/mFunction.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+#include "kova/dialogs/fOption.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
@@ -458,6 +461,27 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
         EXPECT_TRUE(ini.contains("Close=False")) << ini.toStdString();
         AppSettings.ShowCloseMenu = true;
     }
+}
+
+fOption* ShownOptionsDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<fOption*>(w); form && form->isVisible()) return form;
+    return nullptr;
+}
+
+TEST_F(MainMenuTest, TheSettingsItemShowsTheOptionsDialogInPlaceOfTheBar) {
+    LoadBar();
+    ASSERT_NE(Bar(), nullptr);
+    menu->mnuOption_Click();
+    fOption* dialog = nullptr;
+    for (QDeadlineTimer deadline(10000); !dialog && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        dialog = ShownOptionsDialog();
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Bar(), nullptr);
+    dialog->cmdCancel_Click();
+    EXPECT_NE(Bar(), nullptr);
 }
 
 TEST_F(MainMenuTest, QuitEndsTheBar) {
