@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <cerrno>
 #include <ctime>
 
 #include "platform/linux/LogindSession.h"
@@ -75,9 +77,20 @@ QString LinuxPlatform::Under(const QString& path) const {
 }
 
 QByteArray LinuxPlatform::ReadFile(const QString& path) const {
-    QFile f(Under(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();  // reads to the end: /proc files report a size of 0
+    // Plain reads to the end: /proc files report a size of 0, and these are
+    // read at every tick.
+    const int fd = open(QFile::encodeName(Under(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray all;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        all.append(buffer, n);
+    }
+    close(fd);
+    return all;
 }
 
 uint64_t LinuxPlatform::AddressSpaceLimit() {
@@ -138,8 +151,9 @@ SystemInfo LinuxPlatform::GetSystemInfo() {
 QString LinuxPlatform::GetSystemDirectory() { return QStringLiteral("/usr/lib"); }
 
 MemoryStatus LinuxPlatform::GetMemoryStatus() {
-    return ParseMemoryStatus(ReadFile(QStringLiteral("/proc/meminfo")), ReadFile(QStringLiteral("/proc/self/status")),
-                             AddressSpaceLimit());
+    const uint64_t mapped =
+        StatmSizeBytes(ReadFile(QStringLiteral("/proc/self/statm")), uint64_t(sysconf(_SC_PAGESIZE)));
+    return ParseMemoryStatus(ReadFile(QStringLiteral("/proc/meminfo")), mapped, AddressSpaceLimit());
 }
 
 CpuTimes LinuxPlatform::GetCpuTimes() {
@@ -209,7 +223,10 @@ DiskSpace LinuxPlatform::GetDiskFreeSpace(const QString& root) {
     DiskSpace space;
     // A drive that is no longer mounted must not report the space of whatever
     // file system now holds its empty mount point.
-    if (root.isEmpty() || (QDir::cleanPath(root) != QLatin1String("/") && !MountAt(root))) return space;
+    if (root.isEmpty()) return space;
+    const QString wanted = QDir::cleanPath(root);
+    if (wanted != QLatin1String("/") && !HasMountPoint(ReadFile(QStringLiteral("/proc/self/mountinfo")), wanted))
+        return space;
     struct statvfs st {};
     if (statvfs(QFile::encodeName(Under(root)).constData(), &st) != 0) return space;
     const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;

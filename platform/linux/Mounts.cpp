@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QSet>
 
+#include "platform/linux/TextScan.h"
+
+using namespace textscan;
+
 namespace {
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
@@ -95,35 +99,90 @@ QString DecodeUdevName(const QString& name) {
     return QString::fromUtf8(out);
 }
 
+namespace {
+
+// "8:17" as major and minor.
+bool ParseDeviceNumber(QByteArrayView text, int& major, int& minor) {
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 0 || colon + 1 >= text.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
+    const auto a = LeadingNumber(text.first(colon));
+    const auto b = LeadingNumber(text.sliced(colon + 1));
+    if (!a || !b || *a > INT32_MAX || *b > INT32_MAX) return false;
+    major = int(*a);
+    minor = int(*b);
+    return true;
+}
+
+// The fields of one mountinfo line: id parent major:minor root mount-point
+// options [optional fields...] - type source super-options.
+struct RawMount {
+    QByteArrayView device, mountPoint, options, type, source, superOptions;
+};
+
+std::optional<RawMount> SplitMountLine(QByteArrayView line) {
+    qsizetype pos = 0;
+    QByteArrayView f[6];
+    for (QByteArrayView& field : f) field = NextField(line, pos);
+    if (f[5].isEmpty()) return std::nullopt;
+    for (;;) {
+        const QByteArrayView tag = NextField(line, pos);
+        if (tag.isEmpty()) return std::nullopt;
+        if (tag == "-") break;
+    }
+    RawMount m{f[2], f[4], f[5], {}, {}, {}};
+    m.type = NextField(line, pos);
+    m.source = NextField(line, pos);
+    m.superOptions = NextField(line, pos);
+    if (m.source.isEmpty()) return std::nullopt;
+    return m;
+}
+
+// A path as mountinfo writes it: blank, tab, line break and backslash in octal.
+QByteArray MangledPath(const QString& path) {
+    QByteArray out;
+    for (char c : QFile::encodeName(path)) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            const unsigned u = static_cast<unsigned char>(c);
+            out += '\\';
+            out += char('0' + ((u >> 6) & 7));
+            out += char('0' + ((u >> 3) & 7));
+            out += char('0' + (u & 7));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QList<MountEntry> ParseMountInfo(const QByteArray& mountinfo) {
     QList<MountEntry> mounts;
-    for (const QByteArray& line : mountinfo.split('\n')) {
-        QList<QByteArray> f;
-        for (const QByteArray& part : line.split(' '))
-            if (!part.isEmpty()) f << part;
-        // id parent major:minor root mount-point options [optional...] - type source super-options
-        qsizetype dash = -1;
-        for (qsizetype i = 6; i < f.size(); ++i)
-            if (f[i] == "-") {
-                dash = i;
-                break;
-            }
-        if (f.size() < 7 || dash < 0 || dash + 2 >= f.size()) continue;
-        const qsizetype colon = f[2].indexOf(':');
-        if (colon <= 0) continue;
-        bool okMajor = false, okMinor = false;
+    ForEachLine(mountinfo, [&](QByteArrayView line) {
+        const std::optional<RawMount> raw = SplitMountLine(line);
         MountEntry m;
-        m.Major = f[2].first(colon).toInt(&okMajor);
-        m.Minor = f[2].sliced(colon + 1).toInt(&okMinor);
-        if (!okMajor || !okMinor) continue;
-        m.MountPoint = DecodeMountField(f[4]);
-        m.FsType = DecodeMountField(f[dash + 1]);
-        m.Source = DecodeMountField(f[dash + 2]);
-        m.Options = QString::fromUtf8(f[5]);
-        if (dash + 3 < f.size()) m.Options += QLatin1Char(',') + QString::fromUtf8(f[dash + 3]);
+        if (!raw || !ParseDeviceNumber(raw->device, m.Major, m.Minor)) return;
+        m.MountPoint = DecodeMountField(raw->mountPoint.toByteArray());
+        m.FsType = DecodeMountField(raw->type.toByteArray());
+        m.Source = DecodeMountField(raw->source.toByteArray());
+        m.Options = QString::fromUtf8(raw->options);
+        if (!raw->superOptions.isEmpty()) m.Options += QLatin1Char(',') + QString::fromUtf8(raw->superOptions);
         mounts << m;
-    }
+    });
     return mounts;
+}
+
+bool HasMountPoint(const QByteArray& mountinfo, const QString& path) {
+    const QByteArray wanted = MangledPath(path);
+    bool found = false;
+    ForEachLine(mountinfo, [&](QByteArrayView line) {
+        if (found) return;
+        const std::optional<RawMount> raw = SplitMountLine(line);
+        found = raw && raw->mountPoint == QByteArrayView(wanted);
+    });
+    return found;
 }
 
 QList<MountEntry> VisibleMounts(const QList<MountEntry>& mounts) {

@@ -23,6 +23,9 @@ struct MountEntry {
 // Lines of /proc/self/mountinfo in order. Malformed lines are skipped.
 QList<MountEntry> ParseMountInfo(const QByteArray& mountinfo);
 
+// Whether path is the mount point of any mount: a cheap test for every tick.
+bool HasMountPoint(const QByteArray& mountinfo, const QString& path);
+
 // The mounts a process sees: for a mount point mounted more than once the last
 // (top) mount, kept at the place of the first.
 QList<MountEntry> VisibleMounts(const QList<MountEntry>& mounts);

@@ -1,101 +1,113 @@
 #include "platform/linux/ProcText.h"
 
-#include <QByteArrayView>
-#include <QList>
+#include <algorithm>
+
+#include "platform/linux/TextScan.h"
+
+using namespace textscan;
 
 namespace {
 
-// Leading decimal digits of text (after blanks); nullopt without any.
-std::optional<uint64_t> LeadingNumber(QByteArrayView text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const uint64_t digit = uint64_t(text[i] - '0');
-        if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;  // saturate rather than wrap
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-// The value part of a "Key: value" line of /proc/meminfo or /proc/self/status.
-std::optional<QByteArray> FieldValue(const QByteArray& text, const char* key) {
-    const QByteArrayView wanted(key);
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.size() > wanted.size() && line.startsWith(wanted) && line[wanted.size()] == ':')
-            return line.sliced(wanted.size() + 1);
-    }
-    return std::nullopt;
-}
-
 uint64_t KiB(uint64_t count) { return count > UINT64_MAX / 1024 ? UINT64_MAX : count * 1024; }
 
-// "key<blanks>: value" lines of /proc/cpuinfo.
-std::optional<int> CpuInfoNumber(const QByteArray& text) {
-    const QByteArray value = text.trimmed();
+// Calls f(key, value) for every "Key: value" line.
+template <class F>
+void ForEachKeyedLine(QByteArrayView text, F&& f) {
+    ForEachLine(text, [&](QByteArrayView line) {
+        qsizetype colon = 0;
+        while (colon < line.size() && line[colon] != ':') ++colon;
+        if (colon < line.size()) f(Trimmed(line.first(colon)), line.sliced(colon + 1));
+    });
+}
+
+// A decimal or 0x-prefixed hexadecimal number of /proc/cpuinfo.
+std::optional<int> CpuInfoNumber(QByteArrayView text) {
+    const QByteArrayView value = Trimmed(text);
+    if (value.isEmpty()) return std::nullopt;
     bool ok = false;
-    const int n = value.startsWith("0x") ? value.sliced(2).toInt(&ok, 16) : value.toInt(&ok);
+    const int n =
+        value.startsWith("0x") ? value.sliced(2).toByteArray().toInt(&ok, 16) : value.toByteArray().toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 }  // namespace
 
 std::optional<uint64_t> MemInfoBytes(const QByteArray& meminfo, const char* key) {
-    const auto value = FieldValue(meminfo, key);
-    if (!value) return std::nullopt;
-    const auto count = LeadingNumber(*value);
-    if (!count) return std::nullopt;
-    return KiB(*count);
+    const QByteArrayView wanted(key);
+    std::optional<uint64_t> found;
+    ForEachKeyedLine(meminfo, [&](QByteArrayView k, QByteArrayView value) {
+        if (found || k != wanted) return;
+        if (const auto count = LeadingNumber(value)) found = KiB(*count);
+    });
+    return found;
 }
 
-MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, const QByteArray& selfStatus, uint64_t addressSpaceLimit) {
+MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, uint64_t mappedBytes, uint64_t addressSpaceLimit) {
+    std::optional<uint64_t> total, available, free, buffers, cached, swapTotal, swapFree;
+    const auto take = [](std::optional<uint64_t>& slot, QByteArrayView value) {
+        if (slot) return;  // the first line of a key counts
+        if (const auto count = LeadingNumber(value)) slot = KiB(*count);
+    };
+    ForEachKeyedLine(meminfo, [&](QByteArrayView key, QByteArrayView value) {
+        if (key == "MemTotal")
+            take(total, value);
+        else if (key == "MemAvailable")
+            take(available, value);
+        else if (key == "MemFree")
+            take(free, value);
+        else if (key == "Buffers")
+            take(buffers, value);
+        else if (key == "Cached")
+            take(cached, value);
+        else if (key == "SwapTotal")
+            take(swapTotal, value);
+        else if (key == "SwapFree")
+            take(swapFree, value);
+    });
+
     MemoryStatus m;
-    const auto total = MemInfoBytes(meminfo, "MemTotal");
     if (!total) return m;
     m.Ok = true;
     m.TotalPhys = *total;
-    if (const auto avail = MemInfoBytes(meminfo, "MemAvailable")) {
-        m.AvailPhys = *avail;
-    } else {
-        // Kernels before 3.14 have no MemAvailable: free plus the caches it can drop.
-        m.AvailPhys = MemInfoBytes(meminfo, "MemFree").value_or(0) + MemInfoBytes(meminfo, "Buffers").value_or(0) +
-                      MemInfoBytes(meminfo, "Cached").value_or(0);
-    }
-    m.AvailPhys = std::min(m.AvailPhys, m.TotalPhys);
-    m.TotalPageFile = MemInfoBytes(meminfo, "SwapTotal").value_or(0);
-    m.AvailPageFile = std::min(MemInfoBytes(meminfo, "SwapFree").value_or(0), m.TotalPageFile);
+    // Kernels before 3.14 have no MemAvailable: free plus the caches it can drop.
+    m.AvailPhys =
+        std::min(available ? *available : free.value_or(0) + buffers.value_or(0) + cached.value_or(0), m.TotalPhys);
+    m.TotalPageFile = swapTotal.value_or(0);
+    m.AvailPageFile = std::min(swapFree.value_or(0), m.TotalPageFile);
     m.TotalVirtual = addressSpaceLimit;
-    const uint64_t mapped = MemInfoBytes(selfStatus, "VmSize").value_or(0);
-    m.AvailVirtual = mapped < addressSpaceLimit ? addressSpaceLimit - mapped : 0;
+    m.AvailVirtual = mappedBytes < addressSpaceLimit ? addressSpaceLimit - mappedBytes : 0;
     return m;
+}
+
+uint64_t StatmSizeBytes(const QByteArray& statm, uint64_t pageSize) {
+    const uint64_t pages = LeadingNumber(statm).value_or(0);
+    return pageSize && pages > UINT64_MAX / pageSize ? UINT64_MAX : pages * pageSize;
 }
 
 CpuTimes ParseProcStat(const QByteArray& stat, int64_t ticksPerSecond) {
     CpuTimes t;
     if (ticksPerSecond <= 0) return t;
     bool haveTotal = false;
-    for (const QByteArray& line : stat.split('\n')) {
-        if (!line.startsWith("cpu")) continue;
+    ForEachLine(stat, [&](QByteArrayView line) {
+        if (!line.startsWith("cpu")) return;
         if (line.size() > 3 && line[3] >= '0' && line[3] <= '9') {
             ++t.ProcessorCount;
-            continue;
+            return;
         }
-        if (haveTotal || line.size() < 4 || (line[3] != ' ' && line[3] != '\t')) continue;
+        if (haveTotal || line.size() < 4 || !IsBlank(line[3])) return;
         // cpu user nice system idle iowait irq softirq steal guest guest_nice
-        QList<QByteArray> fields;
-        for (const QByteArray& f : line.sliced(3).split(' '))
-            if (!f.isEmpty()) fields << f;
-        if (fields.size() < 4) continue;
+        qsizetype pos = 3;
+        QByteArrayView fields[5];
+        for (QByteArrayView& f : fields) f = NextField(line, pos);
         const auto idle = LeadingNumber(fields[3]);
-        if (!idle) continue;
-        const uint64_t ticks = *idle + (fields.size() > 4 ? LeadingNumber(fields[4]).value_or(0) : 0);
+        if (!idle) return;
+        const uint64_t ticks = *idle + LeadingNumber(fields[4]).value_or(0);
         const uint64_t hz = uint64_t(ticksPerSecond);
         // Split the conversion so long uptimes do not overflow.
         const uint64_t units = (ticks / hz) * 10000000u + (ticks % hz) * 10000000u / hz;
         t.IdleTime = int64_t(std::min<uint64_t>(units, INT64_MAX));
         haveTotal = true;
-    }
+    });
     t.Ok = haveTotal;
     return t;
 }
@@ -103,15 +115,11 @@ CpuTimes ParseProcStat(const QByteArray& stat, int64_t ticksPerSecond) {
 CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
     CpuInfoFields info;
     std::optional<int> armArchitecture, armVariant, armRevision;
-    for (const QByteArray& line : cpuinfo.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 0) continue;
-        const QByteArray key = line.first(colon).trimmed();
-        const QByteArray value = line.sliced(colon + 1);
+    ForEachKeyedLine(cpuinfo, [&](QByteArrayView key, QByteArrayView value) {
         if (key == "processor") {
             ++info.Processors;
         } else if (info.Processors > 1) {
-            continue;  // the first processor speaks for all
+            return;  // the first processor speaks for all
         } else if (key == "cpu family" && !info.Family) {
             info.Family = CpuInfoNumber(value);
         } else if (key == "model" && !info.Model) {
@@ -121,13 +129,13 @@ CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
         } else if (key == "CPU architecture" && !armArchitecture) {
             // "8" on ARMv8; older kernels write "7" or "AArch64"
             armArchitecture = CpuInfoNumber(value);
-            if (!armArchitecture && value.trimmed() == "AArch64") armArchitecture = 8;
+            if (!armArchitecture && Trimmed(value) == "AArch64") armArchitecture = 8;
         } else if (key == "CPU variant" && !armVariant) {
             armVariant = CpuInfoNumber(value);
         } else if (key == "CPU revision" && !armRevision) {
             armRevision = CpuInfoNumber(value);
         }
-    }
+    });
     if (!info.Family && armArchitecture) {
         info.Family = armArchitecture;
         info.Model = armVariant;
@@ -138,15 +146,16 @@ CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
 
 VersionInfo ParseOsRelease(const QByteArray& osrelease) {
     uint32_t parts[3] = {0, 0, 0};
-    QByteArrayView rest = QByteArrayView(osrelease).trimmed();
+    QByteArrayView rest = Trimmed(QByteArrayView(osrelease));
     for (int i = 0; i < 3; ++i) {
         qsizetype n = 0;
         uint64_t value = 0;
-        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9' && value < 0xFFFFFFFFu)
-            value = value * 10 + uint64_t(rest[n++] - '0');
+        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
+            value = std::min<uint64_t>(value * 10 + uint64_t(rest[n] - '0'), 0xFFFFFFFFu);
+            ++n;
+        }
         if (n == 0) break;
-        parts[i] = uint32_t(std::min<uint64_t>(value, 0xFFFFFFFFu));
-        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+        parts[i] = uint32_t(value);
         if (n == rest.size() || rest[n] != '.') break;
         rest = rest.sliced(n + 1);
     }

@@ -11,10 +11,14 @@
 // /proc/meminfo: the "<Key>:" line's number in bytes (the file counts kB).
 std::optional<uint64_t> MemInfoBytes(const QByteArray& meminfo, const char* key);
 
-// Physical memory and swap from /proc/meminfo, the address space from the VmSize
-// line of /proc/self/status and the address-space limit. Ok is false when
-// meminfo lacks MemTotal.
-MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, const QByteArray& selfStatus, uint64_t addressSpaceLimit);
+// Physical memory and swap from /proc/meminfo; the address space is the limit,
+// of which mappedBytes are in use. Ok is false when meminfo lacks MemTotal.
+MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, uint64_t mappedBytes, uint64_t addressSpaceLimit);
+
+// The size of this process's address space in bytes (VmSize) from the first
+// field of /proc/self/statm, which counts pages; the kernel writes it far
+// faster than /proc/self/status. 0 when the text has no number.
+uint64_t StatmSizeBytes(const QByteArray& statm, uint64_t pageSize);
 
 // The aggregate "cpu" line of /proc/stat: idle + iowait in 100 ns units
 // (ticksPerSecond is USER_HZ), and the number of "cpuN" lines. CurrentTime is

@@ -25,7 +25,7 @@ protected:
         Write("proc/meminfo",
               "MemTotal:        8000000 kB\nMemFree:  100 kB\nMemAvailable:    2000000 kB\n"
               "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\n");
-        Write("proc/self/status", "Name:\tkova\nVmPeak:\t  900000 kB\nVmSize:\t  500000 kB\nVmRSS:\t 20000 kB\n");
+        Write("proc/self/statm", "125000 5000 3000 100 0 20000 0\n");
         Write("proc/stat",
               "cpu  100 0 50 4000 100 0 0 0 0 0\ncpu0 50 0 25 2000 50 0 0 0 0 0\n"
               "cpu1 50 0 25 2000 50 0 0 0 0 0\nintr 1 2 3\n");
@@ -100,7 +100,7 @@ TEST_F(FixtureRoot, VersionMemoryAndProcessor) {
     EXPECT_EQ(m.TotalPageFile, 1000000ull * 1024);
     EXPECT_EQ(m.AvailPageFile, 250000ull * 1024);
     EXPECT_EQ(m.TotalVirtual, LinuxPlatform::AddressSpaceLimit());
-    EXPECT_EQ(m.AvailVirtual, LinuxPlatform::AddressSpaceLimit() - 500000ull * 1024);
+    EXPECT_EQ(m.AvailVirtual, LinuxPlatform::AddressSpaceLimit() - 125000ull * uint64_t(sysconf(_SC_PAGESIZE)));
 
     const int64_t before = MonotonicUnits();
     const CpuTimes t = p.GetCpuTimes();

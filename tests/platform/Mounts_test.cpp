@@ -72,6 +72,17 @@ TEST(MountInfo, MalformedLinesAreSkipped) {
     EXPECT_EQ(mounts[0].MountPoint, "/good");
 }
 
+TEST(MountInfo, MountPointTestMatchesWholeEscapedPaths) {
+    EXPECT_TRUE(HasMountPoint(kMountInfo, "/"));
+    EXPECT_TRUE(HasMountPoint(kMountInfo, "/home"));
+    EXPECT_TRUE(HasMountPoint(kMountInfo, "/media/user/My Stick"));
+    EXPECT_TRUE(HasMountPoint(kMountInfo, "/media/user/Tab\tand\\slash"));
+    EXPECT_FALSE(HasMountPoint(kMountInfo, "/media/user/My"));
+    EXPECT_FALSE(HasMountPoint(kMountInfo, "/media/user/My\\040Stick"));
+    EXPECT_FALSE(HasMountPoint(kMountInfo, "/hom"));
+    EXPECT_FALSE(HasMountPoint("", "/"));
+}
+
 TEST(MountInfo, EscapesDecodeToUtf8) {
     EXPECT_EQ(DecodeMountField("/media/\\343\\203\\207\\343\\203\\274\\343\\202\\277"),
               QString::fromUtf8("/media/データ"));

@@ -28,7 +28,7 @@ TEST(MemInfo, CountsAreKilobytesAsBytes) {
 TEST(MemInfo, StatusHoldsSixtyFourBitCounts) {
     // 1 TiB of memory does not fit in 32 bits.
     const QByteArray big = "MemTotal: 1073741824 kB\nMemAvailable: 536870912 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
-    const MemoryStatus m = ParseMemoryStatus(big, "Name:\tkova\nVmSize:\t  262144 kB\n", 1ull << 47);
+    const MemoryStatus m = ParseMemoryStatus(big, 256ull << 20, 1ull << 47);
     ASSERT_TRUE(m.Ok);
     EXPECT_EQ(m.TotalPhys, 1ull << 40);
     EXPECT_EQ(m.AvailPhys, 1ull << 39);
@@ -39,28 +39,34 @@ TEST(MemInfo, StatusHoldsSixtyFourBitCounts) {
 }
 
 TEST(MemInfo, SwapAndAddressSpace) {
-    const MemoryStatus m = ParseMemoryStatus(kMemInfo, "VmPeak:\t 999999 kB\nVmSize:\t 1000 kB\n", 4ull << 30);
+    const MemoryStatus m = ParseMemoryStatus(kMemInfo, 1000 * 1024, 4ull << 30);
     ASSERT_TRUE(m.Ok);
     EXPECT_EQ(m.AvailPhys, 9437184ull * 1024);
     EXPECT_EQ(m.TotalPageFile, 2097148ull * 1024);
     EXPECT_EQ(m.AvailPageFile, 1048574ull * 1024);
-    EXPECT_EQ(m.AvailVirtual, (4ull << 30) - 1000 * 1024);  // VmPeak is not VmSize
+    EXPECT_EQ(m.AvailVirtual, (4ull << 30) - 1000 * 1024);
 }
 
 TEST(MemInfo, MappedBeyondTheLimitLeavesNothingFree) {
-    const MemoryStatus m = ParseMemoryStatus(kMemInfo, "VmSize:\t 8388608 kB\n", 4ull << 30);
+    const MemoryStatus m = ParseMemoryStatus(kMemInfo, 8ull << 30, 4ull << 30);
     EXPECT_EQ(m.AvailVirtual, 0u);
+}
+
+TEST(MemInfo, StatmCountsPages) {
+    EXPECT_EQ(StatmSizeBytes("125000 5000 3000 100 0 20000 0\n", 4096), 125000ull * 4096);
+    EXPECT_EQ(StatmSizeBytes("", 4096), 0u);
+    EXPECT_EQ(StatmSizeBytes("x 1 2", 4096), 0u);
 }
 
 TEST(MemInfo, OldKernelWithoutMemAvailableCountsCaches) {
     const MemoryStatus m =
-        ParseMemoryStatus("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n", "", 1);
+        ParseMemoryStatus("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n", 0, 1);
     EXPECT_EQ(m.AvailPhys, 420u * 1024);
 }
 
 TEST(MemInfo, EmptyOrForeignTextIsNotOk) {
-    EXPECT_FALSE(ParseMemoryStatus("", "", 1).Ok);
-    EXPECT_FALSE(ParseMemoryStatus("\x01\x02garbage\nMemTotal: lots kB\n", "", 1).Ok);
+    EXPECT_FALSE(ParseMemoryStatus("", 0, 1).Ok);
+    EXPECT_FALSE(ParseMemoryStatus("\x01\x02garbage\nMemTotal: lots kB\n", 0, 1).Ok);
 }
 
 TEST(ProcStat, IdleAndIowaitInHundredNanosecondUnits) {

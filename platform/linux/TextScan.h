@@ -1,0 +1,55 @@
+#pragma once
+// Allocation-free walking over the text of /proc files: they are read at
+// every tick of the bar, so their parsing must cost next to nothing.
+
+#include <QByteArrayView>
+#include <cstdint>
+#include <optional>
+
+namespace textscan {
+
+// Calls f(line) for every line, without its '\n'.
+template <class F>
+void ForEachLine(QByteArrayView text, F&& f) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\n') ++end;
+        f(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The next blank-separated field from pos on; empty at the end of the line.
+inline QByteArrayView NextField(QByteArrayView line, qsizetype& pos) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    const qsizetype start = pos;
+    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+    return line.sliced(start, pos - start);
+}
+
+inline QByteArrayView Trimmed(QByteArrayView text) {
+    qsizetype b = 0, e = text.size();
+    const auto space = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
+    while (b < e && space(text[b])) ++b;
+    while (e > b && space(text[e - 1])) --e;
+    return text.sliced(b, e - b);
+}
+
+// Leading decimal digits after blanks; nullopt without any. Saturates.
+inline std::optional<uint64_t> LeadingNumber(QByteArrayView text) {
+    qsizetype i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const uint64_t digit = uint64_t(text[i] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace textscan
