@@ -83,7 +83,7 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
     if (LayoutMetrics.GaugeFontSize > 0) font.setPointSize(LayoutMetrics.GaugeFontSize);
     painter.setFont(font);
     painter.setPen(ToQColor(foreColor));
-    const QFontMetrics metrics(font, &image);
+    const QFontMetrics metrics = painter.fontMetrics();
 
     const double titleWidth = metrics.horizontalAdvance(title) * twipsPerPixel;
     PrintAt(painter, metrics, twipsPerPixel, scaleWidth / 2.0 - RoundHalfEven(titleWidth / 2.0), 0.0, title);

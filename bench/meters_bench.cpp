@@ -1,0 +1,138 @@
+// What a meter costs the machine: one full tick of the five default gauges
+// (three memory, the CPU and one drive: sampling plus drawing) and one sample
+// of each source, on this machine's real platform and on the fake one.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+#include "common/mFunction.h"
+#include "common/mSkinFile.h"
+#include "kova/core/mMeter.h"
+#include "kova/meters/cCPU.h"
+#include "kova/meters/cDrive.h"
+#include "kova/meters/cMemory.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "meters_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// The bar as the meters see it: a program folder of its own, the gauge boxes
+// of a large skin and the three NT-family meters of the default order.
+struct Bar {
+    QTemporaryDir home;
+    std::vector<std::unique_ptr<GaugeBox>> boxes;
+    std::unique_ptr<cMemory> memory;
+    std::unique_ptr<cCPU> cpu;
+    std::unique_ptr<cDrive> drive;
+
+    explicit Bar(Platform& platform) {
+        App();
+        qputenv("KOVA_HOME", home.path().toLocal8Bit());
+        SetCurrentPlatform(&platform);
+        PlatformId = 2;
+        LayoutMetrics.GaugeFontSize = 9;
+        SkinSettings = SkinSettingsRecord{};
+        // One drive: the root file system.
+        QFile ini(home.filePath(QStringLiteral("Drive.ini")));
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[/]\n");
+        ini.close();
+        memory = std::make_unique<cMemory>();
+        cpu = std::make_unique<cCPU>();
+        drive = std::make_unique<cDrive>();
+        int32_t n = 0;
+        for (Meter* m : {static_cast<Meter*>(memory.get()), static_cast<Meter*>(cpu.get()),
+                         static_cast<Meter*>(drive.get())}) {
+            for (int32_t i = 0; i < m->Num(); ++i) {
+                auto box = std::make_unique<GaugeBox>();
+                box->resize(735 / box->TwipsPerPixel(), 735 / box->TwipsPerPixel());
+                box->SetBackColor(SkinSettings.BackColor);
+                boxes.push_back(std::move(box));
+                m->SetIndex(i, ++n);
+            }
+            m->SetGaugeLookup([this](int32_t k) { return boxes[static_cast<size_t>(k - 1)].get(); });
+        }
+    }
+    ~Bar() {
+        memory.reset();
+        cpu.reset();
+        drive.reset();
+        SetCurrentPlatform(nullptr);
+    }
+    void Tick() {
+        memory->Tick();
+        cpu->Tick();
+        drive->Tick();
+    }
+};
+
+Platform& RealPlatform() {
+    static std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    return *platform;
+}
+
+void BM_FullTick_Real(benchmark::State& state) {
+    Bar bar(RealPlatform());
+    if (bar.boxes.size() != 5) state.SkipWithError("expected five gauges");
+    for (auto _ : state) bar.Tick();
+}
+BENCHMARK(BM_FullTick_Real)->Unit(benchmark::kMicrosecond);
+
+void BM_FullTick_Fake(benchmark::State& state) {
+    FakePlatform fake;
+    Bar bar(fake);
+    for (auto _ : state) bar.Tick();
+}
+BENCHMARK(BM_FullTick_Fake)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawPieGauge(benchmark::State& state) {
+    App();
+    LayoutMetrics.GaugeFontSize = 9;
+    GaugeBox box;
+    box.resize(49, 49);
+    int32_t used = 0;
+    for (auto _ : state) {
+        DrawPieGauge(&box, 16777215, 8421631, 0, QStringLiteral("Phys"), used);
+        used = (used + 7) % 101;
+    }
+}
+BENCHMARK(BM_DrawPieGauge)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleMemory(benchmark::State& state) {
+    Platform& p = RealPlatform();
+    for (auto _ : state) benchmark::DoNotOptimize(p.GetMemoryStatus());
+}
+BENCHMARK(BM_SampleMemory)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleCpuTimes(benchmark::State& state) {
+    Platform& p = RealPlatform();
+    for (auto _ : state) benchmark::DoNotOptimize(p.GetCpuTimes());
+}
+BENCHMARK(BM_SampleCpuTimes)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleDiskFreeSpace(benchmark::State& state) {
+    Platform& p = RealPlatform();
+    const QString root = QStringLiteral("/");
+    for (auto _ : state) benchmark::DoNotOptimize(p.GetDiskFreeSpace(root));
+}
+BENCHMARK(BM_SampleDiskFreeSpace)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleResources(benchmark::State& state) {
+    Platform& p = RealPlatform();
+    const QString library = p.GetSystemDirectory() + QStringLiteral("/RSRC32.DLL");
+    for (auto _ : state) benchmark::DoNotOptimize(p.FreeSystemResources(library, 0));
+}
+BENCHMARK(BM_SampleResources)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
