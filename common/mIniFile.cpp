@@ -41,19 +41,27 @@ private:
     int fd_;
 };
 
+// Reads the whole file from its start. Asking for one byte more than its size
+// finds the end without a further call in the usual case.
 bool ReadAll(int fd, off_t sizeHint, QByteArray& out) {
-    out.clear();
-    out.reserve(qsizetype(sizeHint) + 1);
-    char buf[65536];
+    qsizetype have = 0;
+    qsizetype want = qsizetype(sizeHint) + 1;
+    out.resize(want);
     for (;;) {
-        ssize_t n = ::pread(fd, buf, sizeof buf, off_t(out.size()));
+        ssize_t n = ::pread(fd, out.data() + have, size_t(want - have), off_t(have));
         if (n < 0) {
             if (errno == EINTR) continue;
+            out.clear();
             return false;
         }
-        if (n == 0) return true;
-        out.append(buf, n);
+        if (n == 0) break;
+        have += n;
+        if (have < want) break;  // a short read of a regular file is its end
+        want += 65536;           // it grew since we looked: read on
+        out.resize(want);
     }
+    out.resize(have);
+    return true;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
