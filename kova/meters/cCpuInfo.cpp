@@ -130,12 +130,17 @@ int32_t cCPU::CpuClock() {
     clock.CpuClk(t0);
     const int64_t p0 = platform.PerformanceCounter();
     int64_t p = p0;
-    // A counter that stops moving must not hold the program: give up after
-    // twice the second the wait should take.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    do {
+    // A counter that does not move must not hold the program: give up when it
+    // has stood still for a tenth of a second, and after two seconds in any case.
+    const auto start = std::chrono::steady_clock::now();
+    const auto stillLimit = start + std::chrono::milliseconds(100);
+    const auto deadline = start + std::chrono::seconds(2);
+    for (;;) {
         p = platform.PerformanceCounter();
-    } while (p < p0 + frequency && std::chrono::steady_clock::now() < deadline);
+        if (p >= p0 + frequency) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (p == p0 && now >= stillLimit)) break;
+    }
     int64_t t1 = 0;
     clock.CpuClk(t1);
 

@@ -1,7 +1,6 @@
 #include "kova/meters/cCPU.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <deque>
 
 #include "tests/kova/meters/MeterTestSupport.h"
@@ -229,17 +228,15 @@ TEST_F(ClockTest, ClockRoundsHalvesToEven) {
     }
 }
 
-TEST_F(ClockTest, WithoutACounterTheClockIsZeroAtOnce) {
+TEST_F(ClockTest, WithoutACounterTheClockIsZeroWithoutWaiting) {
     cCPU cpu;
+    clock.CounterStep = 1;
     clock.TimeStampCounter = std::nullopt;
-    clock.CounterStep = 0;
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(cpu.CpuClock(), 0);
     clock.TimeStampCounter = 0;
     clock.Frequency = 0;
     EXPECT_EQ(cpu.CpuClock(), 0);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(clock.Counter, 0) << "the performance counter is never read";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
