@@ -13,10 +13,12 @@ extern QString WindowsVersionName;
 // Linux reports platform 2 (NT family) so the NT behaviour applies, but its
 // kernel numbers must not read as Windows names: kernel 5.x would otherwise be
 // "Windows 2000"/"Windows XP", 4.x "Windows NT 4.0". The Linux platform
-// therefore reports MajorVersion = kernel major + LinuxKernelMajorOffset
-// (kernel 6.1.55 -> 106.1.55), which names nothing, and translucency on Linux
-// is decided by the platform's CanMakeTranslucent() (a compositor runs).
+// therefore never reports a major version below 6, which names nothing, and
+// translucency on Linux is decided by the platform's CanMakeTranslucent() (a
+// compositor runs).
 void DetectWindowsVersion();
+// Added to a kernel major, gives a major version clear of every named one:
+// what tests use to play a Linux machine on the fake platform.
 constexpr uint32_t LinuxKernelMajorOffset = 100;
 
 QString GetSystemDir();
