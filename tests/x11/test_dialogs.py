@@ -79,7 +79,6 @@ class MemoryDialogRoundTrip(DesktopTestCase):
         dialog = self.open_memory_dialog(kova, bar)
         d.wait_for(lambda: d.work_area() == full, message="the whole work area while the dialog is open")
         self.assertEqual(self.kova_windows(kova.pid), [dialog], "the bar is gone while the dialog is open")
-        # No close box: the window manager offers no close action.
         # No close box asked for: the Motif hints name the window's functions,
         # and closing is not among them. (openbox draws its buttons anyway.)
         motif = d.window_property(dialog, "_MOTIF_WM_HINTS", "32c")
@@ -89,7 +88,8 @@ class MemoryDialogRoundTrip(DesktopTestCase):
         gx, gy, gw, gh = d.geometry(dialog)
         self.assertEqual((gw, gh), (286, 257))
 
-        # The gauge text of physical memory: a click into its box, new text, Enter (OK is the default).
+        # The gauge text of physical memory (its box at 76, 116 pixels in the form): a click
+        # into it, new text, Enter (OK is the default button).
         d.click(gx + 76 + 60, gy + 116 + 10)
         d.key("ctrl+a")
         d.type_text("RAM")
