@@ -9,13 +9,15 @@ int64_t Width(const PixelRect& r) { return int64_t{r.Right} - r.Left; }
 int64_t Height(const PixelRect& r) { return int64_t{r.Bottom} - r.Top; }
 }  // namespace
 
-bool IsEmptyStrut(const StrutValues& strut) { return strut[Left] == 0 && strut[Right] == 0 && strut[Top] == 0 && strut[Bottom] == 0; }
+bool IsEmptyStrut(const StrutValues& strut) {
+    return strut[Left] == 0 && strut[Right] == 0 && strut[Top] == 0 && strut[Bottom] == 0;
+}
 
 StrutValues StrutFor(const PixelRect& rect, const PixelRect& freeArea, const PixelRect& screen) {
     StrutValues strut{};
     if (Width(rect) <= 0 || Height(rect) <= 0 || Width(screen) <= 0 || Height(screen) <= 0) return strut;
 
-    const bool inset[4] = {rect.Left > freeArea.Left, rect.Right < freeArea.Right, rect.Top > freeArea.Top,
+    const bool inset[4] = {rect.Left > freeArea.Left, rect.Right<freeArea.Right, rect.Top> freeArea.Top,
                            rect.Bottom < freeArea.Bottom};
     if (std::count(std::begin(inset), std::end(inset), true) != 1) return strut;
     const int edge = static_cast<int>(std::find(std::begin(inset), std::end(inset), true) - std::begin(inset));

@@ -3,11 +3,11 @@
 // the screen after the panels' struts, and where cascaded and tiled windows
 // go. Plain values in, plain values out, so it is tested without an X server.
 
-#include "platform/Platform.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "platform/Platform.h"
 
 // The twelve values of _NET_WM_STRUT_PARTIAL (the first four are _NET_WM_STRUT):
 // left, right, top, bottom, then the start and end of each strip along its edge.

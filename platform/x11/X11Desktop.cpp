@@ -1,12 +1,8 @@
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/x11/DesktopLayout.h"
-#include "platform/x11/Ewmh.h"
-#include "platform/x11/X11Atoms.h"
-
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +10,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/x11/DesktopLayout.h"
+#include "platform/x11/Ewmh.h"
+#include "platform/x11/X11Atoms.h"
 
 namespace {
 constexpr uint32_t AllDesktops = 0xFFFFFFFF;
@@ -23,7 +23,7 @@ constexpr uint32_t MoveResizeFlags = 1 | (1 << 8) | (1 << 9) | (1 << 10) | (1 <<
 constexpr int DefaultTitleHeight = 24;
 // How long the window manager may take to act on a strut or state change
 // before we stop waiting for it.
-constexpr std::chrono::milliseconds WorkAreaSettleTime{2000};
+constexpr std::chrono::milliseconds WindowManagerSettleTime{2000};
 
 // The screen number of the display name, ":1.2" gives 2.
 int ScreenNumberOf(const QByteArray& display) {
@@ -138,7 +138,7 @@ struct X11Desktop::State {
         xcb_flush(c);
 
         if (!managed || AreaLeftByStruts(XCB_WINDOW_NONE) == before) return;
-        const auto deadline = std::chrono::steady_clock::now() + WorkAreaSettleTime;
+        const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
         while (WorkAreaTable() == wmBefore && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -194,31 +194,66 @@ struct X11Desktop::State {
                Ewmh::Contains(state, atoms._NET_WM_STATE_FULLSCREEN);
     }
 
-    // Maximised and full-screen windows ignore moves, and their frames differ
-    // from their normal ones: restore them first and wait (bounded) until the
-    // window manager has, so the frame extents are the ones that will apply.
-    void Unmaximize(std::vector<ClientWindow>& windows) {
-        std::vector<ClientWindow*> pending;
-        for (ClientWindow& w : windows) {
-            if (!IsMaximized(w.State)) continue;
-            ChangeState(w.Id, Ewmh::StateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT, atoms._NET_WM_STATE_MAXIMIZED_HORZ);
-            ChangeState(w.Id, Ewmh::StateRemove, atoms._NET_WM_STATE_FULLSCREEN);
-            pending.push_back(&w);
+    // Maximised and full-screen windows ignore moves: they are restored first.
+    // Returns the windows that were.
+    std::vector<size_t> Unmaximize(std::vector<ClientWindow>& windows) {
+        std::vector<size_t> restored;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (!IsMaximized(windows[i].State)) continue;
+            ChangeState(windows[i].Id, Ewmh::StateRemove, atoms._NET_WM_STATE_MAXIMIZED_VERT,
+                        atoms._NET_WM_STATE_MAXIMIZED_HORZ);
+            ChangeState(windows[i].Id, Ewmh::StateRemove, atoms._NET_WM_STATE_FULLSCREEN);
+            restored.push_back(i);
         }
-        if (pending.empty()) return;
-        xcb_flush(c);
-        const auto deadline = std::chrono::steady_clock::now() + WorkAreaSettleTime;
-        auto restored = [&] {
-            return std::none_of(pending.begin(), pending.end(), [&](const ClientWindow* w) {
-                return IsMaximized(Ewmh::GetAtoms(c, w->Id, atoms._NET_WM_STATE));
-            });
-        };
-        while (!restored() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        for (ClientWindow* w : pending) {
-            w->State = Ewmh::GetAtoms(c, w->Id, atoms._NET_WM_STATE);
-            const std::vector<uint32_t> e = Ewmh::Get32(c, w->Id, atoms._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL);
-            if (e.size() >= 4) w->Frame = {e[0], e[1], e[2], e[3]};
+        return restored;
+    }
+
+    Extents FrameExtents(xcb_window_t w) const {
+        const std::vector<uint32_t> e = Ewmh::Get32(c, w, atoms._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL);
+        return e.size() >= 4 ? Extents{e[0], e[1], e[2], e[3]} : Extents{};
+    }
+
+    // The window's frame on the screen, with the given extents.
+    std::optional<PixelRect> FrameOf(xcb_window_t w, const Extents& e) const {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        if (!g) return std::nullopt;
+        const int32_t width = g->width, height = g->height;
+        std::free(g);
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+        if (!t) return std::nullopt;
+        PixelRect r{t->dst_x - int32_t(e.Left), t->dst_y - int32_t(e.Top), t->dst_x + width + int32_t(e.Right),
+                    t->dst_y + height + int32_t(e.Bottom)};
+        std::free(t);
+        return r;
+    }
+
+    // A restored window's frame changes after its state does (its borders
+    // come back), so the size sent with the maximised frame's extents may be
+    // off: once its frame reaches the place or its extents change, move it
+    // again with the extents it has now. Bounded by the settle time.
+    void CorrectRestored(std::vector<ClientWindow>& windows, const std::vector<size_t>& restored,
+                         const std::vector<PixelRect>& frames) {
+        std::vector<size_t> open = restored;
+        const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
+        while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::vector<size_t> still;
+            for (size_t i : open) {
+                ClientWindow& w = windows[i];
+                const Extents now = FrameExtents(w.Id);
+                const std::optional<PixelRect> frame = FrameOf(w.Id, now);
+                if (!frame) continue;  // gone
+                const bool extentsChanged = now.Left != w.Frame.Left || now.Right != w.Frame.Right ||
+                                            now.Top != w.Frame.Top || now.Bottom != w.Frame.Bottom;
+                if (extentsChanged) {
+                    w.Frame = now;
+                    MoveFrame(w, frames[i]);
+                    xcb_flush(c);
+                }
+                if (extentsChanged || *frame != frames[i]) still.push_back(i);
+            }
+            open = std::move(still);
+            if (!open.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
@@ -226,10 +261,10 @@ struct X11Desktop::State {
     void MoveFrame(const ClientWindow& w, const PixelRect& frame) {
         const int64_t width = int64_t{frame.Right} - frame.Left - w.Frame.Left - w.Frame.Right;
         const int64_t height = int64_t{frame.Bottom} - frame.Top - w.Frame.Top - w.Frame.Bottom;
-        Ewmh::SendToRoot(c, root, w.Id, atoms._NET_MOVERESIZE_WINDOW,
-                         {MoveResizeFlags, static_cast<uint32_t>(frame.Left), static_cast<uint32_t>(frame.Top),
-                          static_cast<uint32_t>(std::max<int64_t>(width, 1)),
-                          static_cast<uint32_t>(std::max<int64_t>(height, 1))});
+        Ewmh::SendToRoot(
+            c, root, w.Id, atoms._NET_MOVERESIZE_WINDOW,
+            {MoveResizeFlags, static_cast<uint32_t>(frame.Left), static_cast<uint32_t>(frame.Top),
+             static_cast<uint32_t>(std::max<int64_t>(width, 1)), static_cast<uint32_t>(std::max<int64_t>(height, 1))});
     }
 
     PixelRect WorkArea() const {
@@ -249,22 +284,24 @@ struct X11Desktop::State {
 
     bool Arrange(DesktopCommand command, xcb_window_t bar) {
         std::vector<ClientWindow> windows = ArrangeableWindows(bar);
-        Unmaximize(windows);
+        const std::vector<size_t> restored = Unmaximize(windows);
         const PixelRect area = WorkArea();
         const int n = static_cast<int>(windows.size());
-        std::vector<PixelRect> frames;
+        // frames[i] is the place of windows[i].
+        std::vector<PixelRect> frames(windows.size());
         if (command == DesktopCommand::Cascade) {
             uint32_t title = 0;
             for (const ClientWindow& w : windows) title = std::max(title, w.Frame.Top);
             // Bottom of the stack at the top left, so every title bar stays in sight.
             frames = CascadeLayout(area, n, title > 0 ? static_cast<int>(title) : DefaultTitleHeight);
-            for (int i = 0; i < n; ++i) MoveFrame(windows[i], frames[i]);
         } else {
             // The window on top takes the first place.
-            frames = TileLayout(area, n, command == DesktopCommand::TileHorizontally);
-            for (int i = 0; i < n; ++i) MoveFrame(windows[n - 1 - i], frames[i]);
+            const std::vector<PixelRect> places = TileLayout(area, n, command == DesktopCommand::TileHorizontally);
+            for (int i = 0; i < n; ++i) frames[n - 1 - i] = places[i];
         }
+        for (int i = 0; i < n; ++i) MoveFrame(windows[i], frames[i]);
         xcb_flush(c);
+        CorrectRestored(windows, restored, frames);
         return true;
     }
 

@@ -1,8 +1,9 @@
 // The arithmetic behind the bar's strut and the window arrangements.
 #include "platform/x11/DesktopLayout.h"
-#include "tests/x11/XObserver.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/x11/XObserver.h"
 
 namespace {
 const PixelRect kScreen{0, 0, 1024, 768};
@@ -29,7 +30,9 @@ TEST(StrutFor, ReservesFromTheScreenEdgeToTheRectangleOnTheOneInsetEdge) {
         {"left bar", whole, {56, 0, 1024, 768}, Strut({{0, 56}, {4, 0}, {5, 767}})},
         {"right bar", whole, {0, 0, 968, 768}, Strut({{1, 56}, {6, 0}, {7, 767}})},
         {"bottom bar under a top panel", panelTop, {0, 30, 1024, 712}, Strut({{3, 56}, {10, 0}, {11, 1023}})},
-        {"right bar beside a top panel runs along the free part", panelTop, {0, 30, 968, 768},
+        {"right bar beside a top panel runs along the free part",
+         panelTop,
+         {0, 30, 968, 768},
          Strut({{1, 56}, {6, 30}, {7, 767}})},
         {"top bar measured from the screen edge", panelTop, {0, 56, 1024, 768}, Strut({{2, 56}, {8, 0}, {9, 1023}})},
         {"a quarter of the screen is still a bar", whole, {0, 0, 1024, 576}, Strut({{3, 192}, {10, 0}, {11, 1023}})},

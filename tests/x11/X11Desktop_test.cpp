@@ -2,20 +2,20 @@
 // what the window manager and a user see after each call, read back through
 // a connection of our own.
 #include "platform/x11/X11Desktop.h"
-#include "tests/x11/XObserver.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include "tests/x11/XObserver.h"
 
 namespace {
 
@@ -139,8 +139,8 @@ protected:
 
 struct EdgeCase {
     const char* name;
-    PixelRect bar;        // the bar's own rectangle, 56 pixels thick
-    PixelRect workArea;   // what the bar asks for
+    PixelRect bar;       // the bar's own rectangle, 56 pixels thick
+    PixelRect workArea;  // what the bar asks for
     std::vector<uint32_t> strut;
 };
 
@@ -390,10 +390,14 @@ protected:
 };
 
 TEST_F(DesktopCommandTest, CascadeOverlapsTheWindowsOneTitleBarApartInsideTheWorkArea) {
-    // A maximised window is arranged too.
-    obs.SendToRoot(b2, "_NET_WM_STATE", {1, obs.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                         obs.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
-    ASSERT_TRUE(WaitUntil([&] { return obs.HasState(b2, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    // Maximised and full-screen windows are arranged too; their frames
+    // change once they are restored.
+    obs.SendToRoot(b2, "_NET_WM_STATE",
+                   {1, obs.Atom("_NET_WM_STATE_MAXIMIZED_VERT"), obs.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
+    obs.SendToRoot(c, "_NET_WM_STATE", {1, obs.Atom("_NET_WM_STATE_FULLSCREEN"), 0, 2});
+    ASSERT_TRUE(WaitUntil([&] {
+        return obs.HasState(b2, "_NET_WM_STATE_MAXIMIZED_VERT") && obs.HasState(c, "_NET_WM_STATE_FULLSCREEN");
+    }));
 
     const std::vector<xcb_window_t> stack = Stack();
     ASSERT_EQ(stack.size(), 3u);
@@ -405,9 +409,11 @@ TEST_F(DesktopCommandTest, CascadeOverlapsTheWindowsOneTitleBarApartInsideTheWor
     const int32_t w = area.Right - area.Left - 2 * step, h = area.Bottom - area.Top - 2 * step;
     std::vector<PixelRect> expected;
     for (int32_t i = 0; i < 3; ++i)
-        expected.push_back({area.Left + i * step, area.Top + i * step, area.Left + i * step + w, area.Top + i * step + h});
+        expected.push_back(
+            {area.Left + i * step, area.Top + i * step, area.Left + i * step + w, area.Top + i * step + h});
     EXPECT_TRUE(WaitUntil([&] { return FramesAre(stack, expected); })) << Describe(stack);
     EXPECT_FALSE(obs.HasState(b2, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_FALSE(obs.HasState(c, "_NET_WM_STATE_FULLSCREEN"));
     EXPECT_EQ(Stack(), stack) << "arranging changed the stacking";
     ExpectBystandersUntouched();
 }
@@ -420,7 +426,8 @@ TEST_F(DesktopCommandTest, TilesShareTheWorkAreaEvenly) {
 
     EXPECT_TRUE(desktop.RunDesktopCommand(DesktopCommand::TileHorizontally, bar));
     std::vector<PixelRect> rows;
-    for (int32_t i = 0; i < 3; ++i) rows.push_back({area.Left, area.Top + H * i / 3, area.Right, area.Top + H * (i + 1) / 3});
+    for (int32_t i = 0; i < 3; ++i)
+        rows.push_back({area.Left, area.Top + H * i / 3, area.Right, area.Top + H * (i + 1) / 3});
     EXPECT_TRUE(WaitUntil([&] { return FramesAre(topFirst, rows); })) << Describe(topFirst);
     ExpectBystandersUntouched();
 

@@ -4,8 +4,6 @@
 // other clients (a panel, a compositor, a pager) without going through the
 // code under test.
 
-#include "platform/Platform.h"
-
 #include <xcb/xcb.h>
 
 #include <QString>
@@ -13,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "platform/Platform.h"
 
 class XObserver {
 public:

@@ -221,6 +221,7 @@ class Desktop:
         self._wm = None
         self._procs = []
         self._clients = 0
+        self._spawned = 0
         self._closed = False
 
     # -- lifecycle ------------------------------------------------------------------
@@ -365,7 +366,8 @@ class Desktop:
         out_path = err_path = None
         stdout = stderr = None
         if capture:
-            base = os.path.join(self.tmp, "logs", "%s.%d" % (name, len(self._procs)))
+            self._spawned += 1
+            base = os.path.join(self.tmp, "logs", "%s.%d" % (name, self._spawned))
             out_path, err_path = base + ".out", base + ".err"
             stdout, stderr = open(out_path, "wb"), open(err_path, "wb")
         try:
