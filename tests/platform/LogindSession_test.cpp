@@ -129,7 +129,7 @@ TEST_F(LogindTest, LogOffEndsTheSessionOfTheEnvironment) {
     EXPECT_EQ(ManagerRequests(), QStringList({"TerminateSession \"c7\""}));
 }
 
-TEST_F(LogindTest, LogOffAsksLogindForThisProcesssSession) {
+TEST_F(LogindTest, LogOffAsksLogindForOurOwnSession) {
     ScopedEnv session = ScopedEnv::Unset("XDG_SESSION_ID");
     Mock("AddSession", {"c9", "seat0", uint(getuid()), "kova", true});
     Mock("AddMethod",
