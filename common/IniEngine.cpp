@@ -48,25 +48,21 @@ QStringView Unquoted(QStringView v) {
 
 // ICU's windows-31j table is IBM's: it trades the control codes 0x1A, 0x1C and
 // 0x7F among themselves. Windows maps them to themselves, and so do we.
-void UndoIbmControls(QString& text, bool toUnicode) {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (toUnicode) {
-            if (u == 0x1C) c = QChar(0x1A);
-            else if (u == 0x7F) c = QChar(0x1C);
-            else if (u == 0x1A) c = QChar(0x7F);
-        } else {
-            if (u == 0x1A) c = QChar(0x1C);
-            else if (u == 0x1C) c = QChar(0x7F);
-            else if (u == 0x7F) c = QChar(0x1A);
-        }
-    }
-}
-
 bool HasIbmControls(QStringView text) {
     for (QChar c : text)
         if (c.unicode() == 0x1A || c.unicode() == 0x1C || c.unicode() == 0x7F) return true;
     return false;
+}
+
+void MapIbmControls(QString& text, bool decoded) {
+    // ICU decodes 0x1A as U+001C, 0x1C as U+007F and 0x7F as U+001A.
+    const char16_t from[3] = {0x1C, 0x7F, 0x1A}, to[3] = {0x1A, 0x1C, 0x7F};
+    for (QChar& c : text)
+        for (int i = 0; i < 3; ++i)
+            if (c.unicode() == (decoded ? from[i] : to[i])) {
+                c = QChar(decoded ? to[i] : from[i]);
+                break;
+            }
 }
 
 QString DecodeUtf8(QByteArrayView bytes) {
@@ -80,22 +76,18 @@ QString DecodeCp932(QByteArrayView bytes) {
     // Stateless: a lead byte cut off at a line's end must not spill into the next line.
     thread_local QStringDecoder decoder(kCp932, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (HasIbmControls(text)) UndoIbmControls(text, true);
+    if (HasIbmControls(text)) MapIbmControls(text, true);
     return text;
 }
 
-// Empty optional when the text holds a character the code page lacks.
+// Empty optional when the code page cannot hold the text exactly (a missing
+// character, or one it would only approximate).
 std::optional<QByteArray> EncodeCp932(const QString& text) {
     QStringEncoder encoder(kCp932, QStringEncoder::Flag::Stateless);
-    QByteArray out;
-    if (HasIbmControls(text)) {
-        QString ibm = text;
-        UndoIbmControls(ibm, false);
-        out = encoder.encode(ibm);
-    } else {
-        out = encoder.encode(text);
-    }
-    if (encoder.hasError()) return std::nullopt;
+    QString ibm = text;
+    if (HasIbmControls(ibm)) MapIbmControls(ibm, false);
+    QByteArray out = encoder.encode(ibm);
+    if (encoder.hasError() || DecodeCp932(out) != text) return std::nullopt;
     return out;
 }
 

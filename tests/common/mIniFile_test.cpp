@@ -222,6 +222,9 @@ const WriteCase kWriteCases[] = {
      "[S]\nOrder=\x83\x8A\nk=\x83\x81\n"},
     {"CP932 file that cannot hold the value becomes UTF-8", "[S]\r\nOrder=\x83\x8A\r\nk=1\r\n", "S", "k",
      "\xC3\xBC", "[S]\r\nOrder=\xE3\x83\xAA\r\nk=\xC3\xBC\r\n"},
+    // U+F86F would go out as 0x8782, which reads back as U+2116.
+    {"CP932 file and a character it only approximates", "[S]\nOrder=\x83\x8A\nk=1\n", "S", "k", "\xEF\xA1\xAF",
+     "[S]\nOrder=\xE3\x83\xAA\nk=\xEF\xA1\xAF\n"},
     // Half-width kana in CP932 that would happen to be valid UTF-8 ("\xC3\xB1").
     {"CP932 file that would pass for UTF-8 becomes UTF-8", "[S]\nk=\x83\x8A\n", "S", "k",
      "\xEF\xBE\x83\xEF\xBD\xB1", "[S]\nk=\xEF\xBE\x83\xEF\xBD\xB1\n"},
