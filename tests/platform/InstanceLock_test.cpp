@@ -27,9 +27,9 @@ namespace {
 // lock until its standard input closes (hold), or first starts a program that
 // outlives it (spawn). Without the variable this does nothing.
 [[maybe_unused]] const bool kHelperRan = [] {
-    const QByteArray spec = qgetenv("KOVA_TEST_LOCK_HELPER");
-    if (spec.isEmpty()) return false;
-    const QList<QByteArray> parts = spec.split(':');
+    const QByteArray request = qgetenv("KOVA_TEST_LOCK_HELPER");
+    if (request.isEmpty()) return false;
+    const QList<QByteArray> parts = request.split(':');
     if (parts.size() < 2) std::_Exit(2);
     LinuxPlatform platform;
     std::fputs(platform.AcquireInstanceLock(QString::fromUtf8(parts[1])) ? "locked\n" : "busy\n", stdout);
@@ -49,9 +49,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(runtime_.isValid()); }
 
     // Starts the helper; "hold" helpers keep running until Release().
-    void StartHelper(QProcess& helper, const QByteArray& spec) {
+    void StartHelper(QProcess& helper, const QByteArray& request) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KOVA_TEST_LOCK_HELPER", QString::fromUtf8(spec));
+        env.insert("KOVA_TEST_LOCK_HELPER", QString::fromUtf8(request));
         helper.setProcessEnvironment(env);
         helper.start(QCoreApplication::applicationFilePath(), {});
         ASSERT_TRUE(helper.waitForStarted(60000));
