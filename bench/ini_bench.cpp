@@ -1,8 +1,9 @@
 // One profile read and one profile write on a KOVA.ini of forty lines, as the
 // programs make them at start-up and at every unload of the bar.
+#include <benchmark/benchmark.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "common/mIniFile.h"
 

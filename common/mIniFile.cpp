@@ -1,17 +1,17 @@
 #include "common/mIniFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QLocale>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "common/IniEngine.h"
 #include "common/UiSeam.h"
@@ -121,6 +121,8 @@ bool OpenLocked(const QByteArray& path, Fd& fd, struct stat& st, bool& created) 
 
         auto pause = std::chrono::microseconds(200);
         while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            // A file system without advisory locks still gets the atomic replacement.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
             if (errno != EWOULDBLOCK && errno != EINTR) return false;
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(pause);
@@ -158,10 +160,9 @@ bool WriteProfile(const QString& section, const QString& key, const QString& val
             ok = true;
             break;
         }
+        // A hidden name beside the file, which no "*.kvs" or "*.ini" search finds.
         const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray dir = slash < 0 ? QByteArray(".") : path.left(slash + 1);
-        const QByteArray base = slash < 0 ? path : path.mid(slash + 1);
-        tmpPath = (slash < 0 ? QByteArray() : dir) + '.' + base + ".XXXXXX";
+        tmpPath = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
         Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
         if (tmp.Get() < 0) {
             tmpPath.clear();
@@ -188,8 +189,8 @@ bool WriteProfile(const QString& section, const QString& key, const QString& val
 void ReportFailure(const QString& section, const QString& key, const QString& value, const QString& file,
                    const QString& closing) {
     if (!gReportFailures) return;
-    ShowMessage(QStringLiteral("INIファイル：") + file + QStringLiteral("の") + QStringLiteral("セクション名[") + section +
-                QStringLiteral("] ") + QStringLiteral("キー名[") + key + QStringLiteral("] ") +
+    ShowMessage(QStringLiteral("INIファイル：") + file + QStringLiteral("の") + QStringLiteral("セクション名[") +
+                section + QStringLiteral("] ") + QStringLiteral("キー名[") + key + QStringLiteral("] ") +
                 QStringLiteral("値[") + value + QStringLiteral("] ") + closing);
 }
 
@@ -228,17 +229,20 @@ bool ReadIniBool(const QString& section, const QString& key, bool def, const QSt
 }
 
 void WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file) {
-    if (!WriteProfile(section, key, value, file)) ReportFailure(section, key, value, file, QStringLiteral("の文字列書き込みに失敗しました"));
+    if (!WriteProfile(section, key, value, file))
+        ReportFailure(section, key, value, file, QStringLiteral("の文字列書き込みに失敗しました"));
 }
 
 void WriteIniLong(const QString& section, const QString& key, int32_t value, const QString& file) {
     const QString text = QString::number(value);
-    if (!WriteProfile(section, key, text, file)) ReportFailure(section, key, text, file, QStringLiteral("の長整数値書き込みに失敗しました"));
+    if (!WriteProfile(section, key, text, file))
+        ReportFailure(section, key, text, file, QStringLiteral("の長整数値書き込みに失敗しました"));
 }
 
 void WriteIniBool(const QString& section, const QString& key, bool value, const QString& file) {
     const QString text = value ? QStringLiteral("True") : QStringLiteral("False");
-    if (!WriteProfile(section, key, text, file)) ReportFailure(section, key, text, file, QStringLiteral("のブール値書き込みに失敗しました"));
+    if (!WriteProfile(section, key, text, file))
+        ReportFailure(section, key, text, file, QStringLiteral("のブール値書き込みに失敗しました"));
 }
 
 int32_t ReadIniSectionNames(QStringList& names, const QString& file) {

@@ -1,6 +1,7 @@
 #include "common/mIniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-
-#include <sys/stat.h>
 
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
@@ -75,8 +74,8 @@ const ReadCase kReadCases[] = {
      "\xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9 CPU"},
     {"CP932 text", "[S]\nOrder=\x83\x8A\x83\x5C\x81\x5B\x83\x58 CPU\n", "S", "Order",
      "\xE3\x83\xAA\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9 CPU"},
-    {"CP932 section name", "[\x83\x81\x83\x82\x83\x8A\x81\x5B]\nk=1\n", "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC",
-     "k", "1"},
+    {"CP932 section name", "[\x83\x81\x83\x82\x83\x8A\x81\x5B]\nk=1\n",
+     "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC", "k", "1"},
     {"CP932 trail byte is a bracket", "[\x83\x5D]\nk=1\n", "\xE3\x82\xBE", "k", "1"},
     {"CP932 control codes are themselves", "[S]\nk=\x1A\x1C\x7F\x83\x8A\n", "S", "k", "\x1A\x1C\x7F\xE3\x83\xAA"},
     {"non-ASCII case is kept apart", "[S]\n\xC3\xA4=1\n", "S", "\xC3\x84", nullptr},
@@ -138,12 +137,21 @@ struct LongCase {
 
 TEST_F(IniFile, IntegerReadTakesTheLeadingNumber) {
     const LongCase cases[] = {
-        {"42", 42},          {"-1", -1},          {"+7", 7},
-        {"  12", 12},        {"12abc", 12},       {"abc", 0},
-        {"-", 0},            {"0x10", 0},         {"3.9", 3},
-        {"2147483647", 2147483647},               {"-2147483648", INT32_MIN},
-        {"2147483648", INT32_MIN},                {"4294967297", 1},
-        {"-2147483633", -2147483633},             {"\"15\"", 15},
+        {"42", 42},
+        {"-1", -1},
+        {"+7", 7},
+        {"  12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"-", 0},
+        {"0x10", 0},
+        {"3.9", 3},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MIN},
+        {"4294967297", 1},
+        {"-2147483633", -2147483633},
+        {"\"15\"", 15},
         {"1 000", 1},
     };
     for (const LongCase& c : cases) {
@@ -162,11 +170,23 @@ struct BoolCase {
 
 TEST_F(IniFile, BooleanRead) {
     const BoolCase cases[] = {
-        {"True", false, true},  {"true", false, true},  {"TRUE", false, true},  {"False", true, false},
-        {"fALSE", true, false}, {"1", false, true},     {"-1", false, true},    {"0", true, false},
-        {"2.5", false, true},   {"0.0", true, false},   {"", true, true},       {"", false, false},
+        {"True", false, true},
+        {"true", false, true},
+        {"TRUE", false, true},
+        {"False", true, false},
+        {"fALSE", true, false},
+        {"1", false, true},
+        {"-1", false, true},
+        {"0", true, false},
+        {"2.5", false, true},
+        {"0.0", true, false},
+        {"", true, true},
+        {"", false, false},
         // Neither a Boolean nor a number: the caller's default.
-        {"yes", true, true},    {"yes", false, false},  {"Truex", true, true},  {"Truex", false, false},
+        {"yes", true, true},
+        {"yes", false, false},
+        {"Truex", true, true},
+        {"Truex", false, false},
     };
     for (const BoolCase& c : cases) {
         Put("[S]\nk=" + c.text + "\n");
@@ -220,15 +240,16 @@ const WriteCase kWriteCases[] = {
     {"UTF-8 value", "[S]\nk=1\n", "S", "k", "\xE3\x83\xAA", "[S]\nk=\xE3\x83\xAA\n"},
     {"CP932 file stays CP932", "[S]\nOrder=\x83\x8A\nk=1\n", "S", "k", "\xE3\x83\xA1",
      "[S]\nOrder=\x83\x8A\nk=\x83\x81\n"},
-    {"CP932 file that cannot hold the value becomes UTF-8", "[S]\r\nOrder=\x83\x8A\r\nk=1\r\n", "S", "k",
-     "\xC3\xBC", "[S]\r\nOrder=\xE3\x83\xAA\r\nk=\xC3\xBC\r\n"},
+    {"CP932 file that cannot hold the value becomes UTF-8", "[S]\r\nOrder=\x83\x8A\r\nk=1\r\n", "S", "k", "\xC3\xBC",
+     "[S]\r\nOrder=\xE3\x83\xAA\r\nk=\xC3\xBC\r\n"},
     // U+F86F would go out as 0x8782, which reads back as U+2116.
     {"CP932 file and a character it only approximates", "[S]\nOrder=\x83\x8A\nk=1\n", "S", "k", "\xEF\xA1\xAF",
      "[S]\nOrder=\xE3\x83\xAA\nk=\xEF\xA1\xAF\n"},
     // Half-width kana in CP932 that would happen to be valid UTF-8 ("\xC3\xB1").
-    {"CP932 file that would pass for UTF-8 becomes UTF-8", "[S]\nk=\x83\x8A\n", "S", "k",
-     "\xEF\xBE\x83\xEF\xBD\xB1", "[S]\nk=\xEF\xBE\x83\xEF\xBD\xB1\n"},
-    {"CP932 control code written as itself", "[S]\nOrder=\x83\x8A\n", "S", "k", "\x1C", "[S]\nOrder=\x83\x8A\nk=\x1C\n"},
+    {"CP932 file that would pass for UTF-8 becomes UTF-8", "[S]\nk=\x83\x8A\n", "S", "k", "\xEF\xBE\x83\xEF\xBD\xB1",
+     "[S]\nk=\xEF\xBE\x83\xEF\xBD\xB1\n"},
+    {"CP932 control code written as itself", "[S]\nOrder=\x83\x8A\n", "S", "k", "\x1C",
+     "[S]\nOrder=\x83\x8A\nk=\x1C\n"},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
@@ -372,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases), [](con
 
 TEST_F(IniFile, TenMegabyteFile) {
     QByteArray big = "[Big]\n";
-    for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) big += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    for (int i = 0; big.size() < 10 * 1024 * 1024; ++i)
+        big += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
     big += "Last=1\r\n";
     Put(big);
     EXPECT_EQ(ReadIniLong("big", "LAST", 0, path), 1);
@@ -412,9 +434,15 @@ TEST_F(IniFile, TextThatWouldBreakTheFileIsRefused) {
         QString section, key, value;
     };
     const Bad cases[] = {
-        {"S", "k", "1\n[Evil]\nx=1"}, {"S", "k", "1\r2"},  {"S", "k", QString::fromUtf8("a\0b", 3)},
-        {"S\n", "k", "1"},            {"S", "k\n", "1"},   {"", "k", "1"},
-        {"S", " ", "1"},              {"S", "a=b", "1"},   {"S", ";k", "1"},
+        {"S", "k", "1\n[Evil]\nx=1"},
+        {"S", "k", "1\r2"},
+        {"S", "k", QString::fromUtf8("a\0b", 3)},
+        {"S\n", "k", "1"},
+        {"S", "k\n", "1"},
+        {"", "k", "1"},
+        {"S", " ", "1"},
+        {"S", "a=b", "1"},
+        {"S", ";k", "1"},
         {"S", "[k]", "1"},
     };
     RecordingUi ui;

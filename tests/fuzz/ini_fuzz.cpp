@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,13 +14,13 @@ using namespace IniEngine;
 
 namespace {
 
-#define Check(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
+#define Check(cond)                                                                   \
+    do {                                                                              \
+        if (!(cond)) {                                                                \
             std::fprintf(stderr, "ini_fuzz: %s failed (line %d)\n", #cond, __LINE__); \
-            Dump(section, key, value, rest);                                         \
-            std::abort();                                                            \
-        }                                                                            \
+            Dump(section, key, value, rest);                                          \
+            std::abort();                                                             \
+        }                                                                             \
     } while (false)
 
 void Dump(const QString& section, const QString& key, const QString& value, const std::string& file) {
