@@ -1,10 +1,11 @@
 // What a meter costs the machine: one full tick of the five default gauges
 // (three memory, the CPU and one drive: sampling plus drawing) and one sample
 // of each source, on this machine's real platform and on the fake one.
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
@@ -52,8 +53,8 @@ struct Bar {
         cpu = std::make_unique<cCPU>();
         drive = std::make_unique<cDrive>();
         int32_t n = 0;
-        for (Meter* m : {static_cast<Meter*>(memory.get()), static_cast<Meter*>(cpu.get()),
-                         static_cast<Meter*>(drive.get())}) {
+        for (Meter* m :
+             {static_cast<Meter*>(memory.get()), static_cast<Meter*>(cpu.get()), static_cast<Meter*>(drive.get())}) {
             for (int32_t i = 0; i < m->Num(); ++i) {
                 auto box = std::make_unique<GaugeBox>();
                 box->resize(735 / box->TwipsPerPixel(), 735 / box->TwipsPerPixel());

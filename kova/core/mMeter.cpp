@@ -43,8 +43,7 @@ void FilledPie(QPainter& painter, const QRectF& circle, float start, float end) 
 }
 
 // The pie with free share p in colour c.
-void DrawPie(QPainter& painter, int32_t twipsPerPixel, int32_t scaleWidth, int32_t scaleHeight, int64_t p,
-             int32_t c) {
+void DrawPie(QPainter& painter, int32_t twipsPerPixel, int32_t scaleWidth, int32_t scaleHeight, int64_t p, int32_t c) {
     const QColor outline = ToQColor(c);
     const QColor back = ToQColor(SkinSettings.BackColor);
     const double cx = RoundHalfEven(scaleWidth / 2.0);

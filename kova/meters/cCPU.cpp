@@ -14,9 +14,7 @@ int64_t Difference(int64_t a, int64_t b) {
 const QString kUsageValue = QStringLiteral("KERNEL\\CPUUsage");
 
 // One read of the 95/98/Me statistic under key; what cannot be read is 0.
-int32_t ReadStatistic(const QString& key) {
-    return CurrentPlatform().ReadDynDataDword(key, kUsageValue).value_or(0);
-}
+int32_t ReadStatistic(const QString& key) { return CurrentPlatform().ReadDynDataDword(key, kUsageValue).value_or(0); }
 }  // namespace
 
 cCPU::cCPU(QObject* parent) : MeterBase(QStringLiteral("CPU.ini"), false, false, SettingsDialog::Cpu, parent) {

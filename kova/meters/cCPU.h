@@ -43,4 +43,3 @@ private:
     int32_t cpuNumber_ = 0;
     int32_t cpuClock_ = 0;
 };
-

@@ -13,18 +13,27 @@ namespace {
 
 QString IntelName(int32_t family, int32_t model) {
     switch (family) {
-        case 3: return QStringLiteral("386");
+        case 3:
+            return QStringLiteral("386");
         case 4:
             switch (model) {
                 case 0:
-                case 1: return QStringLiteral("486DX");
-                case 2: return QStringLiteral("486SX");
-                case 3: return QStringLiteral("487 or DX2");
-                case 4: return QStringLiteral("486SL");
-                case 5: return QStringLiteral("SX2");
-                case 7: return QStringLiteral("Write-Back Enhanced DX2");
-                case 8: return QStringLiteral("DX4");
-                default: return QStringLiteral("486系？");
+                case 1:
+                    return QStringLiteral("486DX");
+                case 2:
+                    return QStringLiteral("486SX");
+                case 3:
+                    return QStringLiteral("487 or DX2");
+                case 4:
+                    return QStringLiteral("486SL");
+                case 5:
+                    return QStringLiteral("SX2");
+                case 7:
+                    return QStringLiteral("Write-Back Enhanced DX2");
+                case 8:
+                    return QStringLiteral("DX4");
+                default:
+                    return QStringLiteral("486系？");
             }
         case 5:
             if (model <= 1) return QStringLiteral("Pentium 60 / 66");
@@ -39,8 +48,10 @@ QString IntelName(int32_t family, int32_t model) {
             if (model == 10) return QStringLiteral("Petium Ⅲ Xeon");
             if (model == 11) return QStringLiteral("Pentium Ⅱ OverDrive");
             return QStringLiteral("Pentium系？");
-        case 15: return QStringLiteral("Pentium 4");
-        default: return QStringLiteral("Intel系?");
+        case 15:
+            return QStringLiteral("Pentium 4");
+        default:
+            return QStringLiteral("Intel系?");
     }
 }
 
@@ -91,16 +102,27 @@ void cCPU::GetCpuInfo() {
             cpuName_ = names.value(level, LevelName("PPC", level));
             break;
         }
-        case 4: cpuArchitecture_ = cpuName_ = QStringLiteral("SHX"); break;
-        case 5: cpuArchitecture_ = cpuName_ = QStringLiteral("ARM"); break;
-        case 6: cpuArchitecture_ = cpuName_ = QStringLiteral("IA64"); break;
-        case 7: cpuArchitecture_ = cpuName_ = QStringLiteral("ALPHA64"); break;
-        case 8: cpuArchitecture_ = cpuName_ = QStringLiteral("MSIL"); break;
+        case 4:
+            cpuArchitecture_ = cpuName_ = QStringLiteral("SHX");
+            break;
+        case 5:
+            cpuArchitecture_ = cpuName_ = QStringLiteral("ARM");
+            break;
+        case 6:
+            cpuArchitecture_ = cpuName_ = QStringLiteral("IA64");
+            break;
+        case 7:
+            cpuArchitecture_ = cpuName_ = QStringLiteral("ALPHA64");
+            break;
+        case 8:
+            cpuArchitecture_ = cpuName_ = QStringLiteral("MSIL");
+            break;
         case 0xFFFF:
             cpuArchitecture_ = QStringLiteral("UNKNOWN");
             cpuName_ = QStringLiteral("Unknown CPU");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -102,8 +102,8 @@ void cDrive::GetHDDInfo() {
     for (int32_t i = 0; i < Num(); ++i) {
         const VolumeInfo info = CurrentPlatform().GetVolumeInformation(DriveRoot(i));
         if (!info.Ok) {
-            Ui().MessageBox(DriveRoot(i) + QStringLiteral(" の情報が取得できませんでした"), MsgButtons::Ok, MsgIcon::None,
-                            QString());
+            Ui().MessageBox(DriveRoot(i) + QStringLiteral(" の情報が取得できませんでした"), MsgButtons::Ok,
+                            MsgIcon::None, QString());
             return;
         }
         Volume& v = volumes_[i];
@@ -115,7 +115,9 @@ void cDrive::GetHDDInfo() {
     }
 }
 
-QString cDrive::VolumeLabel(int32_t i) const { return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Label : QString(); }
+QString cDrive::VolumeLabel(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Label : QString();
+}
 
 void cDrive::SetVolumeLabel(int32_t i, const QString& label) {
     if (i < 0 || i >= Num()) return;

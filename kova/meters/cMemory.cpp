@@ -23,7 +23,8 @@ constexpr SubMeter kSubMeters[] = {
 constexpr int32_t kCount = 3;
 }  // namespace
 
-cMemory::cMemory(QObject* parent) : MeterBase(QStringLiteral("Memory.ini"), false, true, SettingsDialog::Memory, parent) {
+cMemory::cMemory(QObject* parent)
+    : MeterBase(QStringLiteral("Memory.ini"), false, true, SettingsDialog::Memory, parent) {
     QStringList sections;
     for (const SubMeter& s : kSubMeters) sections << QString::fromLatin1(s.Section);
     SetSections(sections);

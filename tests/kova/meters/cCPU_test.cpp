@@ -83,8 +83,12 @@ TEST_F(CpuTest, OtherPlatformCodesShowZeroButStillRunTheStatistic) {
     PlatformId = 0;
     fake->DynData[QStringLiteral("PerfStats\\StatData|KERNEL\\CPUUsage")] = 40;
     fake->CpuSamples = {Sample(1, 1, 1), Sample(2, 2, 1)};
-    { cCPU cpu; EXPECT_EQ(cpu.Used(0), 0); }
-    EXPECT_EQ(fake->DynDataReads, (QStringList{QStringLiteral("PerfStats\\StartStat"), QStringLiteral("PerfStats\\StopStat")}));
+    {
+        cCPU cpu;
+        EXPECT_EQ(cpu.Used(0), 0);
+    }
+    EXPECT_EQ(fake->DynDataReads,
+              (QStringList{QStringLiteral("PerfStats\\StartStat"), QStringLiteral("PerfStats\\StopStat")}));
     EXPECT_EQ(fake->CpuSamples.size(), 2u);
 
     PlatformId = 2;

@@ -85,10 +85,14 @@ TEST_F(DriveTest, AnUnknownUnitFromTheFileGivesZero) {
 }
 
 TEST_F(DriveTest, VolumeInformationTexts) {
-    fake->Volumes[QStringLiteral("/")] = VolumeInfo{
-        true, QStringLiteral("root"), 0x1234ABCD, QStringLiteral("ext4"), 255,
-        FsFlag::CasePreservedNames | FsFlag::CaseSensitiveSearch | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls |
-            FsFlag::FileCompression | FsFlag::VolumeQuotas};
+    fake->Volumes[QStringLiteral("/")] =
+        VolumeInfo{true,
+                   QStringLiteral("root"),
+                   0x1234ABCD,
+                   QStringLiteral("ext4"),
+                   255,
+                   FsFlag::CasePreservedNames | FsFlag::CaseSensitiveSearch | FsFlag::UnicodeOnDisk |
+                       FsFlag::PersistentAcls | FsFlag::FileCompression | FsFlag::VolumeQuotas};
     cDrive drive;
     EXPECT_EQ(drive.SerialNumber(0), QString()) << "nothing is read on creation";
     drive.GetHDDInfo();
@@ -110,7 +114,8 @@ TEST_F(DriveTest, AttributeTextsFollowTheirListOrder) {
         uint32_t flags;
         const char* text;
     } cases[] = {
-        {0xFFFFFFFFu, "ﾌｧｲﾙ名大文字小文字維持 ﾌｧｲﾙ名大文字小文字区別 UNICODE ACL維持 ﾌｧｲﾙ圧縮 ﾎﾞﾘｭｰﾑ圧縮 ｽﾄﾘｰﾑ 暗号化 ｸｫｰﾀ"},
+        {0xFFFFFFFFu,
+         "ﾌｧｲﾙ名大文字小文字維持 ﾌｧｲﾙ名大文字小文字区別 UNICODE ACL維持 ﾌｧｲﾙ圧縮 ﾎﾞﾘｭｰﾑ圧縮 ｽﾄﾘｰﾑ 暗号化 ｸｫｰﾀ"},
         {FsFlag::VolumeQuotas | FsFlag::NamedStreams, "ｽﾄﾘｰﾑ ｸｫｰﾀ"},
         {0x40, ""},  // only flags without a text
     };

@@ -21,12 +21,9 @@ TEST_F(MemoryTest, UsedIsTheRoundedUsedShareOfEachPair) {
     const UsedCase cases[] = {
         {0, 1 * MB, 8 * MB, 88},  // free 12.5 rounds to the even 12
         {0, 3 * MB, 8 * MB, 62},  // free 37.5 rounds to the even 38
-        {0, 8 * MB, 8 * MB, 0},
-        {0, 0, 8 * MB, 100},
-        {1, 1 * MB, 8 * MB, 88},
-        {1, 0, 0, 0},  // no swap at all
-        {2, 3 * MB, 8 * MB, 62},
-        {2, 48ull << 40, 128ull << 40, 62},  // 64-bit counts: 37.5 % free of 128 TB
+        {0, 8 * MB, 8 * MB, 0},  {0, 0, 8 * MB, 100},
+        {1, 1 * MB, 8 * MB, 88}, {1, 0, 0, 0},                        // no swap at all
+        {2, 3 * MB, 8 * MB, 62}, {2, 48ull << 40, 128ull << 40, 62},  // 64-bit counts: 37.5 % free of 128 TB
     };
     cMemory memory;
     for (const UsedCase& c : cases) {
@@ -140,7 +137,8 @@ TEST_F(MemoryTest, SettingsComeBackFromTheFileAndARemovedKeyReturns) {
         EXPECT_EQ(memory.Interval(), 2000);
     }
     const QStringList lines = Lines(QStringLiteral("Memory.ini"));
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{"[Physical]", "Enabled=False", "GraphColor=1", "ForeColor=2", "Title=RAM"}));
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList{"[Physical]", "Enabled=False", "GraphColor=1", "ForeColor=2", "Title=RAM"}));
     EXPECT_TRUE(lines.contains(QStringLiteral("[Status]")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Byte=2")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Title=Virtual")));

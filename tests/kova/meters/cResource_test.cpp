@@ -52,11 +52,12 @@ TEST_F(ResourceTest, DefaultsAndRelease) {
         EXPECT_EQ(resource.Name(), QStringLiteral("リソース"));
         EXPECT_EQ(resource.Num(), 3);
     }
-    EXPECT_EQ(Lines(QStringLiteral("Resource.ini")),
-              (QStringList{"[System]", "Enabled=True", "GraphColor=4227327", "ForeColor=12648430", "Alert=0",
-                           "Title=System", "[User]", "Enabled=True", "GraphColor=4227327", "ForeColor=12648430",
-                           "Alert=0", "Title=User", "[GDI]", "Enabled=True", "GraphColor=8421631",
-                           "ForeColor=12648430", "Alert=0", "Title=GDI", "[Main]", "Graph=0", "Interval=1000"}));
+    EXPECT_EQ(
+        Lines(QStringLiteral("Resource.ini")),
+        (QStringList{"[System]", "Enabled=True", "GraphColor=4227327", "ForeColor=12648430", "Alert=0", "Title=System",
+                     "[User]",   "Enabled=True", "GraphColor=4227327", "ForeColor=12648430", "Alert=0", "Title=User",
+                     "[GDI]",    "Enabled=True", "GraphColor=8421631", "ForeColor=12648430", "Alert=0", "Title=GDI",
+                     "[Main]",   "Graph=0",      "Interval=1000"}));
 }
 
 }  // namespace
