@@ -20,10 +20,20 @@ void ShowForm() {
 
 void ShowSettingsDialog(SettingsDialog which) {
     switch (which) {
-        case SettingsDialog::Option: ShowForm<fOption>(); break;
-        case SettingsDialog::Resource: ShowForm<fResource>(); break;
-        case SettingsDialog::Memory: ShowForm<fMemory>(); break;
-        case SettingsDialog::Cpu: ShowForm<fCpu>(); break;
-        case SettingsDialog::Drive: ShowForm<fDrive>(); break;
+        case SettingsDialog::Option:
+            ShowForm<fOption>();
+            break;
+        case SettingsDialog::Resource:
+            ShowForm<fResource>();
+            break;
+        case SettingsDialog::Memory:
+            ShowForm<fMemory>();
+            break;
+        case SettingsDialog::Cpu:
+            ShowForm<fCpu>();
+            break;
+        case SettingsDialog::Drive:
+            ShowForm<fDrive>();
+            break;
     }
 }

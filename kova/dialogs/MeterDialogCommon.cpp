@@ -55,7 +55,8 @@ void FillAlertList(QComboBox* list) {
         const char* text;
         int32_t value;
     } items[] = {
-        {"出さない", 0}, {"5%以下", 5}, {"10%以下", 10}, {"15%以下", 15}, {"20%以下", 20}, {"25%以下", 25}, {"30%以下", 30},
+        {"出さない", 0}, {"5%以下", 5},   {"10%以下", 10}, {"15%以下", 15},
+        {"20%以下", 20}, {"25%以下", 25}, {"30%以下", 30},
     };
     for (const auto& item : items) list->addItem(QString::fromUtf8(item.text), item.value);
 }

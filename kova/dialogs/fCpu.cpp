@@ -84,7 +84,10 @@ fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWid
     PlaceTw(lstCpuInfo, 120, 270, 5415, 1530);
     tabs_ = new TabStopDelegate(lstCpuInfo);
     lstCpuInfo->setItemDelegate(tabs_);
-    lblTitle4 = new QLabel(QStringLiteral("※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"), Frame2);
+    lblTitle4 = new QLabel(
+        QStringLiteral(
+            "※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"),
+        Frame2);
     lblTitle4->setWordWrap(true);
     PlaceTw(lblTitle4, 120, 1830, 5415, 480);
 

@@ -88,10 +88,10 @@ fDrive::fDrive()
 
     fraDrvInfo = new QGroupBox(QStringLiteral("ドライブ情報"), this);
     PlaceTw(fraDrvInfo, 1860, 1530, 5160, 2520);
-    const QString infoCaptions[] = {QStringLiteral("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："), QStringLiteral("ﾌｧｲﾙｼｽﾃﾑ名："),
-                                    QStringLiteral("属性："),        QStringLiteral("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
+    const QString infoCaptions[] = {QStringLiteral("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："),   QStringLiteral("ﾌｧｲﾙｼｽﾃﾑ名："),
+                                    QStringLiteral("属性："),         QStringLiteral("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
                                     QStringLiteral("ﾌｧｲﾙ名最大長："), QStringLiteral("単位："),
-                                    QStringLiteral("空き容量"),      QStringLiteral("総容量")};
+                                    QStringLiteral("空き容量"),       QStringLiteral("総容量")};
     for (int i = 0; i < 8; ++i) lblInfo[i] = new QLabel(infoCaptions[i], fraDrvInfo);
     // Left column: label, serial number, file system, name length.
     const int valueRows[] = {0, 3, 1, 4};
@@ -183,8 +183,8 @@ void fDrive::ShowNoDrive() {
     txtHexForeColor->clear();
     txtHexGraphColor->clear();
     cmbAlert->setCurrentIndex(-1);
-    for (QLabel* value : {lblVolumeLabel, lblSerialNumber, lblFileSystemName, lblMaxLength, lblFreeMemory,
-                          lblTotalMemory})
+    for (QLabel* value :
+         {lblVolumeLabel, lblSerialNumber, lblFileSystemName, lblMaxLength, lblFreeMemory, lblTotalMemory})
         value->clear();
     lstAttribute->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})

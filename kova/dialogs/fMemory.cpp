@@ -130,10 +130,10 @@ void fMemory::optMemory_Click(int k) {
 
 void fMemory::chkMeter_Click(int k) {
     const bool on = chkMeter[k]->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             lblForeColor[k], lblGraphColor[k], picForeColor[k], picGraphColor[k], txtHexForeColor[k],
-             txtHexGraphColor[k], lblText[k], txtChar[k], lblMemFree[k], lblMemTotal[k], lblFreeMemory[k],
-             lblTotalMemory[k]})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblForeColor[k], lblGraphColor[k], picForeColor[k], picGraphColor[k],
+                                         txtHexForeColor[k], txtHexGraphColor[k], lblText[k], txtChar[k], lblMemFree[k],
+                                         lblMemTotal[k], lblFreeMemory[k], lblTotalMemory[k]})
         w->setEnabled(on);
 }
 

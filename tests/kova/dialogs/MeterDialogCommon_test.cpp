@@ -56,10 +56,10 @@ TEST(MeterDialogLists, IntervalAlertAndUnitItems) {
                                              QStringLiteral("1　秒"), QStringLiteral("2　秒"), QStringLiteral("3　秒"),
                                              QStringLiteral("4　秒"), QStringLiteral("5　秒")}));
     EXPECT_EQ(Values(&interval), (QList<int>{100, 500, 1000, 2000, 3000, 4000, 5000}));
-    EXPECT_EQ(Items(&alert), (QStringList{QStringLiteral("出さない"), QStringLiteral("5%以下"),
-                                          QStringLiteral("10%以下"), QStringLiteral("15%以下"),
-                                          QStringLiteral("20%以下"), QStringLiteral("25%以下"),
-                                          QStringLiteral("30%以下")}));
+    EXPECT_EQ(Items(&alert),
+              (QStringList{QStringLiteral("出さない"), QStringLiteral("5%以下"), QStringLiteral("10%以下"),
+                           QStringLiteral("15%以下"), QStringLiteral("20%以下"), QStringLiteral("25%以下"),
+                           QStringLiteral("30%以下")}));
     EXPECT_EQ(Values(&alert), (QList<int>{0, 5, 10, 15, 20, 25, 30}));
     EXPECT_EQ(Items(&unit), (QStringList{"Byte", "KB", "MB", "GB"}));
 }

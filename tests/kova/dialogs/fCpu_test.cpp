@@ -1,3 +1,5 @@
+#include "kova/dialogs/fCpu.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -6,7 +8,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "kova/dialogs/fCpu.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "kova/dialogs/fDrive.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -5,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "kova/dialogs/fDrive.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 namespace {
@@ -62,9 +63,9 @@ TEST_F(DriveDialog, LoadsTheFirstDriveAndFollowsTheList) {
     EXPECT_EQ(f->lblSerialNumber->text(), "1234ABCD");
     EXPECT_EQ(f->lblFileSystemName->text(), "ext4");
     EXPECT_EQ(f->lblMaxLength->text(), "255");
-    EXPECT_EQ(Lines(f->lstAttribute), (QStringList{QStringLiteral("ﾌｧｲﾙ名大文字小文字維持"),
-                                                   QStringLiteral("ﾌｧｲﾙ名大文字小文字区別"), "UNICODE",
-                                                   QStringLiteral("ACL維持")}));
+    EXPECT_EQ(Lines(f->lstAttribute),
+              (QStringList{QStringLiteral("ﾌｧｲﾙ名大文字小文字維持"), QStringLiteral("ﾌｧｲﾙ名大文字小文字区別"),
+                           "UNICODE", QStringLiteral("ACL維持")}));
     EXPECT_TRUE(f->lblFreeMemory->text().isEmpty());
     EXPECT_TRUE(f->lblTotalMemory->text().isEmpty());
 

@@ -1,3 +1,5 @@
+#include "kova/dialogs/fMemory.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -5,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "kova/dialogs/fMemory.h"
 #include "kova/meters/cMemory.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
@@ -26,9 +27,9 @@ protected:
 
     // The twelve controls of a page that follow its check box.
     static QList<QWidget*> PageControls(fMemory* f, int k) {
-        return {f->lblForeColor[k],     f->lblGraphColor[k], f->picForeColor[k], f->picGraphColor[k],
-                f->txtHexForeColor[k],  f->txtHexGraphColor[k], f->lblText[k],   f->txtChar[k],
-                f->lblMemFree[k],       f->lblMemTotal[k],    f->lblFreeMemory[k], f->lblTotalMemory[k]};
+        return {f->lblForeColor[k],    f->lblGraphColor[k],    f->picForeColor[k],  f->picGraphColor[k],
+                f->txtHexForeColor[k], f->txtHexGraphColor[k], f->lblText[k],       f->txtChar[k],
+                f->lblMemFree[k],      f->lblMemTotal[k],      f->lblFreeMemory[k], f->lblTotalMemory[k]};
     }
 };
 
@@ -56,7 +57,8 @@ TEST_F(MemoryDialog, LoadsEveryPageFromTheProfile) {
     EXPECT_EQ(f->cmbTimer->currentText(), QStringLiteral("2　秒"));
     EXPECT_EQ(f->cmbByte->currentText(), QStringLiteral("KB"));
     // The figures wait for the first tick.
-    for (int k = 0; k < 3; ++k) EXPECT_TRUE(f->lblFreeMemory[k]->text().isEmpty() && f->lblTotalMemory[k]->text().isEmpty());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(f->lblFreeMemory[k]->text().isEmpty() && f->lblTotalMemory[k]->text().isEmpty());
 
     // The page buttons show one page and its check box at a time.
     QTest::mouseClick(f->optMemory[2], Qt::LeftButton);

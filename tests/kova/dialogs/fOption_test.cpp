@@ -1,3 +1,5 @@
+#include "kova/dialogs/fOption.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -5,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "kova/dialogs/fOption.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 namespace {

@@ -1,12 +1,13 @@
+#include "kova/dialogs/fResource.h"
+
 #include <QCheckBox>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "kova/dialogs/fResource.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 namespace {
