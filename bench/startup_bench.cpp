@@ -1,10 +1,11 @@
 // Start-up up to the bar (single instance, paths, work area, KOVA.ini, version,
 // skin) on a program folder as a user's looks after some use.
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include "kova/core/mKova.h"
 #include "platform/fake/FakePlatform.h"

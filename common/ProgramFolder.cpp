@@ -1,10 +1,11 @@
 #include "common/ProgramFolder.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -20,7 +21,9 @@ QString SharedDataFolder(const QString& executableFolder) {
     return Clean(executableFolder + QStringLiteral("/../share/kova"));
 }
 
-bool IsInstalledLayout(const QString& executableFolder) { return QFileInfo(SharedDataFolder(executableFolder)).isDir(); }
+bool IsInstalledLayout(const QString& executableFolder) {
+    return QFileInfo(SharedDataFolder(executableFolder)).isDir();
+}
 
 void CopyIfMissing(const QString& from, const QString& to) {
     if (QFileInfo::exists(to) || !QFile::copy(from, to)) return;
@@ -42,8 +45,10 @@ void Seed(const QString& folder, const QString& executableFolder) {
     if (!skins.isEmpty()) {
         const QString target = folder + QStringLiteral("/Skin");
         QDir().mkpath(target);
-        const QStringList names = QDir(skins).entryList({QStringLiteral("*.kvs")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        for (const QString& name : names) CopyIfMissing(skins + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
+        const QStringList names =
+            QDir(skins).entryList({QStringLiteral("*.kvs")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names)
+            CopyIfMissing(skins + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
     }
     for (const QString& doc : {QStringLiteral("ReadMe.txt"), QStringLiteral("update.txt")}) {
         const QString source = ShippedPath(executableFolder, doc);
@@ -70,8 +75,8 @@ QString ResolveProgramFolder(const ProgramFolderEnvironment& env) {
 }
 
 QString ProgramFolder() {
-    return ResolveProgramFolder({qEnvironmentVariable("KOVA_HOME"), ExecutableFolder(), qEnvironmentVariable("XDG_CONFIG_HOME"),
-                                 qEnvironmentVariable("HOME")});
+    return ResolveProgramFolder({qEnvironmentVariable("KOVA_HOME"), ExecutableFolder(),
+                                 qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME")});
 }
 
 QString ExecutableFolder() {

@@ -1,8 +1,9 @@
 #include "common/mFileOperation.h"
 
+#include <dirent.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <dirent.h>
 
 #include "platform/Platform.h"
 

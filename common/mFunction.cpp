@@ -11,18 +11,22 @@ QString VersionName(const VersionInfo& v) {
     switch (v.PlatformId) {
         case 0:
         case 1:
-            if (v.MinorVersion < 10) return v.BuildNumber == 950 ? QStringLiteral("Windows 95") : QStringLiteral("Windows 95 SP1");
-            if (v.MinorVersion == 10) return v.BuildNumber == 1998 ? QStringLiteral("Windows 98") : QStringLiteral("Windows 98 SP1");
+            if (v.MinorVersion < 10)
+                return v.BuildNumber == 950 ? QStringLiteral("Windows 95") : QStringLiteral("Windows 95 SP1");
+            if (v.MinorVersion == 10)
+                return v.BuildNumber == 1998 ? QStringLiteral("Windows 98") : QStringLiteral("Windows 98 SP1");
             return QStringLiteral("Windows ME");
         case 2:
             if (v.MajorVersion == 3) return QStringLiteral("Windows NT 3.51");
             if (v.MajorVersion == 4) return QStringLiteral("Windows NT 4.0");
-            if (v.MajorVersion == 5) return v.MinorVersion == 0 ? QStringLiteral("Windows 2000") : QStringLiteral("Windows XP");
+            if (v.MajorVersion == 5)
+                return v.MinorVersion == 0 ? QStringLiteral("Windows 2000") : QStringLiteral("Windows XP");
             // Later NT versions and Linux have no name: nothing old-Windows-specific applies to them.
             return QString();
         case 3:
             if (v.MajorVersion == 1) return QStringLiteral("Windows CE 1.0");
-            if (v.MajorVersion == 2) return v.MinorVersion == 0 ? QStringLiteral("Windows CE 2.0") : QStringLiteral("Windows CE 2.1");
+            if (v.MajorVersion == 2)
+                return v.MinorVersion == 0 ? QStringLiteral("Windows CE 2.0") : QStringLiteral("Windows CE 2.1");
             return QStringLiteral("Windows CE 3.0");
         default:
             return QStringLiteral("？？？？？？？");

@@ -49,4 +49,6 @@ void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const Q
     WriteIniString(QStringLiteral("Version"), QStringLiteral("SkinVer"), version, path);
 }
 
-QString SkinVersionText() { return QString::number(SkinEditorMajor) + QLatin1Char('.') + QString::number(SkinEditorMinor); }
+QString SkinVersionText() {
+    return QString::number(SkinEditorMajor) + QLatin1Char('.') + QString::number(SkinEditorMinor);
+}

@@ -42,15 +42,19 @@ void CaptureWorkAreaOnce() {
 QString DefaultMeterOrder(int32_t platformId) {
     switch (platformId) {
         case 0:
-        case 1: return QStringLiteral("リソース メモリー CPU ドライブ");
-        case 2: return QStringLiteral("メモリー CPU ドライブ");
-        default: return QString();
+        case 1:
+            return QStringLiteral("リソース メモリー CPU ドライブ");
+        case 2:
+            return QStringLiteral("メモリー CPU ドライブ");
+        default:
+            return QString();
     }
 }
 
 bool MainStartup() {
     if (!CurrentPlatform().AcquireInstanceLock(QStringLiteral("kova"))) {
-        Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None, QStringLiteral("KOVA"));
+        Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
+                        QStringLiteral("KOVA"));
         return false;
     }
 
@@ -65,7 +69,8 @@ bool MainStartup() {
     AppSettings.Position = ReadIniLong(SecMain, QStringLiteral("Position"), 3, IniPath);
     AppSettings.TopMost = ReadIniBool(SecMain, QStringLiteral("TopMost"), true, IniPath);
 
-    AppSettings.SkinFolder = ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(folder, QStringLiteral("Skin")), IniPath);
+    AppSettings.SkinFolder =
+        ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(folder, QStringLiteral("Skin")), IniPath);
     AppSettings.SkinName = ReadIniString(SecSkin, QStringLiteral("FileName"), QStringLiteral("Default"), IniPath);
 
     DetectWindowsVersion();
@@ -73,7 +78,8 @@ bool MainStartup() {
     AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), DefaultMeterOrder(PlatformId), IniPath);
 
     AppSettings.ShowDesktopMenu = ReadIniBool(SecMenu, QStringLiteral("Desktop"), true, IniPath);
-    for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = ReadIniBool(SecMenu, DesktopMenuKeys[i], true, IniPath);
+    for (int i = 0; i < 5; ++i)
+        AppSettings.DesktopMenuItems[i] = ReadIniBool(SecMenu, DesktopMenuKeys[i], true, IniPath);
     AppSettings.ShowCloseMenu = ReadIniBool(SecMenu, QStringLiteral("Close"), true, IniPath);
     for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = ReadIniBool(SecMenu, CloseMenuKeys[i], true, IniPath);
 

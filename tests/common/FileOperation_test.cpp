@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "common/mFileOperation.h"
 #include "platform/fake/FakePlatform.h"
@@ -28,7 +29,7 @@ TEST(FileOperation, QuotePath) {
         {"/opt/Program Files/x", "\"/opt/Program Files/x\""},
         {"/usr/bin/x", "/usr/bin/x"},
         {"", ""},
-        {"/a b" + QString(QChar(0)) + "c d", "\"/a b\""},  // the text ends at the first NUL
+        {"/a b" + QString(QChar(0)) + "c d", "\"/a b\""},             // the text ends at the first NUL
         {" " + QString(259, 'a'), "\" " + QString(259, 'a') + "\""},  // 260: still quoted
         {QString(260, 'a'), QString(260, 'a')},
         {QString(261, 'a'), ""},  // fills the whole buffer: nothing comes back
@@ -118,7 +119,8 @@ TEST_F(FindFilesTest, PatternMayNameASubfolder) {
 TEST_F(FindFilesTest, ListSkinNames) {
     const QStringList skins = ListSkinNames(dir.Path());
     QStringList expected;
-    for (const QString& n : DirectoryOrder({"Default.kvs", "Blue.KVS", "Folder.kvs"})) expected << n.left(n.indexOf('.'));
+    for (const QString& n : DirectoryOrder({"Default.kvs", "Blue.KVS", "Folder.kvs"}))
+        expected << n.left(n.indexOf('.'));
     EXPECT_EQ(skins, expected);
     EXPECT_TRUE(ListSkinNames(dir.File("missing")).isEmpty());
 }

@@ -1,5 +1,6 @@
-#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include "common/mFunction.h"
 #include "common/mWndFunction.h"
@@ -47,7 +48,8 @@ TEST(Function, DetectWindowsVersionTable) {
     for (const VersionCase& c : VersionCases) {
         fake->Version = VersionInfo{c.major, c.minor, c.build, c.platform};
         DetectWindowsVersion();
-        EXPECT_EQ(WindowsVersionName, QString::fromUtf8(c.name)) << c.major << "." << c.minor << "." << c.build << " / " << c.platform;
+        EXPECT_EQ(WindowsVersionName, QString::fromUtf8(c.name))
+            << c.major << "." << c.minor << "." << c.build << " / " << c.platform;
         EXPECT_EQ(PlatformId, static_cast<int32_t>(c.platform));
     }
 }
@@ -89,7 +91,7 @@ TEST(Function, ToHexColorText) {
         int32_t value;
         const char* text;
     } cases[] = {
-        {16777215, "FFFFFF"}, {255, "0000FF"},           {0, "000000"},   {16777216, "1000000"},
+        {16777215, "FFFFFF"}, {255, "0000FF"},           {0, "000000"},       {16777216, "1000000"},
         {-1, "FFFFFFFF"},     {-2147483633, "8000000F"}, {0xABCDE, "0ABCDE"}, {14898176, "E35400"},
     };
     for (const Case& c : cases) EXPECT_EQ(ToHexColorText(c.value), c.text) << c.value;

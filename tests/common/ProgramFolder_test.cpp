@@ -1,11 +1,13 @@
+#include "common/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include "common/ProgramFolder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

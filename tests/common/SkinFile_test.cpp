@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "common/ProgramFolder.h"
 #include "common/mSkinFile.h"
@@ -81,14 +82,14 @@ TEST(SkinFile, TitleBandOffStoresButtonFaceColours) {
     s.TitleBackColor = s.TitleForeColor = -2147483633;
     SaveSkinFile(dir.File("Off.kvs"), s, QStringLiteral("0.20"));
     const QByteArray bytes = dir.Read("Off.kvs");
-    EXPECT_TRUE(bytes.contains("[TitleBar]\nTitle=False\nBackColor=-2147483633\nForeColor=-2147483633\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("[TitleBar]\nTitle=False\nBackColor=-2147483633\nForeColor=-2147483633\n"))
+        << bytes.constData();
     EXPECT_EQ(LoadSkinFile(dir.File("Off.kvs")), s);
 }
 
 TEST(SkinFile, SavingOverAFileKeepsItsOwnKeysAndPlaces) {
     TempFolder dir;
-    dir.Write("Mine.kvs",
-              "; my skin\n[Main]\nMode=1\nAuthor=me\nSize=1\n[Extra]\nk=v\n[TitleBar]\nbackcolor=1\n");
+    dir.Write("Mine.kvs", "; my skin\n[Main]\nMode=1\nAuthor=me\nSize=1\n[Extra]\nk=v\n[TitleBar]\nbackcolor=1\n");
     SkinSettingsRecord s;
     s.Mode = 0;
     s.Size = 0;

@@ -1,7 +1,9 @@
-#include <QWidget>
+#include "common/cCommonDlg.h"
+
 #include <gtest/gtest.h>
 
-#include "common/cCommonDlg.h"
+#include <QWidget>
+
 #include "common/mFunction.h"
 #include "tests/support/RecordingUi.h"
 
@@ -143,8 +145,12 @@ TEST(cCommonDlg, ErrorDescriptions) {
         {28665, "PrintDlg 関数を初期化できません。"},
         {28666, "プリンタ ドライバが DevMode データ構造を初期化できません。"},
         {28667, "PrintDlg 関数が、指定したプリンタ ドライバをロードできません。"},
-        {28668, "PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは hDevNames フィールドが 0 ではありません。"},
-        {28671, "PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは hDevNames フィールドが 0 ではありません。"},
+        {28668,
+         "PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは hDevNames フィールドが 0 "
+         "ではありません。"},
+        {28671,
+         "PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは hDevNames フィールドが 0 "
+         "ではありません。"},
         {28669, "CommonDialog 関数が WIN.INI の [devices] セクションの文字列を解析できません。"},
         {28670, "必要なリソースを読み込めません。"},
         {32751, "Microsoft Windows のヘルプを呼び出せません。"},

@@ -1,10 +1,12 @@
+#include "kova/core/mKova.h"
+
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
-#include "kova/core/mKova.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
@@ -66,7 +68,8 @@ TEST_F(StartupTest, StoredRectangleIsKeptAndNotCaptured) {
 TEST_F(StartupTest, BottomZeroIsCapturedAgain) {
     home.Write("KOVA.ini", "; mine\n[workarea]\nleft=5\ntop=6\nright=700\nbottom=0\n[Main]\nPosition=1\n");
     ASSERT_TRUE(MainStartup());
-    EXPECT_EQ(home.Read("KOVA.ini"), QByteArray("; mine\n[workarea]\nleft=0\ntop=24\nright=1920\nbottom=1080\n[Main]\nPosition=1\n"));
+    EXPECT_EQ(home.Read("KOVA.ini"),
+              QByteArray("; mine\n[workarea]\nleft=0\ntop=24\nright=1920\nbottom=1080\n[Main]\nPosition=1\n"));
     EXPECT_EQ(AppSettings.SavedWorkArea, (PixelRect{0, 24, 1920, 1080}));
     EXPECT_EQ(AppSettings.Position, 1);
 }
@@ -88,9 +91,11 @@ TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
     home.Write("KOVA.ini",
                "[WorkArea]\nLeft=0\nTop=0\nRight=800\nBottom=600\n"
                "[Main]\nPosition=7\nTopMost=False\n"
-               "[Skin]\nFolder=" + home.File("skins").toUtf8() + "\nFileName=Blue\n"
-               "[Meter]\nOrder=CPU\n"
-               "[Menu]\nDesktop=False\nHorizon=False\nUndo=0\nClose=False\nReboot=False\n");
+               "[Skin]\nFolder=" +
+                   home.File("skins").toUtf8() +
+                   "\nFileName=Blue\n"
+                   "[Meter]\nOrder=CPU\n"
+                   "[Menu]\nDesktop=False\nHorizon=False\nUndo=0\nClose=False\nReboot=False\n");
     home.Write("skins/Blue.kvs", "[Main]\nSize=1\nMode=1\n[TitleBar]\nBackColor=255\n");
     ASSERT_TRUE(MainStartup());
     EXPECT_EQ(AppSettings.Position, 7);  // no range check here
@@ -112,12 +117,8 @@ TEST_F(StartupTest, MeterOrderDefaultFollowsThePlatform) {
         VersionInfo version;
         QString order;
     } cases[] = {
-        {{4, 10, 1998, 1}, NineXOrder},
-        {{4, 0, 950, 0}, NineXOrder},
-        {{5, 1, 2600, 2}, NtOrder},
-        {{106, 1, 0, 2}, NtOrder},
-        {{3, 0, 0, 3}, ""},
-        {{1, 0, 0, 9}, ""},
+        {{4, 10, 1998, 1}, NineXOrder}, {{4, 0, 950, 0}, NineXOrder}, {{5, 1, 2600, 2}, NtOrder},
+        {{106, 1, 0, 2}, NtOrder},      {{3, 0, 0, 3}, ""},           {{1, 0, 0, 9}, ""},
     };
     for (const Case& c : cases) {
         TempFolder fresh;
