@@ -18,25 +18,40 @@ fi
 # No display: a virtual desktop, KOVA on it, a screenshot.
 SHOT="$PWD/build/kova-screenshot.png"
 NUMFILE=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$NUMFILE" 2>/dev/null &
+Xvfb -displayfd 5 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 5>"$NUMFILE" 2>/dev/null &
 XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$NUMFILE" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$NUMFILE" ] && break; sleep 0.1; done
 DISPLAY_NUM=$(head -n1 "$NUMFILE")
 rm -f "$NUMFILE"
+[ -n "$DISPLAY_NUM" ] || { echo "Xvfb did not start" >&2; kill "$XVFB_PID" 2>/dev/null; exit 1; }
 export DISPLAY=":$DISPLAY_NUM" QT_QPA_PLATFORM=xcb
-KOVA_PID=""; WM_PID=""
-cleanup() { kill $KOVA_PID $WM_PID $XVFB_PID 2>/dev/null || true; }
+KOVA_PID=""; WM_PID=""; BUS_PID=""
+cleanup() { kill $KOVA_PID $WM_PID $BUS_PID $XVFB_PID 2>/dev/null || true; }
 trap cleanup EXIT
+# A desktop session: its message bus and its window manager, ready before KOVA docks.
+if BUS=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null); then
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$BUS" | sed -n 1p)
+  BUS_PID=$(echo "$BUS" | sed -n 2p)
+fi
 openbox >/dev/null 2>&1 &
 WM_PID=$!
-sleep 1
+for _ in $(seq 300); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 export KOVA_HOME="${KOVA_HOME:-$PWD/build/kova-home}"
 mkdir -p "$KOVA_HOME"
 [ -d "$KOVA_HOME/Skin" ] || cp -r "$BIN/Skin" "$KOVA_HOME/"
 cp -n "$BIN"/*.txt "$KOVA_HOME/" 2>/dev/null || true
 "$BIN/kova" &
 KOVA_PID=$!
-sleep 4
+# The bar is up once its window is mapped; its gauges turn a second later.
+for _ in $(seq 600); do
+  xdotool search --onlyvisible --class kova >/dev/null 2>&1 && break
+  kill -0 "$KOVA_PID" 2>/dev/null || { echo "KOVA ended at start" >&2; exit 1; }
+  sleep 0.1
+done
+sleep 3
 import -window root "$SHOT"
 echo "KOVA ran on virtual display $DISPLAY; screenshot: $SHOT"
 kill -TERM "$KOVA_PID" 2>/dev/null || true
