@@ -52,6 +52,16 @@ def snapshot(folder):
 class BarTestCase(DesktopTestCase):
     SCREEN = (W, H)
 
+    def setUp(self):
+        super().setUp()
+        # A session bus, as a desktop has one: without it every Qt program
+        # would start a bus of its own that outlives the test.
+        d = self.desktop
+        path = os.path.join(d.tmp, "session-bus")
+        self.bus = "unix:path=" + path
+        d.run(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus], name="dbus-daemon")
+        d.wait_for(lambda: os.path.exists(path), message="the session bus")
+
     def home(self, name):
         """A fresh program folder of its own."""
         path = os.path.join(self.desktop.tmp, name)
@@ -66,9 +76,12 @@ class BarTestCase(DesktopTestCase):
 
     def start(self, home):
         d = self.desktop
-        proc = d.run([d.program("kova")], env={"KOVA_HOME": home})
+        proc = d.run([d.program("kova")], env=self.env(home))
         bar = d.wait_for_client(pid=proc.pid)
         return proc, bar
+
+    def env(self, home):
+        return {"KOVA_HOME": home, "DBUS_SESSION_BUS_ADDRESS": self.bus}
 
     def menus(self, proc):
         """kova's visible pop-up windows: override-redirect windows of its own."""
@@ -194,7 +207,7 @@ class SecondInstanceTest(BarTestCase):
         d.wait_for(lambda: d.work_area() == EDGES[3][1], message="the first bar docked")
         before = snapshot(home)
 
-        second = d.run([d.program("kova")], env={"KOVA_HOME": home})
+        second = d.run([d.program("kova")], env=self.env(home))
         # A message box titled KOVA with an OK button. (Its text cannot be read
         # from outside on X11; the start-up tests check it through the message seam.)
         box = d.wait_for_client(pid=second.pid, title="KOVA")
