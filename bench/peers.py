@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a meter costs the machine: KOVA side by side with conky, gkrellm and polybar.
 
-Each program runs alone on a fresh virtual desktop (Xvfb + openbox), set to show
+Each program runs alone on a fresh virtual desktop (Xvfb + openbox + a session
+message bus), set to show
 the same figures (memory, swap, processor, the root file system) at the same
 interval, 1 s and 100 ms. For each run the script reports:
 
@@ -36,7 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PACKAGES = {"conky": "conky-std", "gkrellm": "gkrellm", "polybar": "polybar"}
-TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool"}
+TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "dbus-daemon": "dbus"}
 PROGRAMS = ["kova", "conky", "gkrellm", "polybar"]
 SCREEN = (1280, 800)
 WARMUP = 3.0  # seconds after the window is mapped before measuring
@@ -113,6 +114,7 @@ class Desktop:
         self.tmp = tmp
         self.xvfb = None
         self.wm = None
+        self.bus = None
         self.display = None
         self.env = None
 
@@ -139,6 +141,12 @@ class Desktop:
                         NO_AT_BRIDGE="1")
         for key in ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_SCALE_FACTOR", "SESSION_MANAGER"):
             self.env.pop(key, None)
+        # A desktop session has its own message bus; without one, every Qt or
+        # GTK program would start a bus of its own at its first window.
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=self.env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
@@ -161,7 +169,7 @@ class Desktop:
         return self.x("xdotool", "search", "--onlyvisible", "--class", cls).split()
 
     def close(self):
-        for p in (self.wm, self.xvfb):
+        for p in (self.wm, self.bus, self.xvfb):
             if p and p.poll() is None:
                 p.terminate()
                 try:
