@@ -262,6 +262,8 @@ void NumUpDown::RecreateUpDown() {
     LayoutUpDown();
 }
 
+void NumUpDown::LoadFromDefinition() { RecreateUpDown(); }
+
 void NumUpDown::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A fresh arrow pair every time the control is shown, with the current

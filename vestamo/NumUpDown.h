@@ -86,6 +86,10 @@ public:
     int16_t BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(int16_t value);
 
+    // What loading the control from its form definition ends with: a fresh
+    // arrow pair, before the control is first shown.
+    void LoadFromDefinition();
+
     QLineEdit* TextBox() const { return txtUpDown_; }
     // The arrows; null while none exist (before the first show).
     UpDownArrows* UpDownWindow() const { return upDown_; }
