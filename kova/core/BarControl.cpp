@@ -1,5 +1,8 @@
 #include "kova/core/BarControl.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
@@ -9,8 +12,6 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 #include "kova/core/fMain.h"

@@ -25,24 +25,24 @@ constexpr int32_t kPhantomInterval = 100;
 // The skin's size class sets the metrics; an unknown class keeps the last ones.
 void SetLayoutMetrics(int32_t size) {
     switch (size) {
-    case 0:
-        LayoutMetrics.BarHeight = 850;
-        LayoutMetrics.BarWidth = 850;
-        LayoutMetrics.GaugeWidth = 735;
-        LayoutMetrics.GaugeHeight = 735;
-        LayoutMetrics.GaugeFontSize = 9;
-        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
-        break;
-    case 1:
-        LayoutMetrics.BarHeight = 615;
-        LayoutMetrics.BarWidth = 615;
-        LayoutMetrics.GaugeWidth = 500;
-        LayoutMetrics.GaugeHeight = 500;
-        LayoutMetrics.GaugeFontSize = 7;
-        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
-        break;
-    default:
-        break;
+        case 0:
+            LayoutMetrics.BarHeight = 850;
+            LayoutMetrics.BarWidth = 850;
+            LayoutMetrics.GaugeWidth = 735;
+            LayoutMetrics.GaugeHeight = 735;
+            LayoutMetrics.GaugeFontSize = 9;
+            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
+            break;
+        case 1:
+            LayoutMetrics.BarHeight = 615;
+            LayoutMetrics.BarWidth = 615;
+            LayoutMetrics.GaugeWidth = 500;
+            LayoutMetrics.GaugeHeight = 500;
+            LayoutMetrics.GaugeFontSize = 7;
+            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
+            break;
+        default:
+            break;
     }
 }
 
@@ -87,9 +87,7 @@ fMain::~fMain() {
     if (loaded_) Form_Unload();
 }
 
-Meter* fMain::Meters(int32_t j) const {
-    return j >= 0 && j < MeterSlots() ? meters_[static_cast<size_t>(j)] : nullptr;
-}
+Meter* fMain::Meters(int32_t j) const { return j >= 0 && j < MeterSlots() ? meters_[static_cast<size_t>(j)] : nullptr; }
 
 GaugeBox* fMain::picMeter(int32_t n) const {
     return n >= 1 && n <= GaugeCount() ? gauges_[static_cast<size_t>(n - 1)] : nullptr;
@@ -147,21 +145,21 @@ void fMain::DockBar() {
     const int32_t spanY = w.Bottom - w.Top;
     const int32_t position = AppSettings.Position;
     switch (position) {
-    case 0:
-        barTwips_ = QRect(w.Left * t, w.Top * t, spanX * t, LayoutMetrics.BarHeight);
-        break;
-    case 1:
-        barTwips_ = QRect(w.Left * t, w.Bottom * t - LayoutMetrics.BarHeight, spanX * t, LayoutMetrics.BarHeight);
-        break;
-    case 2:
-        barTwips_ = QRect(w.Left * t, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
-        break;
-    case 3:
-        barTwips_ = QRect(w.Right * t - LayoutMetrics.BarWidth, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
-        break;
-    default:
-        barTwips_ = QRect();
-        return;  // no edge: no move, nothing reserved
+        case 0:
+            barTwips_ = QRect(w.Left * t, w.Top * t, spanX * t, LayoutMetrics.BarHeight);
+            break;
+        case 1:
+            barTwips_ = QRect(w.Left * t, w.Bottom * t - LayoutMetrics.BarHeight, spanX * t, LayoutMetrics.BarHeight);
+            break;
+        case 2:
+            barTwips_ = QRect(w.Left * t, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+            break;
+        case 3:
+            barTwips_ = QRect(w.Right * t - LayoutMetrics.BarWidth, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+            break;
+        default:
+            barTwips_ = QRect();
+            return;  // no edge: no move, nothing reserved
     }
 
     // Whole pixels: the thickness drops its remainder (850 twips at 15 are 56
@@ -170,22 +168,38 @@ void fMain::DockBar() {
     const int32_t thickY = barTwips_.height() / t;
     QRect px;
     switch (position) {
-    case 0: px = QRect(w.Left, w.Top, spanX, thickY); break;
-    case 1: px = QRect(w.Left, w.Bottom - thickY, spanX, thickY); break;
-    case 2: px = QRect(w.Left, w.Top, thickX, spanY); break;
-    default: px = QRect(w.Right - thickX, w.Top, thickX, spanY); break;
+        case 0:
+            px = QRect(w.Left, w.Top, spanX, thickY);
+            break;
+        case 1:
+            px = QRect(w.Left, w.Bottom - thickY, spanX, thickY);
+            break;
+        case 2:
+            px = QRect(w.Left, w.Top, thickX, spanY);
+            break;
+        default:
+            px = QRect(w.Right - thickX, w.Top, thickX, spanY);
+            break;
     }
     setGeometry(px);
 
     if (SkinSettings.Mode != 0) return;
-    // The thickness as read back from the window (whole twips ÷ twips per pixel).
-    const int32_t barHeight = height() * t / t;
-    const int32_t barWidth = width() * t / t;
+    // The thickness as the window has it after the move, in whole pixels.
+    const int32_t barHeight = height();
+    const int32_t barWidth = width();
     switch (position) {
-    case 0: w.Top += barHeight; break;
-    case 1: w.Bottom -= barHeight; break;
-    case 2: w.Left += barWidth; break;
-    default: w.Right -= barWidth; break;
+        case 0:
+            w.Top += barHeight;
+            break;
+        case 1:
+            w.Bottom -= barHeight;
+            break;
+        case 2:
+            w.Left += barWidth;
+            break;
+        default:
+            w.Right -= barWidth;
+            break;
     }
     CurrentPlatform().SetStrutWindow(Handle());
     strutSet_ = true;
@@ -389,12 +403,12 @@ void fMain::Form_GotFocus() {
 
 bool fMain::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-        if (loaded_) Form_GotFocus();
-        break;
-    default:
-        break;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            if (loaded_) Form_GotFocus();
+            break;
+        default:
+            break;
     }
     return QWidget::event(event);
 }

@@ -3,12 +3,13 @@
 // again once the pointer is outside its rectangle, edges counting as inside.
 #include "kova/core/cPhantom.h"
 
+#include <gtest/gtest.h>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,8 +40,7 @@ protected:
         phantom.SetEnabled(true);
     }
     ~PhantomTest() override {
-        if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
-            QTest::keyRelease(&form, Qt::Key_Control);
+        if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) QTest::keyRelease(&form, Qt::Key_Control);
     }
 
     // Hidden by a move over the surface, the timer polling.

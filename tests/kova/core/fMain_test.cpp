@@ -3,6 +3,8 @@
 // translucency, phantom mode, and the load/unload life cycle.
 #include "kova/core/fMain.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -14,8 +16,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
 #include <ostream>
@@ -173,23 +173,20 @@ TEST_P(BarLayout, BarAndGaugesFollowTheTable) {
     EXPECT_EQ(LayoutMetrics.BarWidth, c.thickness);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSizesAndEdges, BarLayout,
-                         ::testing::Values(LayoutCase{0, Top, true, 850, 400, 735, 9},
-                                           LayoutCase{0, Bottom, false, 850, 50, 735, 9},
-                                           LayoutCase{0, Left, true, 850, 400, 735, 9},
-                                           LayoutCase{0, Right, false, 850, 50, 735, 9},
-                                           LayoutCase{1, Top, false, 615, 50, 500, 7},
-                                           LayoutCase{1, Bottom, true, 615, 300, 500, 7},
-                                           LayoutCase{1, Left, false, 615, 50, 500, 7},
-                                           LayoutCase{1, Right, true, 615, 300, 500, 7}));
+INSTANTIATE_TEST_SUITE_P(
+    AllSizesAndEdges, BarLayout,
+    ::testing::Values(LayoutCase{0, Top, true, 850, 400, 735, 9}, LayoutCase{0, Bottom, false, 850, 50, 735, 9},
+                      LayoutCase{0, Left, true, 850, 400, 735, 9}, LayoutCase{0, Right, false, 850, 50, 735, 9},
+                      LayoutCase{1, Top, false, 615, 50, 500, 7}, LayoutCase{1, Bottom, true, 615, 300, 500, 7},
+                      LayoutCase{1, Left, false, 615, 50, 500, 7}, LayoutCase{1, Right, true, 615, 300, 500, 7}));
 
 TEST_F(BarTest, LargeRightBarWithTitleLaysFiveGaugesDownTheBar) {
     AppSettings.Position = Right;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(BoxTwips(bar), (QList<QRect>{QRect(50, 400, 735, 735), QRect(50, 1135, 735, 735),
-                                           QRect(50, 1870, 735, 735), QRect(50, 2605, 735, 735),
-                                           QRect(50, 3340, 735, 735)}));
+    EXPECT_EQ(BoxTwips(bar),
+              (QList<QRect>{QRect(50, 400, 735, 735), QRect(50, 1135, 735, 735), QRect(50, 1870, 735, 735),
+                            QRect(50, 2605, 735, 735), QRect(50, 3340, 735, 735)}));
     // On the screen: the bar is 56 pixels wide, flush with the right edge, and
     // the boxes are 49 pixels square, one under the other.
     EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
@@ -216,7 +213,7 @@ TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
 
 struct WorkAreaCase {
     int32_t position;
-    QRect bar;          // pixels
+    QRect bar;           // pixels
     PixelRect reserved;  // the work area handed to the platform
 };
 
@@ -357,8 +354,7 @@ TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {
 }
 
 TEST_F(BarTest, AMeterWithEverySubMeterDisabledGetsNoBoxButKeepsTicking) {
-    home.Write("Memory.ini",
-               "[Physical]\nEnabled=False\n[PageFile]\nEnabled=False\n[Virtual]\nEnabled=False\n");
+    home.Write("Memory.ini", "[Physical]\nEnabled=False\n[PageFile]\nEnabled=False\n[Virtual]\nEnabled=False\n");
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GaugeCount(), 2);  // CPU and the drive
@@ -417,8 +413,8 @@ TEST_F(BarTest, OtherPlatformCodesGetNoMeterSlots) {
 
 TEST_F(BarTest, PaintBarDrawsBackgroundFrameAndTitleBand) {
     SkinSettings.BackColor = 0x000000;
-    SkinSettings.FrameColor = 0x0000FF;       // red
-    SkinSettings.TitleBackColor = 0x00FF00;   // green
+    SkinSettings.FrameColor = 0x0000FF;      // red
+    SkinSettings.TitleBackColor = 0x00FF00;  // green
     SkinSettings.TitleForeColor = 0xFFFFFF;
     AppSettings.Position = Right;
     fMain* bar = Load();
@@ -494,14 +490,13 @@ TEST_P(BarTranslucency, AppliedOnlyWhereAllowedAndAskedFor) {
         EXPECT_TRUE(fake->AlphaCalls.isEmpty()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gate, BarTranslucency,
-    ::testing::Values(AlphaCase{"compositor", {106, 1, 0, 2}, true, true, true},
-                      AlphaCase{"no compositor", {106, 1, 0, 2}, false, true, false},
-                      AlphaCase{"skin not clear", {106, 1, 0, 2}, true, false, false},
-                      AlphaCase{"Windows 2000", {5, 0, 2195, 2}, false, true, true},
-                      AlphaCase{"Windows XP", {5, 1, 2600, 2}, false, true, true},
-                      AlphaCase{"Windows 98", {4, 10, 1998, 1}, false, true, false}));
+INSTANTIATE_TEST_SUITE_P(Gate, BarTranslucency,
+                         ::testing::Values(AlphaCase{"compositor", {106, 1, 0, 2}, true, true, true},
+                                           AlphaCase{"no compositor", {106, 1, 0, 2}, false, true, false},
+                                           AlphaCase{"skin not clear", {106, 1, 0, 2}, true, false, false},
+                                           AlphaCase{"Windows 2000", {5, 0, 2195, 2}, false, true, true},
+                                           AlphaCase{"Windows XP", {5, 1, 2600, 2}, false, true, true},
+                                           AlphaCase{"Windows 98", {4, 10, 1998, 1}, false, true, false}));
 
 TEST_F(BarTest, TopMostOnShowAndOnEveryFocusChange) {
     fMain* bar = Load();
