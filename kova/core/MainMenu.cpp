@@ -64,7 +64,9 @@ struct MainMenu::Items {
 
 QString ProgramIniPath() { return PathJoin(ProgramFolder(), QStringLiteral("Program.ini")); }
 
-QString LauncherCommandLine(const ProgramEntry& entry) { return QuotePath(entry.File) + QLatin1Char(' ') + entry.Option; }
+QString LauncherCommandLine(const ProgramEntry& entry) {
+    return QuotePath(entry.File) + QLatin1Char(' ') + entry.Option;
+}
 
 QStringList LauncherArguments(const ProgramEntry& entry) { return SplitCommandLine(entry.Option); }
 
@@ -119,7 +121,8 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
     d_->mnuResource->setEnabled(ResourceMeterAvailable());
     d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
 
-    d_->mnuManual = item(menu, QStringLiteral("mnuManual"), QStringLiteral("説明書(&M)"), [this] { mnuManual_Click(); });
+    d_->mnuManual =
+        item(menu, QStringLiteral("mnuManual"), QStringLiteral("説明書(&M)"), [this] { mnuManual_Click(); });
     d_->mnuHistory =
         item(menu, QStringLiteral("mnuHistory"), QStringLiteral("開発履歴(&H)"), [this] { mnuHistory_Click(); });
     d_->mnuVersion =
@@ -127,11 +130,12 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
     d_->mnuBar3 = separator(QStringLiteral("mnuBar3"));
 
     const QString desktopCaptions[kDesktopItems] = {
-        QStringLiteral("重ねて表示(&C)"), QStringLiteral("上下に並べて表示(&T)"), QStringLiteral("左右に並べて表示(&S)"),
-        QStringLiteral("全ウィンドウを最小化(&N)"), QStringLiteral("元に戻す(&U)")};
+        QStringLiteral("重ねて表示(&C)"), QStringLiteral("上下に並べて表示(&T)"),
+        QStringLiteral("左右に並べて表示(&S)"), QStringLiteral("全ウィンドウを最小化(&N)"),
+        QStringLiteral("元に戻す(&U)")};
     for (int i = 0; i < kDesktopItems; ++i)
-        d_->mnuDesktop[i] = item(menu, QStringLiteral("mnuDesktop%1").arg(i), desktopCaptions[i],
-                                 [this, i] { mnuDesktop_Click(i); });
+        d_->mnuDesktop[i] =
+            item(menu, QStringLiteral("mnuDesktop%1").arg(i), desktopCaptions[i], [this, i] { mnuDesktop_Click(i); });
     d_->mnuBar5 = separator(QStringLiteral("mnuBar5"));
 
     const QString closeCaptions[kCloseItems] = {QStringLiteral("ログオフ(&L)"), QStringLiteral("再起動(&R)"),
@@ -212,8 +216,8 @@ void MainMenu::Popup(const QPoint& globalPos) {
 void MainMenu::mnuOption_Click() { OpenSettingsDialog(SettingsDialog::Option); }
 
 void MainMenu::mnuVestamo_Click() {
-    if (Ui().MessageBox(QStringLiteral("ベスタモを起動する前にKOVAを終了します。よろしいですか？"), MsgButtons::OkCancel,
-                        MsgIcon::Question, QString()) == MsgAnswer::Cancel)
+    if (Ui().MessageBox(QStringLiteral("ベスタモを起動する前にKOVAを終了します。よろしいですか？"),
+                        MsgButtons::OkCancel, MsgIcon::Question, QString()) == MsgAnswer::Cancel)
         return;
     const QString vestamo = PathJoin(ExecutableFolder(), QStringLiteral("vestamo"));
     // A skin editor that will not start must not take the bar with it.

@@ -2,16 +2,16 @@
 // the launcher list from Program.ini, and what each command asks of the system.
 #include "kova/core/MainMenu.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 
@@ -151,6 +151,7 @@ struct GroupCase {
 
 TEST_F(MainMenuTest, ShowsTheDesktopAndExitGroupsAsTheSettingsSay) {
     const bool T = true, F = false;
+    // clang-format off
     const GroupCase cases[] = {
         {"all on", T, {T, T, T, T, T}, T, {T, T, T},
          {"mnuDesktop0", "mnuDesktop1", "mnuDesktop2", "mnuDesktop3", "mnuDesktop4", "mnuBar5", "mnuClose0",
@@ -163,6 +164,7 @@ TEST_F(MainMenuTest, ShowsTheDesktopAndExitGroupsAsTheSettingsSay) {
         {"single items", T, {F, T, F, T, F}, T, {F, T, F}, {"mnuDesktop1", "mnuDesktop3", "mnuBar5", "mnuClose1", "mnuBar4"}},
         {"groups on, every item off: the separators stay", T, {F, F, F, F, F}, T, {F, F, F}, {"mnuBar5", "mnuBar4"}},
     };
+    // clang-format on
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.label);
         AppSettings.ShowDesktopMenu = c.showDesktop;
@@ -170,8 +172,8 @@ TEST_F(MainMenuTest, ShowsTheDesktopAndExitGroupsAsTheSettingsSay) {
         AppSettings.ShowCloseMenu = c.showClose;
         AppSettings.CloseMenuItems = c.close;
         menu->ApplyMenuGroups();
-        QStringList expected = {"mnuOption", "mnuBar7", "mnuVestamo", "mnuBar1", "mnuMeter", "mnuBar2",
-                                "mnuManual", "mnuHistory", "mnuVersion", "mnuBar3"};
+        QStringList expected = {"mnuOption", "mnuBar7",   "mnuVestamo", "mnuBar1",    "mnuMeter",
+                                "mnuBar2",   "mnuManual", "mnuHistory", "mnuVersion", "mnuBar3"};
         expected << c.groupItems << QStringLiteral("mnuQuit");
         EXPECT_EQ(VisibleNames(menu->mnuMain()), expected);
     }
@@ -201,6 +203,7 @@ TEST_F(MainMenuTest, ListsTheLaunchersOfProgramIni) {
     const QByteArray five =
         "[Main]\nCount=5\n[Program1]\nName=One\n[Program2]\nName=Two\n[Program3]\nName=Three\n"
         "[Program4]\nName=Four\n[Program5]\nName=Five\n[Program6]\nName=Six\n";
+    // clang-format off
     const LauncherCase cases[] = {
         {"no file", QByteArray(), {}},
         {"count 0", "[Main]\nCount=0\n[Program1]\nName=One\n", {}},
@@ -216,6 +219,7 @@ TEST_F(MainMenuTest, ListsTheLaunchersOfProgramIni) {
         {"names keep their case-insensitive sections", "[MAIN]\ncount=1\n[program1]\nname=One\n", {"One"}},
         {"an entry without a name shows its file", "[Main]\nCount=1\n[Program1]\nFile=/usr/bin/xterm\n", {"/usr/bin/xterm"}},
     };
+    // clang-format on
     for (const LauncherCase& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(home.File(QStringLiteral("Program.ini")));
@@ -278,6 +282,7 @@ struct StartCase {
 
 TEST_F(MainMenuTest, StartsTheEntryWithItsOptionAsPlainArguments) {
     const QString program = MakeProgram(QStringLiteral("tool"));
+    // clang-format off
     const StartCase cases[] = {
         {"one option", QStringLiteral("-x"), {"-x"}},
         {"empty option", QString(), {}},
@@ -288,11 +293,12 @@ TEST_F(MainMenuTest, StartsTheEntryWithItsOptionAsPlainArguments) {
         {"no substitution or pipes", QStringLiteral("$(touch x) `id` | cat > out &"),
          {"$(touch", "x)", "`id`", "|", "cat", ">", "out", "&"}},
     };
+    // clang-format on
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.label);
         fake->ProgramsStarted.clear();
-        QByteArray ini = "[Main]\nCount=1\n[Program1]\nName=Tool\nFile=" + program.toUtf8() + "\nOption=" +
-                         c.option.toUtf8() + "\n";
+        QByteArray ini =
+            "[Main]\nCount=1\n[Program1]\nName=Tool\nFile=" + program.toUtf8() + "\nOption=" + c.option.toUtf8() + "\n";
         LoadLaunchersFrom(ini);
         menu->mnuCommand_Click(0);
         ASSERT_EQ(fake->ProgramsStarted.size(), 1);
@@ -399,10 +405,9 @@ TEST_F(MainMenuTest, StartsTheSkinEditorBesideTheProgramAndQuits) {
 TEST_F(MainMenuTest, HandsEachDesktopCommandToThePlatform) {
     for (int i = 0; i < 5; ++i) menu->mnuDesktop_Click(i);
     menu->mnuDesktop_Click(5);
-    EXPECT_EQ(fake->DesktopCommands,
-              (QList<DesktopCommand>{DesktopCommand::Cascade, DesktopCommand::TileHorizontally,
-                                     DesktopCommand::TileVertically, DesktopCommand::MinimizeAll,
-                                     DesktopCommand::UndoMinimizeAll}));
+    EXPECT_EQ(fake->DesktopCommands, (QList<DesktopCommand>{DesktopCommand::Cascade, DesktopCommand::TileHorizontally,
+                                                            DesktopCommand::TileVertically, DesktopCommand::MinimizeAll,
+                                                            DesktopCommand::UndoMinimizeAll}));
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
 
@@ -511,7 +516,8 @@ TEST_F(MainMenuTest, ClickingAnItemReachesItsHandler) {
     LoadLaunchersFrom("[Main]\nCount=1\n[Program1]\nName=Tool\nFile=" + program.toUtf8() + "\nOption=a b\n");
     const std::pair<const char*, std::function<bool()>> cases[] = {
         {"mnuManual", [&] { return fake->ShellOpened == QStringList{ManualPath}; }},
-        {"mnuDesktop1", [&] { return fake->DesktopCommands == QList<DesktopCommand>{DesktopCommand::TileHorizontally}; }},
+        {"mnuDesktop1",
+         [&] { return fake->DesktopCommands == QList<DesktopCommand>{DesktopCommand::TileHorizontally}; }},
         {"mnuCommand0", [&] { return fake->ProgramsStarted.size() == 1; }},
     };
     for (const auto& [name, happened] : cases) {
