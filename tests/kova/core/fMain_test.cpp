@@ -209,6 +209,20 @@ TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
     EXPECT_EQ(bar->geometry(), QRect(0, 0, 1024, 41));
 }
 
+TEST_F(BarTest, AnUnknownSizeKeepsTheLastLoadsMetrics) {
+    SkinSettings.Size = 1;
+    ASSERT_NE(Load(), nullptr);
+    UnloadBar();
+    SkinSettings.Size = 5;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(LayoutMetrics.BarWidth, 615);
+    EXPECT_EQ(LayoutMetrics.GaugeFontSize, 7);
+    // The offset is not reset either: the gauges go on from where the last load left them.
+    EXPECT_EQ(bar->GaugeTwips(1), QRect(50, 300 + 5 * 500, 500, 500));
+    EXPECT_EQ(bar->geometry().width(), 41);
+}
+
 // --- the work area ---------------------------------------------------------------
 
 struct WorkAreaCase {
