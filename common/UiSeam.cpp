@@ -33,10 +33,12 @@ public:
                 break;
         }
         switch (box.exec()) {
+            case QMessageBox::Ok: return MsgAnswer::Ok;
             case QMessageBox::Cancel: return MsgAnswer::Cancel;
             case QMessageBox::Yes: return MsgAnswer::Yes;
             case QMessageBox::No: return MsgAnswer::No;
-            default: return buttons == MsgButtons::OkCancel ? MsgAnswer::Cancel : MsgAnswer::Ok;
+            // Escape or the close box.
+            default: return buttons == MsgButtons::Ok ? MsgAnswer::Ok : buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
         }
     }
 
