@@ -115,8 +115,9 @@ class EdgesTest(BarTestCase):
                 self.assertEqual(d.title(bar), "KOVA")
 
                 self.quit(kova)
-                self.assertEqual(d.work_area(), (0, 0, W, H))
-                self.assertFalse(d.is_viewable(bar))
+                # The window manager applies the given-back strip on its own time.
+                d.wait_for(lambda: d.work_area() == (0, 0, W, H), message="the whole screen as work area again")
+                d.wait_for(lambda: not d.is_viewable(bar), message="the bar gone")
                 # The rectangle captured at the first start is the whole screen.
                 ini = read_ini(os.path.join(home, "KOVA.ini"))
                 self.assertEqual({k: ini["WorkArea"][k] for k in ("Left", "Top", "Right", "Bottom")},
@@ -172,7 +173,7 @@ class FilesTest(BarTestCase):
                 # Nothing but the captured work area is written before the bar unloads.
                 self.assertEqual(sorted(os.listdir(home)), ["KOVA.ini"])
                 self.quit(kova, sig)
-                self.assertEqual(d.work_area(), (0, 0, W, H))
+                d.wait_for(lambda: d.work_area() == (0, 0, W, H), message="the whole screen as work area again")
 
                 ini = read_ini(os.path.join(home, "KOVA.ini"))
                 self.assertEqual(list(ini["Main"]), ["Position", "TopMost"])
