@@ -18,7 +18,7 @@ public:
     FakePlatform();
 
     // --- scripted answers -------------------------------------------------------
-    VersionInfo Version{5, 15, 0, 2};
+    VersionInfo Version{6, 1, 0, 2};  // what a 6.1 kernel reports: no Windows name
     SystemInfo System{0, 2, 6, 0x9E0A};
     QString SystemDirectory = QStringLiteral("/usr/lib/kova-system");
     MemoryStatus Memory;
