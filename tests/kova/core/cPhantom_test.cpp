@@ -70,9 +70,11 @@ TEST_F(PhantomTest, MoveOverAChildLeavesTheWindowAlone) {
 }
 
 TEST_F(PhantomTest, CtrlKeepsTheWindowAndIsRemembered) {
+    // The move is handed over directly: a synthetic pointer move carries no
+    // modifiers and would itself release Ctrl in the application's key state.
     QTest::keyPress(&form, Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-    PointerTo(&form, QPoint(28, 300));
+    phantom.mobjForm_MouseMove();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(timer.isActive());
     EXPECT_TRUE(phantom.CtrlKey());
