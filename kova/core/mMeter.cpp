@@ -130,6 +130,7 @@ void GaugeBox::Clear() {
         MatchResolution(image_, twipsPerPixel_);
     }
     image_.fill(ToQColor(backColor_));
+    drawn_.reset();
     update();
 }
 
@@ -150,10 +151,13 @@ void GaugeBox::mousePressEvent(QMouseEvent* event) {
 void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
                   int32_t used) {
     if (!box) return;
+    const GaugeBox::Drawing now{foreColor, graphColor, graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
+                                title, box->size()};
+    if (box->LastDrawing() == now) return;
     box->Clear();
-    if (graph != 0) return;
-    PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used);
+    if (graph == 0) PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used);
     box->update();
+    box->SetLastDrawing(now);
 }
 
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 // The bar's metrics in twips (the font size in points), set at every load of
 // the bar from the skin's size class.
@@ -46,6 +47,17 @@ public:
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
 
+    // What DrawPieGauge last put into the image. A tick that would paint the
+    // very same picture leaves the box, and the X server, alone.
+    struct Drawing {
+        int32_t ForeColor, GraphColor, Graph, Used, BackColor, FontSize;
+        QString Title;
+        QSize Size;
+        bool operator==(const Drawing&) const = default;
+    };
+    const std::optional<Drawing>& LastDrawing() const { return drawn_; }
+    void SetLastDrawing(const Drawing& drawing) { drawn_ = drawing; }
+
 signals:
     void rightClicked(QPoint globalPos);
 
@@ -55,6 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    std::optional<Drawing> drawn_;
     QImage image_;
     int32_t twipsPerPixel_;
     int32_t backColor_ = 0;

@@ -157,6 +157,40 @@ TEST(GaugeBoxTest, DrawsTheSamePictureIntoItsImage) {
     LayoutMetrics = savedLayout;
 }
 
+// Ticks at 100 ms mostly find the same figures; the box then keeps its picture.
+// Any change of what is shown, or a cleared box, paints afresh.
+TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
+    const SkinSettingsRecord savedSkin = SkinSettings;
+    const LayoutMetricsRecord savedLayout = LayoutMetrics;
+    SkinSettings.BackColor = 0;
+    LayoutMetrics.GaugeFontSize = 9;
+    GaugeBox box;
+    box.resize(49, 49);
+    box.SetBackColor(0);
+    const QRgb mark = qRgb(1, 2, 3);
+    auto drawMarked = [&](int32_t fore, int32_t graph, const QString& title, int32_t used) {
+        box.Image().setPixel(0, 0, mark);  // a corner the disc never reaches
+        DrawPieGauge(&box, fore, graph, 0, title, used);
+        return box.Image().pixel(0, 0) == mark;  // true: left alone
+    };
+    DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), 40);
+    EXPECT_TRUE(drawMarked(kForeColour, kGraphColour, QStringLiteral("CPU"), 40));
+    EXPECT_FALSE(drawMarked(kForeColour, kGraphColour, QStringLiteral("CPU"), 41));
+    EXPECT_FALSE(drawMarked(kForeColour, kGraphColour, QStringLiteral("cpu"), 41));
+    EXPECT_FALSE(drawMarked(kGraphColour, kGraphColour, QStringLiteral("cpu"), 41));
+    EXPECT_FALSE(drawMarked(kGraphColour, kForeColour, QStringLiteral("cpu"), 41));
+    SkinSettings.BackColor = 0x00FFFFFF;  // the free sector's colour
+    EXPECT_FALSE(drawMarked(kGraphColour, kForeColour, QStringLiteral("cpu"), 41));
+
+    box.Clear();
+    DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), 100);
+    box.Clear();
+    DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), 100);
+    EXPECT_EQ(box.Image().pixel(24, 40), kGraph) << "a cleared box is painted again";
+    SkinSettings = savedSkin;
+    LayoutMetrics = savedLayout;
+}
+
 TEST(GaugeBoxTest, ARightPressAsksForTheMenu) {
     GaugeBox box;
     box.resize(49, 49);
