@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -215,10 +216,11 @@ TEST_F(NumUpDownTest, AlignmentPlacesTheArrowsAndJustifiesTheText) {
 TEST_F(NumUpDownTest, RecreatingKeepsBoundsValueAndOrientation) {
     Show();
     num->TextBox()->setText(QStringLiteral("100"));
-    UpDownArrows* before = num->UpDownWindow();
+    // A guarded pointer: the new pair may well be allocated where the old one was.
+    QPointer<UpDownArrows> before = num->UpDownWindow();
     num->SetOrientation(1);
     ASSERT_NE(num->UpDownWindow(), nullptr);
-    EXPECT_NE(num->UpDownWindow(), before);
+    EXPECT_TRUE(before.isNull()) << "the old arrow pair is gone";
     EXPECT_TRUE(num->UpDownWindow()->Horizontal());
     EXPECT_EQ(Text(), QStringLiteral("100"));
     QTest::mouseClick(num->UpDownWindow()->UpButton(), Qt::LeftButton);
