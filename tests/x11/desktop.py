@@ -345,6 +345,17 @@ class Desktop:
 
     program = staticmethod(program)
 
+    def start_session_bus(self):
+        """Starts a session bus for this desktop, as a real session has one (without
+        it every Qt program starts a bus of its own that outlives the test), and
+        returns its address for DBUS_SESSION_BUS_ADDRESS."""
+        path = os.path.join(self.tmp, "session-bus")
+        address = "unix:path=" + path
+        if not os.path.exists(path):
+            self.run(["dbus-daemon", "--session", "--nofork", "--address=" + address], name="dbus-daemon")
+            self.wait_for(lambda: os.path.exists(path), message="the session bus")
+        return address
+
     def run(self, argv, env=None, cwd=None, name=None, capture=True):
         """Starts argv (a list: never through a shell) on this desktop.
 

@@ -54,13 +54,7 @@ class BarTestCase(DesktopTestCase):
 
     def setUp(self):
         super().setUp()
-        # A session bus, as a desktop has one: without it every Qt program
-        # would start a bus of its own that outlives the test.
-        d = self.desktop
-        path = os.path.join(d.tmp, "session-bus")
-        self.bus = "unix:path=" + path
-        d.run(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus], name="dbus-daemon")
-        d.wait_for(lambda: os.path.exists(path), message="the session bus")
+        self.bus = self.desktop.start_session_bus()
 
     def home(self, name):
         """A fresh program folder of its own."""

@@ -56,12 +56,7 @@ class VestamoTest(DesktopTestCase):
 
     def setUp(self):
         super().setUp()
-        d = self.desktop
-        # A session bus, so the Qt programs start none of their own.
-        path = os.path.join(d.tmp, "session-bus")
-        self.bus = "unix:path=" + path
-        d.run(["dbus-daemon", "--session", "--nofork", "--address=" + self.bus], name="dbus-daemon")
-        d.wait_for(lambda: os.path.exists(path), message="the session bus")
+        self.bus = self.desktop.start_session_bus()
 
     def write(self, relpath, text):
         path = os.path.join(self.desktop.kova_home, relpath)
