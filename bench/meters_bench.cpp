@@ -11,10 +11,10 @@
 
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
-#include "kova/core/mMeter.h"
 #include "kova/meters/cCPU.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
+#include "kova/meters/mMeter.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -42,7 +42,7 @@ struct Bar {
         App();
         qputenv("KOVA_HOME", home.path().toLocal8Bit());
         SetCurrentPlatform(&platform);
-        PlatformId = 2;
+        PlatformId = PlatformFamily::NT;
         LayoutMetrics.GaugeFontSize = 9;
         SkinSettings = SkinSettingsRecord{};
         // One drive: the root file system.

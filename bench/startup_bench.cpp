@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "common/mFunction.h"
 #include "kova/core/mKova.h"
+#include "kova/meters/MeterKinds.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace {
@@ -26,7 +28,7 @@ QByteArray TypicalIni(const QString& folder) {
            (folder + "/Skin").toUtf8() +
            "\nFileName=Default\n"
            "[Meter]\nOrder=" +
-           DefaultMeterOrder(2).toUtf8() +
+           DefaultMeterOrder(PlatformFamily::NT).toUtf8() +
            "\n"
            "[Menu]\nDesktop=True\nCascade=True\nHorizon=True\nVertical=True\nMinimized=True\nUndo=True\n"
            "Close=True\nLogOff=True\nReboot=False\nPowerOff=True\n"

@@ -2,9 +2,14 @@
 #include <QString>
 #include <cstdint>
 
-// Windows platform code of the running system (2: NT family) and its name
-// ("Windows 2000" and "Windows XP" allow translucency); set by DetectWindowsVersion.
-extern int32_t PlatformId;
+// The Windows platform codes of the version query. Linux answers NT.
+enum class PlatformFamily : int32_t { Win32s = 0, Windows9x = 1, NT = 2, CE = 3 };
+
+// Platform code of the running system and its name ("Windows 2000" and
+// "Windows XP" allow translucency); set by DetectWindowsVersion.
+extern PlatformFamily PlatformId;
+// The resource meter needs the resource library of the 95/98/Me family.
+bool HasResourceMeter(PlatformFamily family);
 extern QString WindowsVersionName;
 
 // Names the version that CurrentPlatform().GetVersion() reports, by the old
@@ -26,6 +31,8 @@ QString GetSystemDir();
 void EnableShutdownPrivilege();
 // Upper-case hexadecimal, zero-padded to at least six digits (255 -> "0000FF", -1 -> "FFFFFFFF").
 QString ToHexColorText(int32_t value);
+// Nearest whole number, halves to the even neighbour: how measured shares are rounded.
+double RoundHalfEven(double x);
 // True where whole-window translucency is offered: the old "2000 or XP" gate,
 // or a platform that can make a whole window translucent.
 bool TranslucencyAvailable();

@@ -17,8 +17,10 @@ QString SkinFilePath(const QString& folder, const QString& name) {
 SkinSettingsRecord LoadSkinFile(const QString& path) {
     const SkinSettingsRecord d;
     SkinSettingsRecord s;
-    s.Size = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Size"), d.Size, path);
-    s.Mode = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), d.Mode, path);
+    s.Size = static_cast<SkinSize>(
+        ReadIniLong(QStringLiteral("Main"), QStringLiteral("Size"), static_cast<int32_t>(d.Size), path));
+    s.Mode = static_cast<SkinMode>(
+        ReadIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), static_cast<int32_t>(d.Mode), path));
     s.Fader = ReadIniBool(QStringLiteral("Main"), QStringLiteral("Fader"), d.Fader, path);
     s.Transparency = ReadIniLong(QStringLiteral("Main"), QStringLiteral("Transparency"), d.Transparency, path);
     s.Clear = ReadIniBool(QStringLiteral("Main"), QStringLiteral("Clear"), d.Clear, path);
@@ -35,8 +37,8 @@ SkinSettingsRecord LoadSkinFile(const QString& path) {
 void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const QString& version) {
     // One write per key in this order, so a new file comes out with its
     // sections and keys laid out the way the editor has always written them.
-    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Size"), values.Size, path);
-    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), values.Mode, path);
+    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Size"), static_cast<int32_t>(values.Size), path);
+    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), static_cast<int32_t>(values.Mode), path);
     WriteIniBool(QStringLiteral("Main"), QStringLiteral("Fader"), values.Fader, path);
     WriteIniLong(QStringLiteral("Main"), QStringLiteral("Transparency"), values.Transparency, path);
     WriteIniBool(QStringLiteral("Main"), QStringLiteral("Clear"), values.Clear, path);

@@ -2,10 +2,15 @@
 #include <QString>
 #include <cstdint>
 
+// The stored values of "Mode" and "Size". Other stored numbers are kept as
+// they are: the bar treats them as neither.
+enum class SkinMode : int32_t { Standard = 0, Phantom = 1 };
+enum class SkinSize : int32_t { Large = 0, Small = 1 };
+
 // The look of the bar, as one skin file (*.kvs) holds it.
 struct SkinSettingsRecord {
-    int32_t Mode = 0;
-    int32_t Size = 0;
+    SkinMode Mode = SkinMode::Standard;
+    SkinSize Size = SkinSize::Large;
     bool Fader = true;
     int32_t Transparency = 128;
     bool Clear = true;

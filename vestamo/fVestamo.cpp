@@ -20,8 +20,8 @@
 #include "common/Colours.h"
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
+#include "common/Twips.h"
 #include "common/UiSeam.h"
-#include "common/cCommonDlg.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
@@ -33,20 +33,6 @@ namespace {
 // Client area of the window in twips.
 constexpr int FormWidth = 6585;
 constexpr int FormHeight = 3900;
-
-int Px(int twips) { return twips / fVestamo::TwipsPerPixel(); }
-
-void PlaceTw(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-QFont JapaneseFont(qreal pointSize) {
-    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
-    if (QFont::substitutes(face).isEmpty()) InstallJapaneseFontSubstitution();
-    QFont font(face);
-    font.setPointSizeF(pointSize);
-    return font;
-}
 
 // The list orders names as the sorted list box always has: letter case ignored.
 bool SkinNameLess(const QString& a, const QString& b) {
@@ -64,45 +50,18 @@ void SelectIndexIfListed(QComboBox* list, int32_t index) {
 }
 
 // The translucency controls follow the skin only where translucency is offered.
-bool TranslucencyLoads() { return PlatformId == 2 && TranslucencyAvailable(); }
+bool TranslucencyLoads() { return PlatformId == PlatformFamily::NT && TranslucencyAvailable(); }
 
 }  // namespace
 
-// --- colour box -------------------------------------------------------------------------
-
-ColourBox::ColourBox(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Sunken);
-    setAutoFillBackground(true);
-    SetColour(colour_);
-}
-
-void ColourBox::SetColour(int32_t colour) {
-    colour_ = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(colour));
-    setPalette(p);
-}
-
-void ColourBox::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-}
-
 // --- the window -------------------------------------------------------------------------
-
-int fVestamo::TwipsPerPixel() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
-    return dpi > 0 && dpi <= 1440 ? 1440 / dpi : 15;
-}
 
 fVestamo::fVestamo(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vestamo for KOVA"));
-    setFont(JapaneseFont(9));
-    setFixedSize(Px(FormWidth), Px(FormHeight));
+    setFont(JapaneseUiFont(9));
+    setFixedSize(TwipsToPixels(FormWidth), TwipsToPixels(FormHeight));
     BuildControls();
     StartUp();
 }
@@ -110,23 +69,19 @@ fVestamo::fVestamo(QWidget* parent)
 void fVestamo::BuildControls() {
     auto label = [this](int index, QWidget* parent, const QString& text, int left, int top) {
         auto* l = new QLabel(text, parent);
-        l->move(Px(left), Px(top));
+        l->move(TwipsToPixels(left), TwipsToPixels(top));
         l->adjustSize();
         lblTitle_[index] = l;
     };
     auto colourRow = [this, &label](int labelIndex, int colourIndex, QWidget* frame, const QString& text, int top) {
         label(labelIndex, frame, text, 390, top + 60);
-        auto* box = new ColourBox(frame);
-        PlaceTw(box, 1290, top, 735, 285);
-        connect(box, &ColourBox::clicked, this, [this, colourIndex] { picColor_Click(colourIndex); });
-        picColor_[colourIndex] = box;
-        auto* hex = new QLineEdit(QStringLiteral("FFFFFF"), frame);
+        auto* hex = MakeHexBox(frame);
         PlaceTw(hex, 2160, top, 735, 285);
-        hex->setReadOnly(true);
-        hex->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        hex->setFont(JapaneseFont(9.75));
-        // No length limit here: Qt would cut an eight-digit system colour such as "8000000F".
+        hex->setFont(JapaneseUiFont(9.75));
         txtHexColor_[colourIndex] = hex;
+        auto* box = new ColourBox(frame, hex);
+        PlaceTw(box, 1290, top, 735, 285);
+        picColor_[colourIndex] = box;
     };
     auto iconButton = [this](QStyle::StandardPixmap icon, const QString& tip, int left) {
         auto* b = new QToolButton(this);
@@ -171,7 +126,7 @@ void fVestamo::BuildControls() {
     numClear_->SetMax(255);
     numClear_->SetMin(64);
     numClear_->SetValue(64);
-    numClear_->SetFont(JapaneseFont(9));
+    numClear_->SetFont(JapaneseUiFont(9));
     numClear_->LoadFromDefinition();
 
     auto* fraBackground = new QGroupBox(QStringLiteral("背景"), this);
@@ -201,7 +156,7 @@ void fVestamo::BuildControls() {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(0, Px(3330), width(), 2);
+    line->setGeometry(0, TwipsToPixels(3330), width(), 2);
 
     cmdKova_ = new QPushButton(QStringLiteral("KOVA 起動"), this);
     PlaceTw(cmdKova_, 180, 3450, 1065, 375);
@@ -215,7 +170,7 @@ void fVestamo::BuildControls() {
 void fVestamo::StartUp() {
     iniPath_ = PathJoin(ProgramFolder(), QStringLiteral("KOVA.ini"));
 
-    const int tpp = TwipsPerPixel();
+    const int tpp = ScreenTwipsPerPixel();
     const PixelRect screen = CurrentPlatform().GetScreenRect();
     const int32_t screenWidth = (screen.Right - screen.Left) * tpp;
     const int32_t screenHeight = (screen.Bottom - screen.Top) * tpp;
@@ -226,7 +181,7 @@ void fVestamo::StartUp() {
     move(left / tpp, top / tpp);
 
     DetectWindowsVersion();
-    if (PlatformId == 2) {
+    if (PlatformId == PlatformFamily::NT) {
         if (TranslucencyAvailable()) {
             chkClear_->setEnabled(true);
             numClear_->SetEnabled(true);
@@ -265,31 +220,26 @@ void fVestamo::StartUp() {
 void fVestamo::LoadSkinIntoControls() {
     loadedSkin_ = LoadSkinFile(skinPath_);
     // A size or mode that names no entry shows no selection.
-    SelectIndexIfListed(cmbSize_, loadedSkin_.Size);
-    SelectIndexIfListed(cmbMode_, loadedSkin_.Mode);
+    SelectIndexIfListed(cmbSize_, static_cast<int32_t>(loadedSkin_.Size));
+    SelectIndexIfListed(cmbMode_, static_cast<int32_t>(loadedSkin_.Mode));
     if (TranslucencyLoads()) {
         numClear_->SetValue(loadedSkin_.Transparency);
         chkClear_->setChecked(loadedSkin_.Clear);
         chkFade_->setChecked(loadedSkin_.Fader);
     }
     // Setting a box to a new state runs its handling, as a click does.
-    SetColourBox(0, loadedSkin_.TitleBackColor);
-    SetColourBox(1, loadedSkin_.TitleForeColor);
+    picColor_[0]->SetColour(loadedSkin_.TitleBackColor);
+    picColor_[1]->SetColour(loadedSkin_.TitleForeColor);
     chkTitleBar_->setChecked(loadedSkin_.TitleBar);
-    SetColourBox(3, loadedSkin_.FrameColor);
+    picColor_[3]->SetColour(loadedSkin_.FrameColor);
     chkOuterFrame_->setChecked(loadedSkin_.OuterFrame);
-    SetColourBox(2, loadedSkin_.BackColor);
-}
-
-void fVestamo::SetColourBox(int index, int32_t colour) {
-    picColor_[index]->SetColour(colour);
-    txtHexColor_[index]->setText(ToHexColorText(colour));
+    picColor_[2]->SetColour(loadedSkin_.BackColor);
 }
 
 SkinSettingsRecord fVestamo::ValuesFromControls() const {
     SkinSettingsRecord s;
-    s.Size = cmbSize_->currentIndex();
-    s.Mode = cmbMode_->currentIndex();
+    s.Size = static_cast<SkinSize>(cmbSize_->currentIndex());
+    s.Mode = static_cast<SkinMode>(cmbMode_->currentIndex());
     s.Fader = chkFade_->isChecked();
     s.Transparency = numClear_->Value();
     s.Clear = chkClear_->isChecked();
@@ -314,28 +264,18 @@ void fVestamo::chkTitleBar_Changed(bool checked) {
                        static_cast<QWidget*>(picColor_[0]), static_cast<QWidget*>(picColor_[1]),
                        static_cast<QWidget*>(txtHexColor_[0]), static_cast<QWidget*>(txtHexColor_[1])})
         w->setEnabled(checked);
-    picColor_[0]->SetColour(checked ? loadedSkin_.TitleBackColor : SystemColourButtonFace);
-    picColor_[1]->SetColour(checked ? loadedSkin_.TitleForeColor : SystemColourButtonFace);
+    picColor_[0]->SetBoxColour(checked ? loadedSkin_.TitleBackColor : SystemColourButtonFace);
+    picColor_[1]->SetBoxColour(checked ? loadedSkin_.TitleForeColor : SystemColourButtonFace);
 }
 
 void fVestamo::chkOuterFrame_Changed(bool checked) {
     lblTitle_[6]->setEnabled(checked);
     picColor_[3]->setEnabled(checked);
     txtHexColor_[3]->setEnabled(checked);
-    picColor_[3]->SetColour(checked ? loadedSkin_.FrameColor : SystemColourButtonFace);
+    picColor_[3]->SetBoxColour(checked ? loadedSkin_.FrameColor : SystemColourButtonFace);
 }
 
 void fVestamo::chkClear_Changed(bool checked) { numClear_->SetEnabled(checked); }
-
-void fVestamo::picColor_Click(int index) {
-    if (!picColor_[index]->isEnabled()) return;
-    cCommonDlg dialog;
-    dialog.SetForm(this);
-    dialog.SetColor(picColor_[index]->Colour());
-    dialog.ShowColor();
-    if (dialog.CancelButton()) return;
-    SetColourBox(index, dialog.Color());
-}
 
 void fVestamo::cmdSave_Click() { SaveSkinFile(skinPath_, ValuesFromControls(), SkinVersionText()); }
 
@@ -381,7 +321,7 @@ void fVestamo::cmdKova_Click() {
 }
 
 void fVestamo::closeEvent(QCloseEvent* event) {
-    const int tpp = TwipsPerPixel();
+    const int tpp = ScreenTwipsPerPixel();
     WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp, iniPath_);
     WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), x() * tpp, iniPath_);
     WriteIniString(QStringLiteral("Skin"), QStringLiteral("Folder"), skinFolder_, iniPath_);
@@ -400,22 +340,4 @@ void fVestamo::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-int VestamoMain(int argc, char** argv) {
-    QApplication app(argc, argv);
-    SetAppTitle(QStringLiteral("Vestamo"));
-    InstallJapaneseFontSubstitution();
-    std::unique_ptr<Platform> platform = CreateSystemPlatform();
-    SetCurrentPlatform(platform.get());
-    // Vestamo's profile writes report nothing when they fail.
-    SetIniWriteFailureReporting(false);
-    int result = 0;
-    {
-        fVestamo form;
-        form.show();
-        result = app.exec();
-    }
-    SetCurrentPlatform(nullptr);
-    return result;
 }

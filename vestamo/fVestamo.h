@@ -2,11 +2,11 @@
 // Vestamo's only window: lists the skins of the skin folder, edits one, saves
 // it under its own or a new name, and starts KOVA with it.
 
-#include <QFrame>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
+#include "common/ColourBox.h"
 #include "common/mSkinFile.h"
 
 class QCheckBox;
@@ -17,25 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class NumUpDown;
-
-// A colour box: shows a 0x00BBGGRR (or system) colour as its background and
-// reports a click. A disabled box takes no clicks.
-class ColourBox : public QFrame {
-    Q_OBJECT
-public:
-    explicit ColourBox(QWidget* parent);
-    int32_t Colour() const { return colour_; }
-    void SetColour(int32_t colour);
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    int32_t colour_ = 0x00FFFFFF;
-};
 
 class fVestamo : public QWidget {
     Q_OBJECT
@@ -69,9 +50,6 @@ public:
     QPushButton* cmdKova() const { return cmdKova_; }
     QPushButton* cmdQuit() const { return cmdQuit_; }
 
-    // Whole twips per pixel of the primary screen (15 at 96 DPI).
-    static int TwipsPerPixel();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,11 +58,9 @@ private:
     void BuildControls();
     void StartUp();
     void LoadSkinIntoControls();
-    void SetColourBox(int index, int32_t colour);
     void InsertSkinName(const QString& name);
 
     void cmbSkinList_Click(int index);
-    void picColor_Click(int index);
     void chkTitleBar_Changed(bool checked);
     void chkOuterFrame_Changed(bool checked);
     void chkClear_Changed(bool checked);
@@ -117,6 +93,3 @@ private:
     QPushButton* cmdKova_ = nullptr;
     QPushButton* cmdQuit_ = nullptr;
 };
-
-// The program: application object, platform, then the window until it closes.
-int VestamoMain(int argc, char** argv);

@@ -1,3 +1,39 @@
+// KOVA's entry: the application, the real platform, start-up, the bar and the event loop.
+#include <QApplication>
+
+#include "common/JapaneseFont.h"
+#include "common/UiSeam.h"
+#include "common/mIniFile.h"
+#include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+
+namespace {
+
+int Main() {
+    // QApplication keeps references to these for its whole life.
+    static int argc = 1;
+    static char name[] = "kova";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SetAppTitle(QStringLiteral("KOVA"));
+    InstallJapaneseFontSubstitution();
+
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    SetCurrentPlatform(platform.get());
+    SetIniWriteFailureReporting(true);
+
+    int code = 0;
+    if (MainStartup()) {
+        InstallExitSignalHandlers();
+        LoadBar();
+        code = app.exec();
+        // However the loop ended, the settings are written and the strip is given back.
+        UnloadBar();
+    }
+    SetCurrentPlatform(nullptr);
+    return code;
+}
+
+}  // namespace
 
 int main() { return Main(); }

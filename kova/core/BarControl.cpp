@@ -75,7 +75,8 @@ void OpenSettingsDialog(SettingsDialog which) {
         gDialogPending = false;
         if (!gBar) return;  // quit in the meantime
         UnloadBar();
-        ShowSettingsDialog(which);
+        // A settings dialog ends with OK or Cancel: either way the bar comes back.
+        ShowSettingsDialog(which, [] { LoadBar(); });
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "common/CommandLine.h"
 #include "common/ProgramFolder.h"
 #include "common/UiSeam.h"
 #include "common/mFileOperation.h"
@@ -13,7 +14,6 @@
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
 #include "platform/Platform.h"
-#include "platform/linux/CommandLine.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ const DesktopCommand kDesktopCommands[kDesktopItems] = {DesktopCommand::Cascade,
                                                         DesktopCommand::UndoMinimizeAll};
 
 const SessionExit kSessionExits[kCloseItems] = {SessionExit::LogOff, SessionExit::Reboot, SessionExit::PowerOff};
-
-bool ResourceMeterAvailable() { return PlatformId == 0 || PlatformId == 1; }
 
 }  // namespace
 
@@ -118,7 +116,7 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
     d_->mnuMemory = meterItem(QStringLiteral("mnuMemory"), QStringLiteral("メモリー(&M)"));
     d_->mnuCpu = meterItem(QStringLiteral("mnuCpu"), QStringLiteral("CPU(&C)"));
     d_->mnuDrive = meterItem(QStringLiteral("mnuDrive"), QStringLiteral("ドライブ(&D)"));
-    d_->mnuResource->setEnabled(ResourceMeterAvailable());
+    d_->mnuResource->setEnabled(HasResourceMeter(PlatformId));
     d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
 
     d_->mnuManual =
@@ -168,6 +166,20 @@ QAction* MainMenu::mnuMemory() const { return d_->mnuMemory; }
 QAction* MainMenu::mnuCpu() const { return d_->mnuCpu; }
 QAction* MainMenu::mnuDrive() const { return d_->mnuDrive; }
 
+QAction* MainMenu::MeterItem(MeterKind kind) const {
+    switch (kind) {
+        case MeterKind::Resource:
+            return d_->mnuResource;
+        case MeterKind::Memory:
+            return d_->mnuMemory;
+        case MeterKind::Cpu:
+            return d_->mnuCpu;
+        case MeterKind::Drive:
+            return d_->mnuDrive;
+    }
+    return nullptr;
+}
+
 void MainMenu::ApplyMenuGroups() {
     const bool desktop = AppSettings.ShowDesktopMenu;
     d_->mnuBar5->setVisible(desktop);
@@ -178,7 +190,7 @@ void MainMenu::ApplyMenuGroups() {
     for (int i = 0; i < kCloseItems; ++i) d_->mnuClose[i]->setVisible(close && AppSettings.CloseMenuItems[i]);
 
     // The version is known by now (the bar detects it before the menu groups).
-    d_->mnuResource->setEnabled(ResourceMeterAvailable());
+    d_->mnuResource->setEnabled(HasResourceMeter(PlatformId));
 }
 
 void MainMenu::LoadLaunchers() {
@@ -254,7 +266,7 @@ void MainMenu::mnuDesktop_Click(int index) {
 
 void MainMenu::mnuClose_Click(int index) {
     if (index < 0 || index >= kCloseItems) return;
-    if (PlatformId == 2) EnableShutdownPrivilege();
+    if (PlatformId == PlatformFamily::NT) EnableShutdownPrivilege();
     const SessionResult result = CurrentPlatform().ExitSession(kSessionExits[index]);
     if (!result.Ok) {
         const QString failures[kCloseItems] = {QStringLiteral("ログオフに失敗しました。"),

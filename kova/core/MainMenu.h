@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "kova/meters/MeterKinds.h"
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -41,10 +43,11 @@ public:
     QAction* mnuMemory() const;
     QAction* mnuCpu() const;
     QAction* mnuDrive() const;
+    QAction* MeterItem(MeterKind kind) const;
 
-    // Shows the desktop and exit groups as AppSettings says (load step 9).
+    // Shows the desktop and exit groups as AppSettings says.
     void ApplyMenuGroups();
-    // Reads Program.ini into the launcher entries (load step 10).
+    // Reads Program.ini into the launcher entries.
     void LoadLaunchers();
     const std::vector<ProgramEntry>& ProgramEntries() const;
 

@@ -9,23 +9,26 @@
 #include <QScreen>
 
 #include "common/Colours.h"
+#include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
+#include "kova/core/BarControl.h"
 #include "kova/core/MainMenu.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
-#include "kova/core/mMeter.h"
+#include "kova/dialogs/Dialogs.h"
 #include "kova/meters/Meter.h"
+#include "kova/meters/mMeter.h"
 
 namespace {
 
 constexpr int32_t kPhantomInterval = 100;
 
 // The skin's size class sets the metrics; an unknown class keeps the last ones.
-void SetLayoutMetrics(int32_t size) {
+void SetLayoutMetrics(SkinSize size) {
     switch (size) {
-        case 0:
+        case SkinSize::Large:
             LayoutMetrics.BarHeight = 850;
             LayoutMetrics.BarWidth = 850;
             LayoutMetrics.GaugeWidth = 735;
@@ -33,15 +36,13 @@ void SetLayoutMetrics(int32_t size) {
             LayoutMetrics.GaugeFontSize = 9;
             LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
             break;
-        case 1:
+        case SkinSize::Small:
             LayoutMetrics.BarHeight = 615;
             LayoutMetrics.BarWidth = 615;
             LayoutMetrics.GaugeWidth = 500;
             LayoutMetrics.GaugeHeight = 500;
             LayoutMetrics.GaugeFontSize = 7;
             LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
-            break;
-        default:
             break;
     }
 }
@@ -53,7 +54,7 @@ struct TitleLetters {
 
 // The word KOVA across the top of a vertical bar, or letter under letter at the
 // left end of a horizontal one.
-const TitleLetters* LettersFor(bool vertical, int32_t size) {
+const TitleLetters* LettersFor(bool vertical, SkinSize size) {
     static const TitleLetters kVertical[2] = {
         {10, {150, 50}, {320, 50}, {420, 50}, {560, 50}},
         {10, {70, 50}, {210, 50}, {290, 50}, {410, 50}},
@@ -62,8 +63,9 @@ const TitleLetters* LettersFor(bool vertical, int32_t size) {
         {10, {100, 70}, {125, 230}, {100, 390}, {100, 550}},
         {8, {100, 20}, {140, 150}, {100, 280}, {100, 420}},
     };
-    if (size != 0 && size != 1) return nullptr;
-    return vertical ? &kVertical[size] : &kHorizontal[size];
+    if (size != SkinSize::Large && size != SkinSize::Small) return nullptr;
+    const auto i = static_cast<size_t>(size);
+    return vertical ? &kVertical[i] : &kHorizontal[i];
 }
 
 }  // namespace
@@ -74,12 +76,12 @@ fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The meter timers exist from the start with an interval of 0, which never
     // ticks; a meter's Interval makes its timer tick.
-    for (QTimer* t : {&tmrResource_, &tmrMemory_, &tmrCpu_, &tmrDrive_}) t->setInterval(0);
+    static const char* const names[] = {"tmrResource", "tmrMemory", "tmrCpu", "tmrDrive"};
+    for (size_t i = 0; i < meterTimers_.size(); ++i) {
+        meterTimers_[i].setInterval(0);
+        meterTimers_[i].setObjectName(QString::fromLatin1(names[i]));
+    }
     tmrPhantom_.setInterval(kPhantomInterval);
-    tmrResource_.setObjectName(QStringLiteral("tmrResource"));
-    tmrMemory_.setObjectName(QStringLiteral("tmrMemory"));
-    tmrCpu_.setObjectName(QStringLiteral("tmrCpu"));
-    tmrDrive_.setObjectName(QStringLiteral("tmrDrive"));
     tmrPhantom_.setObjectName(QStringLiteral("tmrPhantom"));
 }
 
@@ -112,15 +114,9 @@ void fMain::Form_Load() {
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
-    if (PlatformId == 0 || PlatformId == 1) {
-        menu_->mnuResource()->setEnabled(true);
-        meters_.assign(4, nullptr);
-    } else if (PlatformId == 2) {
-        menu_->mnuResource()->setEnabled(false);
-        meters_.assign(3, nullptr);
-    } else {
-        meters_.clear();
-    }
+    menu_->mnuResource()->setEnabled(HasResourceMeter(PlatformId));
+    // One slot for each kind this platform shows.
+    meters_.assign(static_cast<size_t>(DefaultMeterOrderNames(PlatformId).size()), nullptr);
     CreateMeters();
     LayoutGauges();
     menu_->ApplyMenuGroups();
@@ -143,18 +139,18 @@ void fMain::DockBar() {
     // reserves the space of, a panel already on that edge.
     const int32_t spanX = w.Right - w.Left;
     const int32_t spanY = w.Bottom - w.Top;
-    const int32_t position = AppSettings.Position;
+    const DockEdge position = AppSettings.Position;
     switch (position) {
-        case 0:
+        case DockEdge::Top:
             barTwips_ = QRect(w.Left * t, w.Top * t, spanX * t, LayoutMetrics.BarHeight);
             break;
-        case 1:
+        case DockEdge::Bottom:
             barTwips_ = QRect(w.Left * t, w.Bottom * t - LayoutMetrics.BarHeight, spanX * t, LayoutMetrics.BarHeight);
             break;
-        case 2:
+        case DockEdge::Left:
             barTwips_ = QRect(w.Left * t, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
             break;
-        case 3:
+        case DockEdge::Right:
             barTwips_ = QRect(w.Right * t - LayoutMetrics.BarWidth, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
             break;
         default:
@@ -168,13 +164,13 @@ void fMain::DockBar() {
     const int32_t thickY = barTwips_.height() / t;
     QRect px;
     switch (position) {
-        case 0:
+        case DockEdge::Top:
             px = QRect(w.Left, w.Top, spanX, thickY);
             break;
-        case 1:
+        case DockEdge::Bottom:
             px = QRect(w.Left, w.Bottom - thickY, spanX, thickY);
             break;
-        case 2:
+        case DockEdge::Left:
             px = QRect(w.Left, w.Top, thickX, spanY);
             break;
         default:
@@ -183,18 +179,18 @@ void fMain::DockBar() {
     }
     setGeometry(px);
 
-    if (SkinSettings.Mode != 0) return;
+    if (SkinSettings.Mode != SkinMode::Standard) return;
     // The thickness as the window has it after the move, in whole pixels.
     const int32_t barHeight = height();
     const int32_t barWidth = width();
     switch (position) {
-        case 0:
+        case DockEdge::Top:
             w.Top += barHeight;
             break;
-        case 1:
+        case DockEdge::Bottom:
             w.Bottom -= barHeight;
             break;
-        case 2:
+        case DockEdge::Left:
             w.Left += barWidth;
             break;
         default:
@@ -207,7 +203,7 @@ void fMain::DockBar() {
 }
 
 void fMain::PaintBar() {
-    if (SkinSettings.Mode == 1) {
+    if (SkinSettings.Mode == SkinMode::Phantom) {
         phantom_ = new cPhantom(this);
         phantom_->SetForm(this);
         phantom_->SetTimer(&tmrPhantom_);
@@ -226,10 +222,7 @@ void fMain::PaintBar() {
     const qreal dpr = devicePixelRatioF();
     background_ = QImage(size() * dpr, QImage::Format_RGB32);
     background_.setDevicePixelRatio(dpr);
-    // Point sizes land on the same pixels as on the screen.
-    const int dotsPerMeter = qRound(1440.0 / tpp_ / 0.0254);
-    background_.setDotsPerMeterX(dotsPerMeter);
-    background_.setDotsPerMeterY(dotsPerMeter);
+    MatchTwipsResolution(background_, tpp_);
     background_.fill(ToQColor(SkinSettings.BackColor));
 
     QPainter painter(&background_);
@@ -243,9 +236,9 @@ void fMain::PaintBar() {
         painter.drawLine(QPointF(0, 0), QPointF(0, h));
         painter.drawLine(QPointF(w, 0), QPointF(w, h));
     }
-    const int32_t position = AppSettings.Position;
-    if (SkinSettings.TitleBar && position >= 0 && position <= 3) {
-        const bool vertical = position == 2 || position == 3;
+    const DockEdge position = AppSettings.Position;
+    if (SkinSettings.TitleBar && IsDockEdge(position)) {
+        const bool vertical = IsVertical(position);
         painter.setPen(QPen(ToQColor(SkinSettings.TitleBackColor), 40, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (vertical)
             painter.drawLine(QPointF(0, 0), QPointF(w, 0));
@@ -277,30 +270,18 @@ void fMain::CreateMeters() {
         // A file written on the 95/98/Me family may name more kinds than this
         // platform has slots for; the rest are left out.
         if (j >= MeterSlots()) break;
-        const QString& name = names[j];
-        QTimer* timer = nullptr;
-        QAction* item = nullptr;
-        if (name == QStringLiteral("リソース")) {
-            timer = &tmrResource_;
-            item = menu_->mnuResource();
-        } else if (name == QStringLiteral("メモリー")) {
-            timer = &tmrMemory_;
-            item = menu_->mnuMemory();
-        } else if (name == QStringLiteral("CPU")) {
-            timer = &tmrCpu_;
-            item = menu_->mnuCpu();
-        } else if (name == QStringLiteral("ドライブ")) {
-            timer = &tmrDrive_;
-            item = menu_->mnuDrive();
-        } else {
-            continue;  // an unknown kind leaves its slot empty
-        }
-        Meter* meter = CreateMeter(name);
-        if (!meter) continue;
+        const MeterKindInfo* kind = FindMeterKind(names[j]);
+        if (!kind) continue;  // an unknown kind leaves its slot empty
+        Meter* meter = kind->Create(nullptr);
         meters_[static_cast<size_t>(j)] = meter;
-        meter->SetMenuItem(item);
+        QTimer* timer = MeterTimer(kind->Kind);
+        meter->SetMenuItem(menu_->MeterItem(kind->Kind));
         meter->SetTimer(timer);
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
+        // The click handler belongs to the meter, which the bar is about to
+        // release: OpenSettingsDialog waits until the handler has returned.
+        const SettingsDialog dialog = DialogFor(kind->Kind);
+        connect(meter, &Meter::settingsRequested, this, [dialog] { OpenSettingsDialog(dialog); });
         // The timers are enabled from the start, so the interval alone decides
         // whether one ticks; 0 or below never does (it would spin a core).
         const int32_t interval = meter->Interval();
@@ -313,19 +294,19 @@ void fMain::CreateMeters() {
 }
 
 void fMain::LayoutGauges() {
-    const int32_t position = AppSettings.Position;
+    const DockEdge position = AppSettings.Position;
     for (Meter* meter : meters_) {
         if (!meter) continue;
         for (int32_t i = 0; i < meter->Num(); ++i) {
             if (!meter->Enabled(i)) continue;
             const auto n = static_cast<int32_t>(gauges_.size()) + 1;
-            SetupGaugeBox(n, meter->GraphColor(i));
+            SetupGaugeBox(n);
             meter->SetIndex(i, n);
             QRect place;
-            if (position == 0 || position == 1) {
+            if (position == DockEdge::Top || position == DockEdge::Bottom) {
                 place = QRect(LayoutMetrics.GaugeOffset, 50, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
                 LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeWidth;
-            } else if (position == 2 || position == 3) {
+            } else if (IsVertical(position)) {
                 place = QRect(50, LayoutMetrics.GaugeOffset, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
                 LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeHeight;
             } else {
@@ -340,8 +321,7 @@ void fMain::LayoutGauges() {
     }
 }
 
-void fMain::SetupGaugeBox(int32_t n, int32_t colour) {
-    Q_UNUSED(colour);  // DrawPieGauge is handed the graph colour at every tick
+void fMain::SetupGaugeBox(int32_t n) {
     auto* box = new GaugeBox(this);
     box->setObjectName(QStringLiteral("picMeter%1").arg(n));
     box->SetBackColor(SkinSettings.BackColor);
@@ -365,16 +345,16 @@ void fMain::Form_Unload() {
         meter = nullptr;
     }
     meters_.clear();
-    for (QTimer* t : {&tmrResource_, &tmrMemory_, &tmrCpu_, &tmrDrive_}) {
-        t->stop();
-        t->setInterval(0);
+    for (QTimer& t : meterTimers_) {
+        t.stop();
+        t.setInterval(0);
     }
 
     for (GaugeBox* box : gauges_) delete box;
     gauges_.clear();
     gaugeTwips_.clear();
 
-    if (SkinSettings.Mode != 0) {
+    if (SkinSettings.Mode != SkinMode::Standard) {
         if (phantom_) {
             phantom_->SetEnabled(false);
             delete phantom_;

@@ -9,9 +9,11 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "kova/meters/MeterKinds.h"
 #include "platform/Platform.h"
 
 class GaugeBox;
@@ -25,7 +27,7 @@ public:
     fMain();
     ~fMain() override;  // unloads first when still loaded
 
-    // Form_Load and Form_Unload; the rest of KOVA goes through LoadBar/UnloadBar.
+    // Build and tear down the bar; the rest of KOVA goes through LoadBar/UnloadBar.
     void Form_Load();
     void Form_Unload();
     bool Loaded() const { return loaded_; }
@@ -47,10 +49,12 @@ public:
     // The painted skin the window repaints from.
     const QImage& Background() const { return background_; }
 
-    QTimer* tmrResource() { return &tmrResource_; }
-    QTimer* tmrMemory() { return &tmrMemory_; }
-    QTimer* tmrCpu() { return &tmrCpu_; }
-    QTimer* tmrDrive() { return &tmrDrive_; }
+    // The timer whose ticks redraw the gauges of one meter kind.
+    QTimer* MeterTimer(MeterKind kind) { return &meterTimers_[static_cast<size_t>(kind)]; }
+    QTimer* tmrResource() { return MeterTimer(MeterKind::Resource); }
+    QTimer* tmrMemory() { return MeterTimer(MeterKind::Memory); }
+    QTimer* tmrCpu() { return MeterTimer(MeterKind::Cpu); }
+    QTimer* tmrDrive() { return MeterTimer(MeterKind::Drive); }
     QTimer* tmrPhantom() { return &tmrPhantom_; }
 
     NativeWindow Handle();
@@ -66,7 +70,7 @@ private:
     void PaintBar();
     void CreateMeters();
     void LayoutGauges();
-    void SetupGaugeBox(int32_t n, int32_t colour);
+    void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
 
     bool loaded_ = false;
@@ -74,10 +78,7 @@ private:
     int32_t tpp_ = 15;
     QRect barTwips_;
     QImage background_;
-    QTimer tmrResource_;
-    QTimer tmrMemory_;
-    QTimer tmrCpu_;
-    QTimer tmrDrive_;
+    std::array<QTimer, 4> meterTimers_;  // by MeterKind
     QTimer tmrPhantom_;
     MainMenu* menu_ = nullptr;
     cPhantom* phantom_ = nullptr;

@@ -6,23 +6,12 @@
 #include "common/mIniFile.h"
 #include "common/mSkinFile.h"
 
-AppSettingsRecord AppSettings;
-QString IniPath;
 QString ManualPath;
 QString HistoryPath;
 
 namespace {
 
-const QString SecMain = QStringLiteral("Main");
-const QString SecSkin = QStringLiteral("Skin");
-const QString SecMeter = QStringLiteral("Meter");
-const QString SecMenu = QStringLiteral("Menu");
 const QString SecWorkArea = QStringLiteral("WorkArea");
-
-// The "Menu" keys in the order they are read and written.
-const QString DesktopMenuKeys[5] = {QStringLiteral("Cascade"), QStringLiteral("Horizon"), QStringLiteral("Vertical"),
-                                    QStringLiteral("Minimized"), QStringLiteral("Undo")};
-const QString CloseMenuKeys[3] = {QStringLiteral("LogOff"), QStringLiteral("Reboot"), QStringLiteral("PowerOff")};
 
 // The first run records the desktop as it was before the bar ever took a strip
 // of it; every later start gives back exactly that rectangle. A Bottom of 0
@@ -39,18 +28,6 @@ void CaptureWorkAreaOnce() {
 
 }  // namespace
 
-QString DefaultMeterOrder(int32_t platformId) {
-    switch (platformId) {
-        case 0:
-        case 1:
-            return QStringLiteral("リソース メモリー CPU ドライブ");
-        case 2:
-            return QStringLiteral("メモリー CPU ドライブ");
-        default:
-            return QString();
-    }
-}
-
 bool MainStartup() {
     if (!CurrentPlatform().AcquireInstanceLock(QStringLiteral("kova"))) {
         Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
@@ -65,38 +42,12 @@ bool MainStartup() {
 
     AppSettings = AppSettingsRecord{};
     CaptureWorkAreaOnce();
-
-    AppSettings.Position = ReadIniLong(SecMain, QStringLiteral("Position"), 3, IniPath);
-    AppSettings.TopMost = ReadIniBool(SecMain, QStringLiteral("TopMost"), true, IniPath);
-
-    AppSettings.SkinFolder =
-        ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(folder, QStringLiteral("Skin")), IniPath);
-    AppSettings.SkinName = ReadIniString(SecSkin, QStringLiteral("FileName"), QStringLiteral("Default"), IniPath);
-
+    // The default meter order depends on the platform.
     DetectWindowsVersion();
-
-    AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), DefaultMeterOrder(PlatformId), IniPath);
-
-    AppSettings.ShowDesktopMenu = ReadIniBool(SecMenu, QStringLiteral("Desktop"), true, IniPath);
-    for (int i = 0; i < 5; ++i)
-        AppSettings.DesktopMenuItems[i] = ReadIniBool(SecMenu, DesktopMenuKeys[i], true, IniPath);
-    AppSettings.ShowCloseMenu = ReadIniBool(SecMenu, QStringLiteral("Close"), true, IniPath);
-    for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = ReadIniBool(SecMenu, CloseMenuKeys[i], true, IniPath);
+    LoadMainSettings(folder);
 
     SkinSettings = LoadSkinFile(SkinFilePath(AppSettings.SkinFolder, AppSettings.SkinName));
     return true;
-}
-
-void SaveMainSettings() {
-    WriteIniLong(SecMain, QStringLiteral("Position"), AppSettings.Position, IniPath);
-    WriteIniBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName, IniPath);
-    WriteIniString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder, IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu, IniPath);
-    for (int i = 0; i < 5; ++i) WriteIniBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i], IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu, IniPath);
-    for (int i = 0; i < 3; ++i) WriteIniBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i], IniPath);
 }
 
 void RestoreWorkArea() {

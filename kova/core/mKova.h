@@ -1,39 +1,19 @@
 #pragma once
-#include "platform/Platform.h"
+// Start-up and the desktop work area KOVA takes its strip from.
 
 #include <QString>
-#include <array>
-#include <cstdint>
 
-using DockEdge = int32_t;  // 0 top, 1 bottom, 2 left, 3 right
+#include "kova/settings/AppSettings.h"
+#include "platform/Platform.h"
 
-struct AppSettingsRecord {
-    DockEdge Position = 3;
-    bool TopMost = true;
-    QString SkinFolder;
-    QString SkinName;
-    QString MeterOrder;
-    bool ShowDesktopMenu = true;
-    std::array<bool, 5> DesktopMenuItems{true, true, true, true, true};
-    bool ShowCloseMenu = true;
-    std::array<bool, 3> CloseMenuItems{true, true, true};
-    PixelRect SavedWorkArea;
-};
-
-extern AppSettingsRecord AppSettings;
-extern QString IniPath;
 extern QString ManualPath;
 extern QString HistoryPath;
 
-// Start-up: steps 1 to 9 (single instance, paths, work-area capture, settings,
-// version, skin). Returns false when another instance runs (message shown).
+// Start-up before the bar: single instance, paths, the first run's work-area
+// capture, the main settings, the version and the skin. Returns false when
+// another instance runs (message shown).
 bool MainStartup();
-// The whole program: start-up, then the bar, then the event loop. Returns the exit code.
-int Main();
 
-void SaveMainSettings();
 void RestoreWorkArea();
 PixelRect GetWorkArea();
 void SetWorkArea(const PixelRect& rect);
-// The meter order a fresh KOVA.ini gets on this platform.
-QString DefaultMeterOrder(int32_t platformId);

@@ -8,9 +8,10 @@
 
 namespace {
 template <typename Form>
-void ShowForm() {
+void ShowForm(std::function<void()> done) {
     // The form deletes itself when it closes (OK or Cancel).
     auto* form = new Form;
+    QObject::connect(form, &SettingsForm::settingsDone, form, std::move(done));
     form->Load();
     form->show();
     form->raise();
@@ -18,22 +19,36 @@ void ShowForm() {
 }
 }  // namespace
 
-void ShowSettingsDialog(SettingsDialog which) {
+SettingsDialog DialogFor(MeterKind kind) {
+    switch (kind) {
+        case MeterKind::Resource:
+            return SettingsDialog::Resource;
+        case MeterKind::Memory:
+            return SettingsDialog::Memory;
+        case MeterKind::Cpu:
+            return SettingsDialog::Cpu;
+        case MeterKind::Drive:
+            return SettingsDialog::Drive;
+    }
+    return SettingsDialog::Option;
+}
+
+void ShowSettingsDialog(SettingsDialog which, std::function<void()> done) {
     switch (which) {
         case SettingsDialog::Option:
-            ShowForm<fOption>();
+            ShowForm<fOption>(std::move(done));
             break;
         case SettingsDialog::Resource:
-            ShowForm<fResource>();
+            ShowForm<fResource>(std::move(done));
             break;
         case SettingsDialog::Memory:
-            ShowForm<fMemory>();
+            ShowForm<fMemory>(std::move(done));
             break;
         case SettingsDialog::Cpu:
-            ShowForm<fCpu>();
+            ShowForm<fCpu>(std::move(done));
             break;
         case SettingsDialog::Drive:
-            ShowForm<fDrive>();
+            ShowForm<fDrive>(std::move(done));
             break;
     }
 }

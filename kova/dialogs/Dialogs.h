@@ -1,8 +1,16 @@
 #pragma once
+// The settings dialogs as the bar sees them.
+
+#include <functional>
+
+#include "kova/meters/MeterKinds.h"
 
 enum class SettingsDialog { Option, Resource, Memory, Cpu, Drive };
 
+// The settings dialog of a meter kind.
+SettingsDialog DialogFor(MeterKind kind);
+
 // Shows the settings dialog, modeless, with its own meter object. OK and
-// Cancel release that object (it writes its file), close the dialog and load
-// the bar again (LoadBar).
-void ShowSettingsDialog(SettingsDialog which);
+// Cancel release that object (it writes its file), call done and close the
+// dialog.
+void ShowSettingsDialog(SettingsDialog which, std::function<void()> done);

@@ -2,42 +2,16 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
 
-#include "common/Colours.h"
-#include "common/JapaneseFont.h"
-#include "common/cCommonDlg.h"
-#include "common/mFunction.h"
-#include "kova/core/BarControl.h"
 #include "platform/Platform.h"
 
 namespace MeterDialogs {
-
-int TwipsPerPixel() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
-    return dpi > 0 && dpi <= 1440 ? 1440 / dpi : 15;
-}
-
-int Px(int twips) { return twips / TwipsPerPixel(); }
-
-void PlaceTw(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-QFont DialogFont(qreal pointSize) {
-    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
-    if (QFont::substitutes(face).isEmpty()) InstallJapaneseFontSubstitution();
-    QFont font(face);
-    font.setPointSizeF(pointSize);
-    return font;
-}
 
 void FillIntervalList(QComboBox* list) {
     static const struct {
@@ -102,49 +76,21 @@ QPushButton* MakeToggleButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
+ColourRow MakeColourRow(QWidget* parent, const QString& caption, int captionLeft, int captionWidth, int boxLeft,
+                        int top) {
+    ColourRow row;
+    row.Caption = new QLabel(caption, parent);
+    PlaceTw(row.Caption, captionLeft, top + 45, captionWidth, 255);
+    row.Hex = MakeHexBox(parent);
+    PlaceTw(row.Hex, boxLeft + 420, top, 915, 315);
+    row.Box = new ColourBox(parent, row.Hex);
+    PlaceTw(row.Box, boxLeft, top, 375, 315);
+    return row;
+}
+
 }  // namespace MeterDialogs
 
 using namespace MeterDialogs;
-
-ColourBox::ColourBox(QLineEdit* hexBox, QWidget* parent) : QFrame(parent), hexBox_(hexBox) {
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setAutoFillBackground(true);
-    SetColour(0xFFFFFF);
-    if (hexBox_) hexBox_->setText(QStringLiteral("FFFFFF"));
-}
-
-void ColourBox::SetColour(int32_t colour) {
-    colour_ = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(colour));
-    setPalette(p);
-    if (hexBox_) hexBox_->setText(ToHexColorText(colour));
-}
-
-bool ColourBox::ChooseColour() {
-    cCommonDlg dialog;
-    dialog.SetForm(window());
-    dialog.SetColor(colour_);
-    dialog.ShowColor();
-    if (dialog.CancelButton()) return false;
-    SetColour(dialog.Color());
-    return true;
-}
-
-void ColourBox::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    if (ChooseColour()) emit colourChosen(colour_);
-}
-
-QLineEdit* MakeHexBox(QWidget* parent) {
-    // No length limit: the box is read-only, and a limit would cut the text
-    // of a system colour (eight digits) rather than only the user's typing.
-    auto* box = new QLineEdit(QStringLiteral("FFFFFF"), parent);
-    box->setReadOnly(true);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return box;
-}
 
 SettingsForm::SettingsForm(const QString& caption, int widthTw, int heightTw, const QString& okCaption)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -153,7 +99,7 @@ SettingsForm::SettingsForm(const QString& caption, int widthTw, int heightTw, co
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(caption);
-    setFixedSize(Px(widthTw), Px(heightTw));
+    setFixedSize(TwipsToPixels(widthTw), TwipsToPixels(heightTw));
 
     cmdOK = new QPushButton(okCaption, this);
     cmdOK->setDefault(true);
@@ -164,11 +110,11 @@ SettingsForm::SettingsForm(const QString& caption, int widthTw, int heightTw, co
 
 void SettingsForm::SetFormWidthTw(int widthTw) {
     widthTw_ = widthTw;
-    setFixedSize(Px(widthTw_), Px(heightTw_));
+    setFixedSize(TwipsToPixels(widthTw_), TwipsToPixels(heightTw_));
 }
 
 void SettingsForm::CentreForm() {
-    const int tpp = TwipsPerPixel();
+    const int tpp = ScreenTwipsPerPixel();
     PixelRect screen;
     if (Platform* platform = CurrentPlatformOrNull()) {
         screen = platform->GetScreenRect();
@@ -188,10 +134,10 @@ void SettingsForm::PlaceButtons(int okLeft, int cancelLeft, int top, int width, 
     PlaceTw(cmdCancel, cancelLeft, top, width, height);
 }
 
-void SettingsForm::ReturnToBar() {
+void SettingsForm::Finish() {
     if (returned_) return;
     returned_ = true;
-    LoadBar();
+    emit settingsDone();
     close();
 }
 
@@ -199,7 +145,7 @@ void SettingsForm::reject() { cmdCancel_Click(); }
 
 void SettingsForm::closeEvent(QCloseEvent* event) {
     // A close that did not come from OK or Cancel (the window manager's close
-    // key) is a Cancel: the bar must come back.
+    // key) is a Cancel: whoever waits for the dialog must hear of it.
     if (!returned_) cmdCancel_Click();
     event->accept();
 }

@@ -1,30 +1,22 @@
 #pragma once
-// What the settings dialogs share: the window without a close box, twip
-// geometry, centring, the Japanese dialog font, the interval, alert and unit
-// lists, the colour boxes and the "#,##0.00" figures.
+// What the settings dialogs share: the window without a close box, centring,
+// the interval, alert and unit lists, the colour rows and the "#,##0.00" figures.
 
 #include <QDialog>
-#include <QFrame>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "common/ColourBox.h"
+#include "common/JapaneseFont.h"
+#include "common/Twips.h"
+
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace MeterDialogs {
-
-// Whole twips per pixel of the primary screen (15 at 96 DPI).
-int TwipsPerPixel();
-// A length in twips as pixels.
-int Px(int twips);
-// Places w inside its parent at a rectangle given in twips.
-void PlaceTw(QWidget* w, int left, int top, int width, int height);
-
-// The dialogs' face, "ＭＳ Ｐゴシック", drawn with IPAPGothic where the
-// Windows font is absent.
-QFont DialogFont(qreal pointSize);
 
 // Interval list: seven items, value in milliseconds as item data.
 void FillIntervalList(QComboBox* list);
@@ -47,41 +39,23 @@ QString FormatFigure(double value);
 // (tabs, page buttons, command toggles): checkable, never the default button.
 QPushButton* MakeToggleButton(const QString& caption, QWidget* parent);
 
+// A caption, a colour box and its hexadecimal box on one line, as every meter
+// dialog lays them out: the caption at captionLeft (captionWidth wide), the
+// colour box (375 twips) at boxLeft and the hexadecimal box (915 twips) 420
+// twips to its right; the boxes' top is top, the caption sits 45 twips lower.
+// The colour box is the dialog's only copy of the colour until OK.
+struct ColourRow {
+    QLabel* Caption;
+    ColourBox* Box;
+    QLineEdit* Hex;
+};
+ColourRow MakeColourRow(QWidget* parent, const QString& caption, int captionLeft, int captionWidth, int boxLeft,
+                        int top);
+
 }  // namespace MeterDialogs
 
-// A colour box: its background is the colour (0x00BBGGRR), the dialog's only
-// copy of it until OK. A click lets the user choose another one.
-class ColourBox : public QFrame {
-    Q_OBJECT
-public:
-    ColourBox(QLineEdit* hexBox, QWidget* parent);
-
-    int32_t Colour() const { return colour_; }
-    // Sets the background and the hexadecimal box's text.
-    void SetColour(int32_t colour);
-    QLineEdit* HexBox() const { return hexBox_; }
-
-    // The colour chooser owned by the box's window, starting at the box's
-    // colour. True when a colour was chosen (the box then shows it).
-    bool ChooseColour();
-
-signals:
-    // A colour was chosen with a click on the box.
-    void colourChosen(int32_t colour);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QLineEdit* hexBox_;
-    int32_t colour_ = 0;
-};
-
-// The read-only hexadecimal box beside a colour box: right-aligned, "FFFFFF" at first.
-QLineEdit* MakeHexBox(QWidget* parent);
-
 // A settings dialog: modeless, no close box, sized and centred in twips, OK
-// the default button, Esc the Cancel button. OK and Cancel end in ReturnToBar.
+// the default button, Esc the Cancel button. OK and Cancel end in Finish.
 class SettingsForm : public QDialog {
     Q_OBJECT
 public:
@@ -104,12 +78,16 @@ protected:
     void CentreForm();
     // Places OK and Cancel (twips).
     void PlaceButtons(int okLeft, int cancelLeft, int top, int width, int height);
-    // The bar is loaded again first, so a window of KOVA is up at every moment,
-    // then the dialog closes and goes.
-    void ReturnToBar();
+    // Reports settingsDone first, so that whoever opened the dialog shows its
+    // own window while this one is still up, then closes and goes. Once only.
+    void Finish();
 
     void reject() override;  // Esc
     void closeEvent(QCloseEvent* event) override;
+
+signals:
+    // OK or Cancel has ended the dialog; its meter object has written its file.
+    void settingsDone();
 
 private:
     int widthTw_;

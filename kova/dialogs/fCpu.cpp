@@ -21,7 +21,7 @@ constexpr int kHeightTw = 4650;
 
 // The horizontal dialog base unit: the width of an average character of the
 // system font, 8 pixels at 96 DPI.
-int DialogBaseUnitX() { return 8 * 15 / TwipsPerPixel(); }
+int DialogBaseUnitX() { return 8 * 15 / ScreenTwipsPerPixel(); }
 }  // namespace
 
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -50,25 +50,21 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 }
 
 fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
-    setFont(DialogFont(9.75));
+    setFont(JapaneseUiFont(9.75));
 
     chkMeter = new QCheckBox(QStringLiteral("CPU使用率表示"), this);
     PlaceTw(chkMeter, 120, 90, 3000, 300);
 
     Frame1 = new QGroupBox(this);
     PlaceTw(Frame1, 120, 420, 5655, 1275);
-    lblTitle1 = new QLabel(QStringLiteral("文字色"), Frame1);
-    PlaceTw(lblTitle1, 120, 285, 735, 255);
-    txtHexForeColor = MakeHexBox(Frame1);
-    PlaceTw(txtHexForeColor, 1290, 240, 915, 315);
-    picForeColor = new ColourBox(txtHexForeColor, Frame1);
-    PlaceTw(picForeColor, 870, 240, 375, 315);
-    lblTitle2 = new QLabel(QStringLiteral("ｸﾞﾗﾌ色"), Frame1);
-    PlaceTw(lblTitle2, 2460, 285, 735, 255);
-    txtHexGraphColor = MakeHexBox(Frame1);
-    PlaceTw(txtHexGraphColor, 3630, 240, 915, 315);
-    picGraphColor = new ColourBox(txtHexGraphColor, Frame1);
-    PlaceTw(picGraphColor, 3210, 240, 375, 315);
+    const ColourRow fore = MakeColourRow(Frame1, QStringLiteral("文字色"), 120, 735, 870, 240);
+    lblTitle1 = fore.Caption;
+    picForeColor = fore.Box;
+    txtHexForeColor = fore.Hex;
+    const ColourRow graph = MakeColourRow(Frame1, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 240);
+    lblTitle2 = graph.Caption;
+    picGraphColor = graph.Box;
+    txtHexGraphColor = graph.Hex;
     lblTitle3 = new QLabel(QStringLiteral("表示文字"), Frame1);
     PlaceTw(lblTitle3, 120, 765, 735, 255);
     txtChar = new QLineEdit(Frame1);
@@ -141,10 +137,10 @@ void fCpu::cmdOK_Click() {
         meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
     }
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }
 
 void fCpu::cmdCancel_Click() {
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }

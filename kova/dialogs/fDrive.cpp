@@ -38,7 +38,7 @@ QString DriveCaptionName(const QString& root) {
 
 fDrive::fDrive()
     : SettingsForm(QStringLiteral("KOVA - ドライブメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
-    setFont(DialogFont(9.75));
+    setFont(JapaneseUiFont(9.75));
 
     lstDrive = new QListWidget(this);
     PlaceTw(lstDrive, 120, 120, 1575, 2895);
@@ -60,19 +60,15 @@ fDrive::fDrive()
 
     fraMeter0 = new QGroupBox(this);
     PlaceTw(fraMeter0, 1860, 420, 5160, 1035);
-    lblForeColor = new QLabel(QStringLiteral("文字色"), fraMeter0);
-    PlaceTw(lblForeColor, 120, 225, 735, 255);
-    txtHexForeColor = MakeHexBox(fraMeter0);
-    PlaceTw(txtHexForeColor, 1290, 180, 915, 315);
-    picForeColor = new ColourBox(txtHexForeColor, fraMeter0);
-    PlaceTw(picForeColor, 870, 180, 375, 315);
+    const ColourRow fore = MakeColourRow(fraMeter0, QStringLiteral("文字色"), 120, 735, 870, 180);
+    lblForeColor = fore.Caption;
+    picForeColor = fore.Box;
+    txtHexForeColor = fore.Hex;
     connect(picForeColor, &ColourBox::colourChosen, this, [this](int32_t c) { picForeColor_Chosen(c); });
-    lblGraphColor = new QLabel(QStringLiteral("ｸﾞﾗﾌ色"), fraMeter0);
-    PlaceTw(lblGraphColor, 2460, 225, 735, 255);
-    txtHexGraphColor = MakeHexBox(fraMeter0);
-    PlaceTw(txtHexGraphColor, 3630, 180, 915, 315);
-    picGraphColor = new ColourBox(txtHexGraphColor, fraMeter0);
-    PlaceTw(picGraphColor, 3210, 180, 375, 315);
+    const ColourRow graph = MakeColourRow(fraMeter0, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 180);
+    lblGraphColor = graph.Caption;
+    picGraphColor = graph.Box;
+    txtHexGraphColor = graph.Hex;
     connect(picGraphColor, &ColourBox::colourChosen, this, [this](int32_t c) { picGraphColor_Chosen(c); });
     lblChar = new QLabel(QStringLiteral("表示文字"), fraMeter0);
     PlaceTw(lblChar, 120, 645, 735, 255);
@@ -105,7 +101,7 @@ fDrive::fDrive()
     lstAttribute = new QListWidget(fraDrvInfo);
     PlaceTw(lstAttribute, 2880, 570, 2175, 1035);
 
-    const QFont figureFont = DialogFont(12);
+    const QFont figureFont = JapaneseUiFont(12);
     PlaceTw(lblInfo[6], 120, 1740, 900, 255);
     lblFreeMemory = new QLabel(fraDrvInfo);
     PlaceTw(lblFreeMemory, 960, 1695, 2280, 330);
@@ -282,11 +278,11 @@ void fDrive::cmdOK_Click() {
         meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
     }
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }
 
 void fDrive::cmdCancel_Click() {
     tmrGraph.stop();
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }

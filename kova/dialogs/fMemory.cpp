@@ -20,14 +20,14 @@ constexpr int kHeightTw = 3855;
 
 fMemory::fMemory()
     : SettingsForm(QStringLiteral("KOVA - メモリーメーター設定"), kDesignWidthTw, kHeightTw, QStringLiteral("O   K")) {
-    setFont(DialogFont(9.75));
+    setFont(JapaneseUiFont(9.75));
 
     auto* pages = new QButtonGroup(this);
     const QString pageCaptions[] = {QStringLiteral("物理メモリ"), QStringLiteral("ﾍﾟｰｼﾞﾌｧｲﾙ"),
                                     QStringLiteral("仮想メモリ")};
     const QString checkCaptions[] = {QStringLiteral("物理メモリ使用率表示"), QStringLiteral("ﾍﾟｰｼﾞﾌｧｲﾙ使用率表示"),
                                      QStringLiteral("仮想メモリ使用率表示")};
-    const QFont figureFont = DialogFont(12);
+    const QFont figureFont = JapaneseUiFont(12);
     for (int k = 0; k < 3; ++k) {
         optMemory[k] = MakeToggleButton(pageCaptions[k], this);
         PlaceTw(optMemory[k], 60 + k * 1395, 60, 1380, 360);
@@ -39,18 +39,14 @@ fMemory::fMemory()
 
         QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
         PlaceTw(fra, 60, 780, 4140, 2190);
-        lblForeColor[k] = new QLabel(QStringLiteral("文字色"), fra);
-        PlaceTw(lblForeColor[k], 120, 255, 900, 255);
-        txtHexForeColor[k] = MakeHexBox(fra);
-        PlaceTw(txtHexForeColor[k], 1500, 210, 915, 315);
-        picForeColor[k] = new ColourBox(txtHexForeColor[k], fra);
-        PlaceTw(picForeColor[k], 1080, 210, 375, 315);
-        lblGraphColor[k] = new QLabel(QStringLiteral("ｸﾞﾗﾌ色"), fra);
-        PlaceTw(lblGraphColor[k], 120, 630, 900, 255);
-        txtHexGraphColor[k] = MakeHexBox(fra);
-        PlaceTw(txtHexGraphColor[k], 1500, 585, 915, 315);
-        picGraphColor[k] = new ColourBox(txtHexGraphColor[k], fra);
-        PlaceTw(picGraphColor[k], 1080, 585, 375, 315);
+        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 900, 1080, 210);
+        lblForeColor[k] = fore.Caption;
+        picForeColor[k] = fore.Box;
+        txtHexForeColor[k] = fore.Hex;
+        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 120, 900, 1080, 585);
+        lblGraphColor[k] = graph.Caption;
+        picGraphColor[k] = graph.Box;
+        txtHexGraphColor[k] = graph.Hex;
         lblText[k] = new QLabel(QStringLiteral("表示文字 ："), fra);
         PlaceTw(lblText[k], 120, 1005, 900, 255);
         txtChar[k] = new QLineEdit(fra);
@@ -163,11 +159,11 @@ void fMemory::cmdOK_Click() {
     }
     tmrStatus.stop();
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }
 
 void fMemory::cmdCancel_Click() {
     tmrStatus.stop();
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }

@@ -14,7 +14,8 @@
 #include "common/UiSeam.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
-#include "kova/core/mKova.h"
+#include "kova/meters/MeterKinds.h"
+#include "kova/settings/AppSettings.h"
 
 using namespace MeterDialogs;
 
@@ -24,7 +25,7 @@ constexpr int kHeightTw = 3420;
 }  // namespace
 
 fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHeightTw, QStringLiteral("O  K")) {
-    setFont(DialogFont(9));
+    setFont(JapaneseUiFont(9));
 
     tabGroup_ = new QButtonGroup(this);
     const QString tabCaptions[] = {QStringLiteral("表示"), QStringLiteral("メーター"), QStringLiteral("メニュー")};
@@ -63,7 +64,7 @@ fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHe
     lblMeter = new QLabel(QStringLiteral("順序 ："), fraMeter);
     PlaceTw(lblMeter, 120, 240, 1095, 255);
     lstMeterOrder = new QListWidget(fraMeter);
-    lstMeterOrder->setFont(DialogFont(11.25));
+    lstMeterOrder->setFont(JapaneseUiFont(11.25));
     PlaceTw(lstMeterOrder, 120, 540, 2895, 1755);
     cmdUp = new QPushButton(QStringLiteral("上へ"), fraMeter);
     PlaceTw(cmdUp, 3240, 540, 1455, 375);
@@ -116,7 +117,7 @@ void fOption::Load() {
     optTab[0]->setChecked(true);
     optTab_Click(0);
 
-    if (AppSettings.Position >= 0 && AppSettings.Position <= 3) optPos[AppSettings.Position]->setChecked(true);
+    if (IsDockEdge(AppSettings.Position)) optPos[static_cast<size_t>(AppSettings.Position)]->setChecked(true);
     chkTopMost->setChecked(AppSettings.TopMost);
 
     // The list keeps itself sorted, without regard to letter case.
@@ -209,12 +210,8 @@ void fOption::cmdDown_Click() {
 }
 
 void fOption::cmdDefault_Click() {
-    if (PlatformId == 1) {
-        FillOrderList({QStringLiteral("リソース"), QStringLiteral("メモリー"), QStringLiteral("CPU"),
-                       QStringLiteral("ドライブ")});
-    } else if (PlatformId == 2) {
-        FillOrderList({QStringLiteral("メモリー"), QStringLiteral("CPU"), QStringLiteral("ドライブ")});
-    }
+    if (PlatformId == PlatformFamily::Windows9x || PlatformId == PlatformFamily::NT)
+        FillOrderList(DefaultMeterOrderNames(PlatformId));
 }
 
 void fOption::chkDesktop_Click() {
@@ -228,7 +225,7 @@ void fOption::chkCommand_Click() {
 void fOption::cmdOK_Click() {
     for (int k = 0; k < 4; ++k) {
         if (optPos[k]->isChecked()) {
-            AppSettings.Position = k;
+            AppSettings.Position = static_cast<DockEdge>(k);
             break;
         }
     }
@@ -243,7 +240,7 @@ void fOption::cmdOK_Click() {
     for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();
     AppSettings.ShowCloseMenu = chkCommand->isChecked();
     for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = chkClose[i]->isChecked();
-    ReturnToBar();
+    Finish();
 }
 
-void fOption::cmdCancel_Click() { ReturnToBar(); }
+void fOption::cmdCancel_Click() { Finish(); }

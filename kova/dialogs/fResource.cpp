@@ -18,14 +18,13 @@ constexpr int kFrameStepTw = 1515;
 
 fResource::fResource()
     : SettingsForm(QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
-    setFont(DialogFont(9.75));
+    setFont(JapaneseUiFont(9.75));
 
     const QString checkCaptions[] = {QStringLiteral("ｼｽﾃﾑﾘｿｰｽ使用率表示"), QStringLiteral("ﾕｰｻﾞｰﾘｿｰｽ使用率表示"),
                                      QStringLiteral("GDI ﾘｿｰｽ使用率表示")};
     // Label numbers of each frame, for text colour, graph colour, gauge text, alert.
     const int labelNumbers[3][4] = {{1, 2, 3, 4}, {6, 7, 5, 8}, {10, 11, 9, 12}};
-    const QString labelCaptions[] = {QStringLiteral("文字色"), QStringLiteral("ｸﾞﾗﾌ色"), QStringLiteral("表示文字"),
-                                     QStringLiteral("警告")};
+    const QString labelCaptions[] = {QStringLiteral("表示文字"), QStringLiteral("警告")};
     for (int k = 0; k < 3; ++k) {
         const int top = 150 + k * kFrameStepTw;
         QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
@@ -33,22 +32,20 @@ fResource::fResource()
         // The check box heads its frame, standing on the frame's top edge.
         chkMeter[k] = new QCheckBox(checkCaptions[k], this);
         PlaceTw(chkMeter[k], 240, top - 135, 3000, 270);
-        chkMeter[k]->resize(chkMeter[k]->sizeHint().width() + Px(60), chkMeter[k]->height());
+        chkMeter[k]->resize(chkMeter[k]->sizeHint().width() + TwipsToPixels(60), chkMeter[k]->height());
         chkMeter[k]->setAutoFillBackground(true);
         chkMeter[k]->raise();
 
         const int* n = labelNumbers[k];
-        for (int j = 0; j < 4; ++j) lblTitle[n[j]] = new QLabel(labelCaptions[j], fra);
-        PlaceTw(lblTitle[n[0]], 120, 435, 735, 255);
-        txtHexForeColor[k] = MakeHexBox(fra);
-        PlaceTw(txtHexForeColor[k], 1290, 390, 915, 315);
-        picForeColor[k] = new ColourBox(txtHexForeColor[k], fra);
-        PlaceTw(picForeColor[k], 870, 390, 375, 315);
-        PlaceTw(lblTitle[n[1]], 2460, 435, 735, 255);
-        txtHexGraphColor[k] = MakeHexBox(fra);
-        PlaceTw(txtHexGraphColor[k], 3630, 390, 915, 315);
-        picGraphColor[k] = new ColourBox(txtHexGraphColor[k], fra);
-        PlaceTw(picGraphColor[k], 3210, 390, 375, 315);
+        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 735, 870, 390);
+        lblTitle[n[0]] = fore.Caption;
+        picForeColor[k] = fore.Box;
+        txtHexForeColor[k] = fore.Hex;
+        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 390);
+        lblTitle[n[1]] = graph.Caption;
+        picGraphColor[k] = graph.Box;
+        txtHexGraphColor[k] = graph.Hex;
+        for (int j = 2; j < 4; ++j) lblTitle[n[j]] = new QLabel(labelCaptions[j - 2], fra);
         PlaceTw(lblTitle[n[2]], 120, 885, 735, 255);
         txtChar[k] = new QLineEdit(fra);
         PlaceTw(txtChar[k], 1005, 840, 1200, 315);
@@ -95,10 +92,10 @@ void fResource::cmdOK_Click() {
         meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
     }
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }
 
 void fResource::cmdCancel_Click() {
     meter_.reset();
-    ReturnToBar();
+    Finish();
 }

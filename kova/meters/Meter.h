@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "kova/meters/MeterKinds.h"
+
 class QTimer;
 class QAction;
 class GaugeBox;
@@ -33,17 +35,20 @@ public:
     // The gauge value in percent, sampled afresh on every call.
     virtual int32_t Used(int32_t i) = 0;
     virtual int32_t Num() const = 0;
+    virtual MeterKind Kind() const = 0;
+    // The kind's name in the meter order: "メモリー" and so on.
     virtual QString Name() const = 0;
 
     // The bar's timer whose ticks redraw this meter's gauges (not owned).
     virtual void SetTimer(QTimer* timer) = 0;
-    // The bar's menu item that opens this kind's settings dialog (not owned).
+    // The bar's menu item for this kind's settings (not owned); its click
+    // comes out as settingsRequested.
     virtual void SetMenuItem(QAction* item) = 0;
     // How a tick finds gauge box n (picMeter(n)) of the bar.
     using GaugeLookup = std::function<GaugeBox*(int32_t)>;
     virtual void SetGaugeLookup(GaugeLookup lookup) = 0;
-};
 
-// The one place that maps a kind name of the meter order to its class:
-// "リソース", "メモリー", "CPU", "ドライブ". nullptr for an unknown name.
-Meter* CreateMeter(const QString& kindName, QObject* parent = nullptr);
+signals:
+    // The menu item was clicked: whoever owns the meter opens the settings.
+    void settingsRequested();
+};

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "common/ProgramFolder.h"
+#include "common/mFunction.h"
 #include "common/mIniFile.h"
 #include "common/mSkinFile.h"
-#include "kova/core/BarControl.h"
-#include "kova/core/mMeter.h"
+#include "kova/meters/mMeter.h"
 
 namespace {
 const QString kEnabled = QStringLiteral("Enabled");
@@ -21,8 +21,8 @@ const QString kMain = QStringLiteral("Main");
 const QString kStatus = QStringLiteral("Status");
 }  // namespace
 
-MeterBase::MeterBase(const QString& fileName, bool hasAlert, bool hasStatus, SettingsDialog dialog, QObject* parent)
-    : file_(PathJoin(ProgramFolder(), fileName)), hasAlert_(hasAlert), hasStatus_(hasStatus), dialog_(dialog) {
+MeterBase::MeterBase(MeterKind kind, const QString& fileName, bool hasAlert, bool hasUnit, QObject* parent)
+    : kind_(kind), file_(PathJoin(ProgramFolder(), fileName)), hasAlert_(hasAlert), hasUnit_(hasUnit) {
     setParent(parent);
 }
 
@@ -65,9 +65,7 @@ void MeterBase::SetTimer(QTimer* timer) {
 void MeterBase::SetMenuItem(QAction* item) {
     QObject::disconnect(menuConnection_);
     menuItem_ = item;
-    // The bar defers its unload until this handler has returned, so the object
-    // stays valid through the click.
-    if (item) menuConnection_ = connect(item, &QAction::triggered, this, [this] { OpenSettingsDialog(dialog_); });
+    if (item) menuConnection_ = connect(item, &QAction::triggered, this, &Meter::settingsRequested);
 }
 
 void MeterBase::Tick() {
@@ -107,7 +105,7 @@ void MeterBase::LoadSettings() {
     }
     graph_ = ReadIniLong(kMain, QStringLiteral("Graph"), 0, file_);
     interval_ = ReadIniLong(kMain, QStringLiteral("Interval"), 1000, file_);
-    if (hasStatus_) statusByte_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
+    if (hasUnit_) displayUnit_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
 }
 
 void MeterBase::SaveSettings() {
@@ -121,15 +119,10 @@ void MeterBase::SaveSettings() {
     }
     WriteIniLong(kMain, QStringLiteral("Graph"), graph_, file_);
     WriteIniLong(kMain, QStringLiteral("Interval"), interval_, file_);
-    if (hasStatus_) WriteIniLong(kStatus, QStringLiteral("Byte"), statusByte_, file_);
+    if (hasUnit_) WriteIniLong(kStatus, QStringLiteral("Byte"), displayUnit_, file_);
 }
 
 namespace MeterMath {
-
-double RoundHalfEven(double x) {
-    if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-    return std::round(x);
-}
 
 int32_t UsedPercent(uint64_t available, uint64_t total) {
     if (total == 0) return 0;

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <vector>
 
-#include "kova/dialogs/Dialogs.h"
 #include "kova/meters/Meter.h"
 
 class MeterBase : public Meter {
@@ -33,16 +32,18 @@ public:
     int32_t Interval() const override { return interval_; }
     void SetInterval(int32_t value) override { interval_ = value; }
     int32_t Num() const override { return static_cast<int32_t>(sections_.size()); }
+    MeterKind Kind() const override { return kind_; }
+    QString Name() const override { return MeterKindName(kind_); }
 
     void SetTimer(QTimer* timer) override;
     void SetMenuItem(QAction* item) override;
     void SetGaugeLookup(GaugeLookup lookup) override { lookup_ = std::move(lookup); }
 
-    // mctlTimer_Timer: redraws every enabled gauge with a fresh sample.
+    // Redraws every enabled gauge with a fresh sample.
     void Tick();
 
 protected:
-    MeterBase(const QString& fileName, bool hasAlert, bool hasStatus, SettingsDialog dialog, QObject* parent);
+    MeterBase(MeterKind kind, const QString& fileName, bool hasAlert, bool hasUnit, QObject* parent);
 
     // Per-kind defaults of sub-meter i (called while loading, after construction of the kind).
     virtual QString DefaultTitle(int32_t i) const = 0;
@@ -60,15 +61,16 @@ protected:
     const QString& FilePath() const { return file_; }
     const QStringList& Sections() const { return sections_; }
 
-    int32_t statusByte_ = 2;
+    // The unit the byte counts are shown in (the "Status"/"Byte" key): 0 bytes, 1 KB, 2 MB, 3 GB.
+    int32_t displayUnit_ = 2;
 
 private:
     bool Has(int32_t i) const { return i >= 0 && static_cast<size_t>(i) < enabled_.size(); }
 
+    MeterKind kind_;
     QString file_;
     bool hasAlert_;
-    bool hasStatus_;
-    SettingsDialog dialog_;
+    bool hasUnit_;
     QStringList sections_;
     std::vector<char> enabled_;
     std::vector<int32_t> graphColor_;
@@ -91,6 +93,4 @@ namespace MeterMath {
 int32_t UsedPercent(uint64_t available, uint64_t total);
 // count in unit 0 bytes, 1 KB, 2 MB, 3 GB (up to maxUnit); 0 for any other unit.
 float InUnit(uint64_t count, int32_t unit, int32_t maxUnit);
-// Nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double x);
 }  // namespace MeterMath

@@ -17,18 +17,17 @@ const QString kUsageValue = QStringLiteral("KERNEL\\CPUUsage");
 int32_t ReadStatistic(const QString& key) { return CurrentPlatform().ReadDynDataDword(key, kUsageValue).value_or(0); }
 }  // namespace
 
-cCPU::cCPU(QObject* parent) : MeterBase(QStringLiteral("CPU.ini"), false, false, SettingsDialog::Cpu, parent) {
+cCPU::cCPU(QObject* parent) : MeterBase(MeterKind::Cpu, QStringLiteral("CPU.ini"), false, false, parent) {
     SetSections({QStringLiteral("CPU")});
     LoadSettings();
-    if (PlatformId != 2) StartCPUUsage();
+    if (PlatformId != PlatformFamily::NT) StartCPUUsage();
 }
 
 cCPU::~cCPU() {
     SaveSettings();
-    if (PlatformId != 2) EndCPUUsage();
+    if (PlatformId != PlatformFamily::NT) EndCPUUsage();
 }
 
-QString cCPU::Name() const { return QStringLiteral("CPU"); }
 QString cCPU::DefaultTitle(int32_t) const { return QStringLiteral("CPU"); }
 int32_t cCPU::DefaultGraphColor(int32_t) const { return 255; }
 
@@ -45,8 +44,8 @@ int32_t cCPU::EndCPUUsage() {
 }
 
 int32_t cCPU::Used(int32_t) {
-    if (PlatformId == 1) return Win9xGetCPUUsage();
-    if (PlatformId == 2) {
+    if (PlatformId == PlatformFamily::Windows9x) return Win9xGetCPUUsage();
+    if (PlatformId == PlatformFamily::NT) {
         const int32_t usage = NTGetCPUUsage();
         return usage >= 0 && usage <= 100 ? usage : 0;
     }
@@ -65,7 +64,7 @@ int32_t cCPU::NTGetCPUUsage() {
         // is what the clock can be compared with.
         const double processors = sample.ProcessorCount > 0 ? sample.ProcessorCount : 1;
         const double idle = static_cast<double>(Difference(sample.IdleTime, keptIdle_)) / processors;
-        const double usage = MeterMath::RoundHalfEven(100.0 - idle / static_cast<double>(elapsed) * 100.0);
+        const double usage = RoundHalfEven(100.0 - idle / static_cast<double>(elapsed) * 100.0);
         // Anything beyond the 32-bit range is as far outside 0 to 100 as -1.
         if (elapsed > 0 && usage >= std::numeric_limits<int32_t>::min() && usage <= std::numeric_limits<int32_t>::max())
             result = static_cast<int32_t>(usage);

@@ -9,7 +9,6 @@ public:
     ~cCPU() override;                          // writes CPU.ini; stops the 9x statistic
 
     int32_t Used(int32_t i) override;
-    QString Name() const override;
 
     int32_t NTGetCPUUsage();
     int32_t EndCPUUsage();

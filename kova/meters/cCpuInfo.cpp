@@ -169,8 +169,8 @@ int32_t cCPU::CpuClock() {
     const int64_t cycles = (t1 - t0) - overhead;
     const double seconds = static_cast<double>(p - p0) / static_cast<double>(frequency);
     if (seconds <= 0.0 || cycles <= 0) return cpuClock_;
-    const double rate = MeterMath::RoundHalfEven(static_cast<double>(cycles) / seconds);
-    const double mhz = MeterMath::RoundHalfEven(rate / 1000000.0);
+    const double rate = RoundHalfEven(static_cast<double>(cycles) / seconds);
+    const double mhz = RoundHalfEven(rate / 1000000.0);
     if (mhz <= std::numeric_limits<int32_t>::max()) cpuClock_ = static_cast<int32_t>(mhz);
     return cpuClock_;
 }

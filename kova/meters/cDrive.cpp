@@ -39,7 +39,7 @@ QString FeatureText(uint32_t flags) {
 
 }  // namespace
 
-cDrive::cDrive(QObject* parent) : MeterBase(QStringLiteral("Drive.ini"), true, true, SettingsDialog::Drive, parent) {
+cDrive::cDrive(QObject* parent) : MeterBase(MeterKind::Drive, QStringLiteral("Drive.ini"), true, true, parent) {
     QStringList sections;
     QStringList roots;
     if (FileExists(FilePath()) && ReadIniSectionNames(sections, FilePath()) > 0) {
@@ -54,7 +54,6 @@ cDrive::cDrive(QObject* parent) : MeterBase(QStringLiteral("Drive.ini"), true, t
 
 cDrive::~cDrive() { SaveSettings(); }
 
-QString cDrive::Name() const { return QStringLiteral("ドライブ"); }
 QString cDrive::DefaultTitle(int32_t i) const { return DriveRoot(i); }
 int32_t cDrive::DefaultGraphColor(int32_t) const { return kGraphColor; }
 
@@ -83,18 +82,18 @@ int32_t cDrive::Used(int32_t i) {
 
 float cDrive::FreeBytes(int32_t i) {
     const DiskSpace space = Space(i);
-    return space.Ok ? MeterMath::InUnit(space.FreeBytesAvailable, statusByte_, kLastUnit) : 0.0f;
+    return space.Ok ? MeterMath::InUnit(space.FreeBytesAvailable, displayUnit_, kLastUnit) : 0.0f;
 }
 
 float cDrive::TotalBytes(int32_t i) {
     const DiskSpace space = Space(i);
-    return space.Ok ? MeterMath::InUnit(space.TotalBytes, statusByte_, kLastUnit) : 0.0f;
+    return space.Ok ? MeterMath::InUnit(space.TotalBytes, displayUnit_, kLastUnit) : 0.0f;
 }
 
-int32_t cDrive::StatusByte() const { return statusByte_; }
+int32_t cDrive::StatusByte() const { return displayUnit_; }
 
 void cDrive::SetStatusByte(int32_t value) {
-    if (value >= 0 && value <= kLastUnit) statusByte_ = value;
+    if (value >= 0 && value <= kLastUnit) displayUnit_ = value;
 }
 
 void cDrive::GetHDDInfo() {

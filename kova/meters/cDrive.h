@@ -10,7 +10,6 @@ public:
     ~cDrive() override;                          // writes Drive.ini
 
     int32_t Used(int32_t i) override;
-    QString Name() const override;
 
     int32_t Alert(int32_t i) const;
     void SetAlert(int32_t i, int32_t value);

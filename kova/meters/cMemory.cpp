@@ -23,8 +23,7 @@ constexpr SubMeter kSubMeters[] = {
 constexpr int32_t kCount = 3;
 }  // namespace
 
-cMemory::cMemory(QObject* parent)
-    : MeterBase(QStringLiteral("Memory.ini"), false, true, SettingsDialog::Memory, parent) {
+cMemory::cMemory(QObject* parent) : MeterBase(MeterKind::Memory, QStringLiteral("Memory.ini"), false, true, parent) {
     QStringList sections;
     for (const SubMeter& s : kSubMeters) sections << QString::fromLatin1(s.Section);
     SetSections(sections);
@@ -32,8 +31,6 @@ cMemory::cMemory(QObject* parent)
 }
 
 cMemory::~cMemory() { SaveSettings(); }
-
-QString cMemory::Name() const { return QStringLiteral("メモリー"); }
 
 QString cMemory::DefaultTitle(int32_t i) const {
     return i >= 0 && i < kCount ? QString::fromLatin1(kSubMeters[i].Title) : QString();
@@ -51,7 +48,7 @@ int32_t cMemory::Used(int32_t i) {
 float cMemory::Count(uint64_t MemoryStatus::*field) {
     const MemoryStatus status = CurrentPlatform().GetMemoryStatus();
     if (!status.Ok) return 0.0f;
-    return MeterMath::InUnit(status.*field, statusByte_, kLastUnit);
+    return MeterMath::InUnit(status.*field, displayUnit_, kLastUnit);
 }
 
 float cMemory::AvailPhys() { return Count(&MemoryStatus::AvailPhys); }
@@ -61,8 +58,8 @@ float cMemory::TotalPhys() { return Count(&MemoryStatus::TotalPhys); }
 float cMemory::TotalPageFile() { return Count(&MemoryStatus::TotalPageFile); }
 float cMemory::TotalVirtual() { return Count(&MemoryStatus::TotalVirtual); }
 
-int32_t cMemory::StatusByte() const { return statusByte_; }
+int32_t cMemory::StatusByte() const { return displayUnit_; }
 
 void cMemory::SetStatusByte(int32_t value) {
-    if (value >= 0 && value <= kLastUnit) statusByte_ = value;
+    if (value >= 0 && value <= kLastUnit) displayUnit_ = value;
 }

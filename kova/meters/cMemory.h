@@ -10,7 +10,6 @@ public:
     ~cMemory() override;                          // writes Memory.ini
 
     int32_t Used(int32_t i) override;
-    QString Name() const override;
 
     // Byte counts in the StatusByte unit (0 bytes, 1 KB, 2 MB, 3 GB).
     float AvailPhys();

@@ -24,7 +24,7 @@ constexpr int32_t kCount = 3;
 }  // namespace
 
 cResource::cResource(QObject* parent)
-    : MeterBase(QStringLiteral("Resource.ini"), true, false, SettingsDialog::Resource, parent),
+    : MeterBase(MeterKind::Resource, QStringLiteral("Resource.ini"), true, false, parent),
       library_(PathJoin(GetSystemDir(), QStringLiteral("RSRC32.DLL"))) {
     if (!FileExists(library_))
         ShowMessage(QStringLiteral("Windowsのﾘｿｰｽﾒｰﾀｰがｲﾝｽﾄｰﾙされていません。") + QStringLiteral("\r\n") +
@@ -36,8 +36,6 @@ cResource::cResource(QObject* parent)
 }
 
 cResource::~cResource() { SaveSettings(); }
-
-QString cResource::Name() const { return QStringLiteral("リソース"); }
 
 QString cResource::DefaultTitle(int32_t i) const {
     return i >= 0 && i < kCount ? QString::fromLatin1(kSubMeters[i].Section) : QString();

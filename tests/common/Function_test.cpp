@@ -50,7 +50,7 @@ TEST(Function, DetectWindowsVersionTable) {
         DetectWindowsVersion();
         EXPECT_EQ(WindowsVersionName, QString::fromUtf8(c.name))
             << c.major << "." << c.minor << "." << c.build << " / " << c.platform;
-        EXPECT_EQ(PlatformId, static_cast<int32_t>(c.platform));
+        EXPECT_EQ(PlatformId, static_cast<PlatformFamily>(c.platform));
     }
 }
 

@@ -20,8 +20,8 @@ const QByteArray NewDefaultSkin =
 TEST(SkinFile, MissingFileGivesEveryDefault) {
     TempFolder dir;
     const SkinSettingsRecord s = LoadSkinFile(dir.File("Skin/Nothing.kvs"));
-    EXPECT_EQ(s.Mode, 0);
-    EXPECT_EQ(s.Size, 0);
+    EXPECT_EQ(s.Mode, SkinMode::Standard);
+    EXPECT_EQ(s.Size, SkinSize::Large);
     EXPECT_TRUE(s.Fader);
     EXPECT_EQ(s.Transparency, 128);
     EXPECT_TRUE(s.Clear);
@@ -43,8 +43,8 @@ TEST(SkinFile, EveryKeyIsReadFromItsOwnPlace) {
               "[outer]\nframe=0\ncolor=16711680\n");
     const SkinSettingsRecord s = LoadSkinFile(dir.File("s.kvs"));
     SkinSettingsRecord expected;
-    expected.Mode = 1;
-    expected.Size = 7;
+    expected.Mode = SkinMode::Phantom;
+    expected.Size = static_cast<SkinSize>(7);
     expected.Fader = false;
     expected.Transparency = 300;  // carried unchanged: the bar decides what to do with it
     expected.Clear = false;
@@ -91,8 +91,8 @@ TEST(SkinFile, SavingOverAFileKeepsItsOwnKeysAndPlaces) {
     TempFolder dir;
     dir.Write("Mine.kvs", "; my skin\n[Main]\nMode=1\nAuthor=me\nSize=1\n[Extra]\nk=v\n[TitleBar]\nbackcolor=1\n");
     SkinSettingsRecord s;
-    s.Mode = 0;
-    s.Size = 0;
+    s.Mode = SkinMode::Standard;
+    s.Size = SkinSize::Large;
     s.TitleBackColor = 255;
     SaveSkinFile(dir.File("Mine.kvs"), s, QStringLiteral("0.20"));
     EXPECT_EQ(dir.Read("Mine.kvs"),

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "platform/linux/CommandLine.h"
+#include "common/CommandLine.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/platform/QtPrinters.h"
 #include "tests/platform/ScopedEnv.h"

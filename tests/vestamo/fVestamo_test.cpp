@@ -22,6 +22,7 @@
 #include "common/mSkinFile.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 #include "vestamo/NumUpDown.h"
 
@@ -34,17 +35,13 @@ constexpr int32_t ButtonFace = static_cast<int32_t>(0x8000000F);
 
 class fVestamoTest : public ::testing::Test {
 protected:
-    fVestamoTest() : savedPlatformId_(PlatformId), savedVersionName_(WindowsVersionName), savedTitle_(AppTitle()) {
+    fVestamoTest() : savedTitle_(AppTitle()) {
         SetAppTitle(QStringLiteral("Vestamo"));
         QDir(folder.Path()).mkpath(QStringLiteral("Skin"));
         // A Linux machine: NT family, no old Windows name; translucency where the platform offers it.
         fake->Version = VersionInfo{5 + LinuxKernelMajorOffset, 15, 0, 2};
     }
-    ~fVestamoTest() override {
-        PlatformId = savedPlatformId_;
-        WindowsVersionName = savedVersionName_;
-        SetAppTitle(savedTitle_);
-    }
+    ~fVestamoTest() override { SetAppTitle(savedTitle_); }
 
     QString SkinFile(const QString& name) const { return folder.File(QStringLiteral("Skin/") + name + ".kvs"); }
     void WriteSkin(const QString& name, const SkinSettingsRecord& s) const {
@@ -69,15 +66,15 @@ protected:
     RecordingUi ui;
 
 private:
-    int32_t savedPlatformId_;
-    QString savedVersionName_;
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<QString> versionName_{WindowsVersionName};
     QString savedTitle_;
 };
 
 SkinSettingsRecord Skin(bool title, bool frame) {
     SkinSettingsRecord s;
-    s.Size = 1;
-    s.Mode = 1;
+    s.Size = SkinSize::Small;
+    s.Mode = SkinMode::Phantom;
     s.Fader = true;
     s.Transparency = 200;
     s.Clear = true;
@@ -162,8 +159,8 @@ TEST_F(fVestamoTest, MissingCurrentSkinKeepsTheNameAndSavesIntoThatFile) {
 
 TEST_F(fVestamoTest, SizeOrModeNamingNoEntryShowsNoSelection) {
     SkinSettingsRecord s = Skin(true, true);
-    s.Size = 5;
-    s.Mode = -7;
+    s.Size = static_cast<SkinSize>(5);
+    s.Mode = static_cast<SkinMode>(-7);
     WriteSkin(QStringLiteral("Default"), s);
     auto f = Open();
     EXPECT_EQ(f->cmbSize()->currentIndex(), -1);

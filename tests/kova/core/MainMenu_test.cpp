@@ -22,6 +22,7 @@
 #include "kova/dialogs/fOption.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -53,12 +54,9 @@ QAction* Item(const MainMenu& menu, const QString& name) {
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSettings_ = AppSettings;
-        savedPlatformId_ = PlatformId;
-        savedPaths_ = {IniPath, ManualPath, HistoryPath};
         AppSettings = AppSettingsRecord{};
         AppSettings.MeterOrder = QStringLiteral("メモリー CPU ドライブ");
-        PlatformId = 2;
+        PlatformId = PlatformFamily::NT;
         IniPath = PathJoin(home.Path(), QStringLiteral("KOVA.ini"));
         ManualPath = PathJoin(home.Path(), QStringLiteral("ReadMe.txt"));
         HistoryPath = PathJoin(home.Path(), QStringLiteral("update.txt"));
@@ -67,11 +65,6 @@ protected:
     void TearDown() override {
         menu.reset();
         UnloadBar();
-        AppSettings = savedSettings_;
-        PlatformId = savedPlatformId_;
-        IniPath = savedPaths_[0];
-        ManualPath = savedPaths_[1];
-        HistoryPath = savedPaths_[2];
     }
 
     // A program file the launcher can find.
@@ -93,9 +86,11 @@ protected:
     std::unique_ptr<MainMenu> menu;
 
 private:
-    AppSettingsRecord savedSettings_;
-    int32_t savedPlatformId_ = 0;
-    std::array<QString, 3> savedPaths_;
+    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<QString> iniPath_{IniPath};
+    ScopedRestore<QString> manualPath_{ManualPath};
+    ScopedRestore<QString> historyPath_{HistoryPath};
 };
 
 TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {
@@ -180,9 +175,12 @@ TEST_F(MainMenuTest, ShowsTheDesktopAndExitGroupsAsTheSettingsSay) {
 }
 
 TEST_F(MainMenuTest, OffersTheResourceItemOnlyOnThe9xFamily) {
-    const std::pair<int32_t, bool> cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    const std::pair<PlatformFamily, bool> cases[] = {{PlatformFamily::Win32s, true},
+                                                     {PlatformFamily::Windows9x, true},
+                                                     {PlatformFamily::NT, false},
+                                                     {PlatformFamily::CE, false}};
     for (const auto& [platform, enabled] : cases) {
-        SCOPED_TRACE(platform);
+        SCOPED_TRACE(static_cast<int>(platform));
         PlatformId = platform;
         MainMenu fresh(&bar);
         EXPECT_EQ(fresh.mnuResource()->isEnabled(), enabled);
@@ -429,7 +427,7 @@ TEST_F(MainMenuTest, AFailedSessionExitKeepsTheBarAndWritesNothing) {
         LoadBar();
         ASSERT_NE(Bar(), nullptr);
         home.Write(QStringLiteral("KOVA.ini"), "[Main]\r\nPosition=2\r\n; kept as it is\r\n");
-        AppSettings.Position = 0;
+        AppSettings.Position = DockEdge::Top;
         fake->SessionRequests.clear();
         fake->SessionAnswer = SessionResult{false, QStringLiteral("Access denied")};
         ui.Messages.clear();
@@ -450,7 +448,7 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
         QFile::remove(home.File(QStringLiteral("KOVA.ini")));
         LoadBar();
         ASSERT_NE(Bar(), nullptr);
-        AppSettings.Position = 1;
+        AppSettings.Position = DockEdge::Bottom;
         AppSettings.ShowCloseMenu = false;
         fake->SessionRequests.clear();
         fake->SessionAnswer = SessionResult{true, {}};

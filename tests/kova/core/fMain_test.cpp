@@ -28,10 +28,11 @@
 #include "kova/core/MainMenu.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
-#include "kova/core/mMeter.h"
 #include "kova/meters/Meter.h"
+#include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -54,17 +55,12 @@ void PointerTo(QWidget* w, QPoint pos) {
     QTest::mouseMove(w, pos);
 }
 
-enum Edge : int32_t { Top = 0, Bottom = 1, Left = 2, Right = 3 };
+using enum DockEdge;
+using enum SkinSize;
 
 class BarTest : public ::testing::Test {
 protected:
-    BarTest()
-        : savedSettings_(AppSettings),
-          savedSkin_(SkinSettings),
-          savedMetrics_(LayoutMetrics),
-          savedPaths_{IniPath, ManualPath, HistoryPath},
-          savedPlatformId_(PlatformId),
-          savedVersionName_(WindowsVersionName) {
+    BarTest() {
         fake->Screen = Screen;
         fake->WorkArea = Screen;
         // Linux as the platform reports it: NT family, a version that names nothing.
@@ -79,14 +75,6 @@ protected:
         UnloadBar();
         DeleteUnloadedBars();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppSettings = savedSettings_;
-        SkinSettings = savedSkin_;
-        LayoutMetrics = savedMetrics_;
-        IniPath = savedPaths_[0];
-        ManualPath = savedPaths_[1];
-        HistoryPath = savedPaths_[2];
-        PlatformId = savedPlatformId_;
-        WindowsVersionName = savedVersionName_;
     }
 
     fMain* Load() {
@@ -119,19 +107,21 @@ protected:
     TempFolder home;
 
 private:
-    AppSettingsRecord savedSettings_;
-    SkinSettingsRecord savedSkin_;
-    LayoutMetricsRecord savedMetrics_;
-    QString savedPaths_[3];
-    int32_t savedPlatformId_;
-    QString savedVersionName_;
+    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
+    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
+    ScopedRestore<LayoutMetricsRecord> metrics_{LayoutMetrics};
+    ScopedRestore<QString> iniPath_{IniPath};
+    ScopedRestore<QString> manualPath_{ManualPath};
+    ScopedRestore<QString> historyPath_{HistoryPath};
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<QString> versionName_{WindowsVersionName};
 };
 
 // --- placement and gauge layout ------------------------------------------------
 
 struct LayoutCase {
-    int32_t size;
-    int32_t position;
+    SkinSize size;
+    DockEdge position;
     bool title;
     int32_t thickness;  // twips
     int32_t start;      // first gauge offset along the bar, twips
@@ -140,7 +130,8 @@ struct LayoutCase {
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << "size " << c.size << " edge " << c.position << (c.title ? " title" : " no title");
+    *os << "size " << static_cast<int>(c.size) << " edge " << static_cast<int>(c.position)
+        << (c.title ? " title" : " no title");
 }
 
 class BarLayout : public BarTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -157,7 +148,7 @@ TEST_P(BarLayout, BarAndGaugesFollowTheTable) {
     const int32_t h = 768 * 15;
     const QRect expectedBar[4] = {QRect(0, 0, w, c.thickness), QRect(0, h - c.thickness, w, c.thickness),
                                   QRect(0, 0, c.thickness, h), QRect(w - c.thickness, 0, c.thickness, h)};
-    EXPECT_EQ(bar->BarTwips(), expectedBar[c.position]);
+    EXPECT_EQ(bar->BarTwips(), expectedBar[static_cast<size_t>(c.position)]);
 
     // Memory (3), CPU and one drive: five boxes side by side from the start offset.
     ASSERT_EQ(bar->GaugeCount(), 5);
@@ -175,10 +166,11 @@ TEST_P(BarLayout, BarAndGaugesFollowTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllSizesAndEdges, BarLayout,
-    ::testing::Values(LayoutCase{0, Top, true, 850, 400, 735, 9}, LayoutCase{0, Bottom, false, 850, 50, 735, 9},
-                      LayoutCase{0, Left, true, 850, 400, 735, 9}, LayoutCase{0, Right, false, 850, 50, 735, 9},
-                      LayoutCase{1, Top, false, 615, 50, 500, 7}, LayoutCase{1, Bottom, true, 615, 300, 500, 7},
-                      LayoutCase{1, Left, false, 615, 50, 500, 7}, LayoutCase{1, Right, true, 615, 300, 500, 7}));
+    ::testing::Values(LayoutCase{Large, Top, true, 850, 400, 735, 9}, LayoutCase{Large, Bottom, false, 850, 50, 735, 9},
+                      LayoutCase{Large, Left, true, 850, 400, 735, 9}, LayoutCase{Large, Right, false, 850, 50, 735, 9},
+                      LayoutCase{Small, Top, false, 615, 50, 500, 7}, LayoutCase{Small, Bottom, true, 615, 300, 500, 7},
+                      LayoutCase{Small, Left, false, 615, 50, 500, 7},
+                      LayoutCase{Small, Right, true, 615, 300, 500, 7}));
 
 TEST_F(BarTest, LargeRightBarWithTitleLaysFiveGaugesDownTheBar) {
     AppSettings.Position = Right;
@@ -197,7 +189,7 @@ TEST_F(BarTest, LargeRightBarWithTitleLaysFiveGaugesDownTheBar) {
 
 TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
     AppSettings.Position = Top;
-    SkinSettings.Size = 1;
+    SkinSettings.Size = Small;
     SkinSettings.TitleBar = false;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
@@ -210,10 +202,10 @@ TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
 }
 
 TEST_F(BarTest, AnUnknownSizeKeepsTheLastLoadsMetrics) {
-    SkinSettings.Size = 1;
+    SkinSettings.Size = Small;
     ASSERT_NE(Load(), nullptr);
     UnloadBar();
-    SkinSettings.Size = 5;
+    SkinSettings.Size = static_cast<SkinSize>(5);
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(LayoutMetrics.BarWidth, 615);
@@ -226,7 +218,7 @@ TEST_F(BarTest, AnUnknownSizeKeepsTheLastLoadsMetrics) {
 // --- the work area ---------------------------------------------------------------
 
 struct WorkAreaCase {
-    int32_t position;
+    DockEdge position;
     QRect bar;           // pixels
     PixelRect reserved;  // the work area handed to the platform
 };
@@ -286,7 +278,7 @@ TEST_F(BarTest, APanelAlreadyOnTheEdgeKeepsItsSpace) {
 }
 
 TEST_F(BarTest, PhantomModeLeavesTheWorkAreaAlone) {
-    SkinSettings.Mode = 1;
+    SkinSettings.Mode = SkinMode::Phantom;
     AppSettings.Position = Bottom;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
@@ -306,7 +298,7 @@ TEST_F(BarTest, PhantomModeLeavesTheWorkAreaAlone) {
 }
 
 TEST_F(BarTest, PositionWithoutAnEdgeNeitherMovesNorReserves) {
-    AppSettings.Position = 7;
+    AppSettings.Position = static_cast<DockEdge>(7);
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->BarTwips().isEmpty());
@@ -407,7 +399,7 @@ TEST_F(BarTest, TheNineXFamilyHasFourSlotsAndTheResourceMeter) {
     AppSettings.MeterOrder = QStringLiteral("リソース メモリー CPU ドライブ");
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(PlatformId, 1);
+    EXPECT_EQ(PlatformId, PlatformFamily::Windows9x);
     ASSERT_EQ(bar->MeterSlots(), 4);
     EXPECT_EQ(bar->Meters(0)->Name(), QStringLiteral("リソース"));
     EXPECT_EQ(bar->GaugeCount(), 8);
@@ -571,7 +563,7 @@ TEST_F(BarTest, MenuGroupsFollowTheSettings) {
 // --- phantom mode on the bar ------------------------------------------------------------
 
 TEST_F(BarTest, PhantomBarHidesOverItsOwnSurfaceOnlyAndComesBack) {
-    SkinSettings.Mode = 1;
+    SkinSettings.Mode = SkinMode::Phantom;
     AppSettings.Position = Right;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
@@ -617,7 +609,7 @@ TEST_F(BarTest, UnloadSavesSettingsWritesMeterFilesAndGivesTheStripBack) {
 TEST_F(BarTest, LoadUnloadCyclesLeaveNothingBehind) {
     const int before = QApplication::topLevelWidgets().size();
     for (int cycle = 0; cycle < 3; ++cycle) {
-        AppSettings.Position = cycle;
+        AppSettings.Position = static_cast<DockEdge>(cycle);
         fMain* bar = Load();
         ASSERT_NE(bar, nullptr);
         QPointer<fMain> window = bar;

@@ -7,8 +7,10 @@
 
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
+#include "kova/meters/MeterKinds.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -22,6 +24,13 @@ protected:
         fake->WorkArea = PixelRect{0, 24, 1920, 1080};
         fake->Version = VersionInfo{6 + LinuxKernelMajorOffset, 1, 0, 2};
     }
+    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
+    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
+    ScopedRestore<QString> iniPath_{IniPath};
+    ScopedRestore<QString> manualPath_{ManualPath};
+    ScopedRestore<QString> historyPath_{HistoryPath};
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<QString> versionName_{WindowsVersionName};
     ScopedFakePlatform fake;
     RecordingUi ui;
     TempFolder home;
@@ -43,7 +52,7 @@ TEST_F(StartupTest, PathsAndDefaults) {
     EXPECT_EQ(IniPath, folder + "/KOVA.ini");
     EXPECT_EQ(ManualPath, folder + "/ReadMe.txt");
     EXPECT_EQ(HistoryPath, folder + "/update.txt");
-    EXPECT_EQ(AppSettings.Position, 3);
+    EXPECT_EQ(AppSettings.Position, DockEdge::Right);
     EXPECT_TRUE(AppSettings.TopMost);
     EXPECT_EQ(AppSettings.SkinFolder, folder + "/Skin");
     EXPECT_EQ(AppSettings.SkinName, "Default");
@@ -52,7 +61,7 @@ TEST_F(StartupTest, PathsAndDefaults) {
     EXPECT_TRUE(AppSettings.ShowCloseMenu);
     for (bool b : AppSettings.DesktopMenuItems) EXPECT_TRUE(b);
     for (bool b : AppSettings.CloseMenuItems) EXPECT_TRUE(b);
-    EXPECT_EQ(PlatformId, 2);
+    EXPECT_EQ(PlatformId, PlatformFamily::NT);
     EXPECT_EQ(WindowsVersionName, "");
     EXPECT_EQ(SkinSettings, SkinSettingsRecord{});  // no skin file: every default
 }
@@ -71,7 +80,7 @@ TEST_F(StartupTest, BottomZeroIsCapturedAgain) {
     EXPECT_EQ(home.Read("KOVA.ini"),
               QByteArray("; mine\n[workarea]\nleft=0\ntop=24\nright=1920\nbottom=1080\n[Main]\nPosition=1\n"));
     EXPECT_EQ(AppSettings.SavedWorkArea, (PixelRect{0, 24, 1920, 1080}));
-    EXPECT_EQ(AppSettings.Position, 1);
+    EXPECT_EQ(AppSettings.Position, DockEdge::Bottom);
 }
 
 TEST_F(StartupTest, SecondInstanceSaysSoAndTouchesNothing) {
@@ -98,7 +107,7 @@ TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
                    "[Menu]\nDesktop=False\nHorizon=False\nUndo=0\nClose=False\nReboot=False\n");
     home.Write("skins/Blue.kvs", "[Main]\nSize=1\nMode=1\n[TitleBar]\nBackColor=255\n");
     ASSERT_TRUE(MainStartup());
-    EXPECT_EQ(AppSettings.Position, 7);  // no range check here
+    EXPECT_EQ(AppSettings.Position, static_cast<DockEdge>(7));  // no range check here
     EXPECT_FALSE(AppSettings.TopMost);
     EXPECT_EQ(AppSettings.SkinFolder, home.File("skins"));
     EXPECT_EQ(AppSettings.SkinName, "Blue");
@@ -107,8 +116,8 @@ TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
     EXPECT_EQ(AppSettings.DesktopMenuItems, (std::array<bool, 5>{true, false, true, true, false}));
     EXPECT_FALSE(AppSettings.ShowCloseMenu);
     EXPECT_EQ(AppSettings.CloseMenuItems, (std::array<bool, 3>{true, false, true}));
-    EXPECT_EQ(SkinSettings.Size, 1);
-    EXPECT_EQ(SkinSettings.Mode, 1);
+    EXPECT_EQ(SkinSettings.Size, SkinSize::Small);
+    EXPECT_EQ(SkinSettings.Mode, SkinMode::Phantom);
     EXPECT_EQ(SkinSettings.TitleBackColor, 255);
 }
 
@@ -125,13 +134,13 @@ TEST_F(StartupTest, MeterOrderDefaultFollowsThePlatform) {
         fake->Version = c.version;
         ASSERT_TRUE(MainStartup());
         EXPECT_EQ(AppSettings.MeterOrder, c.order) << c.version.PlatformId;
-        EXPECT_EQ(DefaultMeterOrder(static_cast<int32_t>(c.version.PlatformId)), c.order);
+        EXPECT_EQ(DefaultMeterOrder(static_cast<PlatformFamily>(c.version.PlatformId)), c.order);
     }
 }
 
 TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
     ASSERT_TRUE(MainStartup());
-    AppSettings.Position = 2;
+    AppSettings.Position = DockEdge::Left;
     AppSettings.TopMost = false;
     AppSettings.SkinFolder = "/home/u/my skins";
     AppSettings.SkinName = "Blue";

@@ -13,15 +13,16 @@
 #include <QTest>
 #include <functional>
 #include <ostream>
+#include <utility>
 
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
 #include "common/mSkinFile.h"
-#include "kova/core/BarControl.h"
-#include "kova/core/mKova.h"
 #include "kova/dialogs/MeterDialogCommon.h"
+#include "kova/settings/AppSettings.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -29,9 +30,8 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStr
 
 class DialogTest : public ::testing::Test {
 protected:
-    DialogTest()
-        : savedSettings_(AppSettings), savedIni_(IniPath), savedPlatformId_(PlatformId), savedSkin_(SkinSettings) {
-        PlatformId = 2;
+    DialogTest() {
+        PlatformId = PlatformFamily::NT;
         IniPath = folder.File(QStringLiteral("KOVA.ini"));
         AppSettings = AppSettingsRecord{};
         AppSettings.SkinFolder = folder.File(QStringLiteral("Skin"));
@@ -41,15 +41,10 @@ protected:
         SkinSettings.TitleForeColor = 0x00C0FFEE;
     }
     ~DialogTest() override {
-        UnloadBar();
-        // A form a test left open goes without loading the bar again.
+        // A form a test left open goes without reporting.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<SettingsForm*>(w)) w->deleteLater();
         Flush();
-        AppSettings = savedSettings_;
-        IniPath = savedIni_;
-        PlatformId = savedPlatformId_;
-        SkinSettings = savedSkin_;
     }
 
     // Runs the deferred deletions (a closed dialog deletes itself).
@@ -62,10 +57,18 @@ protected:
     template <typename Form>
     QPointer<Form> Open() {
         auto* form = new Form;
+        Watch(form);
         form->Load();
         form->show();
         return QPointer<Form>(form);
     }
+
+    // Counts the form's reports that it is done.
+    void Watch(SettingsForm* form) {
+        QObject::connect(form, &SettingsForm::settingsDone, form, [this] { ++doneReports; });
+    }
+    // True once a watched form has reported that it is done, since the last call.
+    bool TakeDone() { return std::exchange(doneReports, 0) > 0; }
 
     // Waits, with a deadline, for a condition that the event loop brings about.
     static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
@@ -89,13 +92,12 @@ protected:
         return ReadIniString(section, key, QStringLiteral("<none>"), File(name));
     }
 
+    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
+    ScopedRestore<QString> iniPath_{IniPath};
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
     TempFolder folder;
     ScopedFakePlatform fake;
     RecordingUi ui;
-
-private:
-    AppSettingsRecord savedSettings_;
-    QString savedIni_;
-    int32_t savedPlatformId_;
-    SkinSettingsRecord savedSkin_;
+    int doneReports = 0;
 };

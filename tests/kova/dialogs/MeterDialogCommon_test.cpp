@@ -78,12 +78,6 @@ TEST(MeterDialogLists, SelectionByValueAndStoredValueKept) {
     EXPECT_EQ(SelectedValueOr(&interval, 1234), 1234);
 }
 
-TEST(MeterDialogGeometry, WholeTwipsPerPixel) {
-    ASSERT_EQ(TwipsPerPixel(), 15);  // the offscreen screen is 96 DPI
-    EXPECT_EQ(Px(5190), 346);
-    EXPECT_EQ(Px(4290), 286);
-}
-
 // Every settings form: caption, no close box, design size in pixels, centred
 // on the screen, OK the default button, Esc the Cancel button.
 struct FormCase {
@@ -101,6 +95,7 @@ TEST_P(EveryForm, WindowCentredWithoutCloseBoxAndEscCancels) {
     const FormCase& c = GetParam();
     fake->TimeStampCounter = std::nullopt;  // no clock measurement to wait for
     QPointer<SettingsForm> form = c.create();
+    Watch(form);
     form->show();
 
     EXPECT_EQ(form->windowTitle(), c.caption);
@@ -119,19 +114,20 @@ TEST_P(EveryForm, WindowCentredWithoutCloseBoxAndEscCancels) {
     QTest::keyClick(form, Qt::Key_Escape);
     Flush();
     EXPECT_TRUE(form.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
 }
 
 TEST_P(EveryForm, EnterAcceptsAndTheBarComesBack) {
     const FormCase& c = GetParam();
     fake->TimeStampCounter = std::nullopt;
     QPointer<SettingsForm> form = c.create();
+    Watch(form);
     form->show();
     QApplication::setActiveWindow(form);
     QTest::keyClick(form, Qt::Key_Return);
     Flush();
     EXPECT_TRUE(form.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
 }
 
 template <typename Form>
@@ -156,44 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("O   K"), 388, 339, 318, 214}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
-// The menu's way in: the form is shown, modeless, and loads the bar on OK.
+// The menu's way in: the form is shown, modeless, and reports once that it is
+// done, while it is still up, when OK ends it.
 TEST_F(DialogTest, ShowSettingsDialogShowsTheChosenForm) {
-    ShowSettingsDialog(SettingsDialog::Memory);
+    int done = 0;
+    bool visibleWhenDone = false;
     QPointer<fMemory> form;
+    ShowSettingsDialog(SettingsDialog::Memory, [&] {
+        ++done;
+        visibleWhenDone = form && form->isVisible();
+    });
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* m = qobject_cast<fMemory*>(w)) form = m;
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_EQ(done, 0);
     QTest::mouseClick(form->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(form.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(visibleWhenDone);
 }
 
-// The colour box: the chooser starts at the box's colour, owned by the form;
-// a chosen colour shows in the box and its hexadecimal text, a cancel changes nothing.
-TEST_F(DialogTest, ColourBoxChosenAndCancelled) {
-    QWidget owner;
-    QLineEdit* hex = MakeHexBox(&owner);
-    auto* box = new ColourBox(hex, &owner);
-    box->resize(20, 20);
-    box->SetColour(0x00112233);
-    owner.show();
-
-    ui.ColourAnswers = {std::optional<uint32_t>(0x00445566u), std::nullopt};
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(box->Colour(), 0x00445566);
-    EXPECT_EQ(hex->text(), QStringLiteral("445566"));
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_EQ(box->Colour(), 0x00445566);
-    EXPECT_EQ(hex->text(), QStringLiteral("445566"));
-    EXPECT_EQ(ui.ColourStarts, (QList<uint32_t>{0x00112233u, 0x00445566u}));
-    EXPECT_EQ(ui.ColourOwners, (QList<QWidget*>{&owner, &owner}));
-
-    // A system colour keeps all its digits in the read-only box.
-    box->SetColour(static_cast<int32_t>(0x8000000F));
-    EXPECT_EQ(hex->text(), QStringLiteral("8000000F"));
+TEST(DialogFor, EveryMeterKindHasItsDialog) {
+    EXPECT_EQ(DialogFor(MeterKind::Resource), SettingsDialog::Resource);
+    EXPECT_EQ(DialogFor(MeterKind::Memory), SettingsDialog::Memory);
+    EXPECT_EQ(DialogFor(MeterKind::Cpu), SettingsDialog::Cpu);
+    EXPECT_EQ(DialogFor(MeterKind::Drive), SettingsDialog::Drive);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(CpuDialog, OkStoresAndCancelDoesNot) {
         EXPECT_EQ(Key("CPU", "Enabled"), "False");
         EXPECT_EQ(Key("Main", "Interval"), "500");
     }
-    UnloadBar();
+    EXPECT_TRUE(TakeDone());
     {
         QPointer<fCpu> f = Open<fCpu>();
         ui.ColourAnswers = {std::optional<uint32_t>(0x00ABCDEFu)};
@@ -129,7 +129,7 @@ TEST_F(CpuDialog, OkStoresAndCancelDoesNot) {
         QTest::mouseClick(f->cmdOK, Qt::LeftButton);
         Flush();
         EXPECT_TRUE(f.isNull());
-        EXPECT_NE(Bar(), nullptr);
+        EXPECT_TRUE(TakeDone());
         EXPECT_EQ(Key("CPU", "GraphColor"), QString::number(0x00ABCDEF));
         EXPECT_EQ(Key("CPU", "Title"), QStringLiteral("中央"));
         EXPECT_EQ(Key("CPU", "Enabled"), "True");

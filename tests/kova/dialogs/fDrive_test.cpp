@@ -104,7 +104,7 @@ TEST_F(DriveDialog, EditsToSeveralDrivesAreAllStored) {
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("/", "Title"), "R");
     EXPECT_EQ(Key("/", "Enabled"), "False");
     EXPECT_EQ(Key("/", "ForeColor"), QString::number(0x00010203));
@@ -157,7 +157,7 @@ TEST_F(DriveDialog, CancelStoresTheUnitOnly) {
     QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("Status", "Byte"), "1");
     EXPECT_EQ(Key("/", "Title"), "Root");
     EXPECT_EQ(Key("/", "Enabled"), "True");
@@ -199,7 +199,7 @@ TEST_F(DriveDialog, NoDriveOpensEmptyAndClosesNormally) {
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("Main", "Interval"), "500");
 }
 

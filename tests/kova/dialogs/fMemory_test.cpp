@@ -93,7 +93,7 @@ TEST_F(MemoryDialog, OkStoresEveryPage) {
     Flush();
 
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("Physical", "Enabled"), "True");
     EXPECT_EQ(Key("PageFile", "Enabled"), "False");
     EXPECT_EQ(Key("Virtual", "GraphColor"), QString::number(0x00123456));
@@ -116,7 +116,7 @@ TEST_F(MemoryDialog, CancelStoresTheUnitOnly) {
     Flush();
 
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("Status", "Byte"), "0");
     EXPECT_EQ(Key("Physical", "ForeColor"), "65280");
     EXPECT_EQ(Key("Physical", "Title"), "RAM");

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(OptionDialog, LoadsAppSettings) {
-    AppSettings.Position = 2;
+    AppSettings.Position = DockEdge::Left;
     AppSettings.TopMost = false;
     AppSettings.ShowDesktopMenu = false;
     AppSettings.DesktopMenuItems = {true, false, true, false, true};
@@ -99,8 +99,8 @@ TEST_F(OptionDialog, OkCopiesEveryPageIntoAppSettings) {
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
-    EXPECT_EQ(AppSettings.Position, 0);
+    EXPECT_TRUE(TakeDone());
+    EXPECT_EQ(AppSettings.Position, DockEdge::Top);
     EXPECT_FALSE(AppSettings.TopMost);
     EXPECT_EQ(AppSettings.SkinName, "c");
     EXPECT_EQ(AppSettings.MeterOrder, kMemory + " " + kResource + " " + kCpu + " " + kDrive);
@@ -123,7 +123,7 @@ TEST_F(OptionDialog, CancelLeavesAppSettingsAlone) {
     QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(AppSettings.Position, before.Position);
     EXPECT_EQ(AppSettings.TopMost, before.TopMost);
     EXPECT_EQ(AppSettings.SkinName, before.SkinName);
@@ -164,12 +164,12 @@ TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
 
 TEST_F(OptionDialog, DefaultOrderByPlatform) {
     const struct {
-        int32_t platform;
+        PlatformFamily platform;
         QStringList lines;
     } cases[] = {
-        {1, {kResource, kMemory, kCpu, kDrive}},
-        {2, {kMemory, kCpu, kDrive}},
-        {0, {kDrive, kCpu}},  // any other platform code leaves the list
+        {PlatformFamily::Windows9x, {kResource, kMemory, kCpu, kDrive}},
+        {PlatformFamily::NT, {kMemory, kCpu, kDrive}},
+        {PlatformFamily::Win32s, {kDrive, kCpu}},  // any other platform code leaves the list
     };
     for (const auto& c : cases) {
         PlatformId = c.platform;
@@ -177,20 +177,20 @@ TEST_F(OptionDialog, DefaultOrderByPlatform) {
         QPointer<fOption> f = Open<fOption>();
         ClickLine(f, 1);
         QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
-        EXPECT_EQ(Lines(f->lstMeterOrder), c.lines) << c.platform;
+        EXPECT_EQ(Lines(f->lstMeterOrder), c.lines) << static_cast<int>(c.platform);
         // The remembered selection and the buttons stay as they were.
         EXPECT_EQ(f->SelectedOrderIndex(), 1);
         EXPECT_TRUE(f->cmdUp->isEnabled());
         QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
         Flush();
-        UnloadBar();
+        EXPECT_TRUE(TakeDone());
     }
 }
 
 // After Default shortened the list, the remembered line no longer exists:
 // neither button may reach outside the list.
 TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
-    PlatformId = 2;
+    PlatformId = PlatformFamily::NT;
     QPointer<fOption> f = Open<fOption>();
     ClickLine(f, 3);
     QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
@@ -232,12 +232,12 @@ TEST_F(OptionDialog, MissingSkinFileIsReportedAndItsNameKept) {
 }
 
 TEST_F(OptionDialog, PositionOutsideTheEdgesSelectsNoneAndIsKept) {
-    AppSettings.Position = 7;
+    AppSettings.Position = static_cast<DockEdge>(7);
     QPointer<fOption> f = Open<fOption>();
     for (QRadioButton* b : f->optPos) EXPECT_FALSE(b->isChecked());
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
-    EXPECT_EQ(AppSettings.Position, 7);
+    EXPECT_EQ(AppSettings.Position, static_cast<DockEdge>(7));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
         folder.Write(QStringLiteral("System/RSRC32.DLL"), "MZ");
         fake->SystemDirectory = File(QStringLiteral("System"));
         fake->ResourceLibraryPath = File(QStringLiteral("System/RSRC32.DLL"));
-        PlatformId = 1;
+        PlatformId = PlatformFamily::Windows9x;
         AppSettings.MeterOrder = QStringLiteral("リソース メモリー");
         Write(kFile, QStringLiteral("[System]\nEnabled=True\nGraphColor=1\nForeColor=2\nAlert=5\nTitle=Sys\n"
                                     "[User]\nEnabled=False\nGraphColor=3\nForeColor=4\nAlert=7\nTitle=Usr\n"
@@ -71,7 +71,7 @@ TEST_F(ResourceDialog, OkStoresTheThreeGaugesAndKeepsTheAlerts) {
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(f.isNull());
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_TRUE(TakeDone());
     EXPECT_EQ(Key("User", "Enabled"), "True");
     EXPECT_EQ(Key("GDI", "Enabled"), "False");
     EXPECT_EQ(Key("System", "ForeColor"), QString::number(0x00777777));

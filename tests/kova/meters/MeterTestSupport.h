@@ -11,6 +11,7 @@
 #include "common/mSkinFile.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
 
 // Readable failure output for Qt strings.
@@ -19,14 +20,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStr
 
 class MeterTest : public ::testing::Test {
 protected:
-    MeterTest() : savedPlatformId_(PlatformId), savedSkin_(SkinSettings) {
-        PlatformId = 2;
+    MeterTest() {
+        PlatformId = PlatformFamily::NT;
         SkinSettings = SkinSettingsRecord{};
         SkinSettings.TitleForeColor = 0x00C0FFEE;
-    }
-    ~MeterTest() override {
-        PlatformId = savedPlatformId_;
-        SkinSettings = savedSkin_;
     }
 
     // The lines of a file in the program folder, without line ends.
@@ -39,11 +36,9 @@ protected:
     }
     void Write(const QString& name, const QString& text) const { folder.Write(name, text.toUtf8()); }
 
+    ScopedRestore<PlatformFamily> platformId_{PlatformId};
+    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
     TempFolder folder;
     ScopedFakePlatform fake;
     RecordingUi ui;
-
-private:
-    int32_t savedPlatformId_;
-    SkinSettingsRecord savedSkin_;
 };

@@ -1,16 +1,17 @@
 #include "kova/meters/Meter.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <map>
 #include <memory>
 
-#include "kova/core/mMeter.h"
 #include "kova/meters/cCPU.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
 #include "kova/meters/cResource.h"
+#include "kova/meters/mMeter.h"
 #include "tests/kova/meters/MeterTestSupport.h"
 
 namespace {
@@ -46,6 +47,8 @@ protected:
     std::map<int32_t, std::unique_ptr<GaugeBox>> boxes;
 };
 
+// The one table of kinds: names, order, the platforms that show each kind,
+// and the class each name makes.
 TEST_F(TickTest, KindNamesMakeTheirClasses) {
     const std::unique_ptr<Meter> resource(CreateMeter(QStringLiteral("リソース")));
     const std::unique_ptr<Meter> memory(CreateMeter(QStringLiteral("メモリー")));
@@ -58,6 +61,31 @@ TEST_F(TickTest, KindNamesMakeTheirClasses) {
     EXPECT_EQ(CreateMeter(QStringLiteral("cpu")), nullptr);
     EXPECT_EQ(CreateMeter(QStringLiteral("メモリ")), nullptr);
     EXPECT_EQ(CreateMeter(QString()), nullptr);
+
+    EXPECT_EQ(memory->Kind(), MeterKind::Memory);
+    EXPECT_EQ(memory->Name(), QStringLiteral("メモリー"));
+    EXPECT_EQ(resource->Name(), QStringLiteral("リソース"));
+    EXPECT_EQ(cpu->Name(), QStringLiteral("CPU"));
+    EXPECT_EQ(drive->Name(), QStringLiteral("ドライブ"));
+    EXPECT_EQ(DefaultMeterOrder(PlatformFamily::Windows9x), QStringLiteral("リソース メモリー CPU ドライブ"));
+    EXPECT_EQ(DefaultMeterOrder(PlatformFamily::Win32s), QStringLiteral("リソース メモリー CPU ドライブ"));
+    EXPECT_EQ(DefaultMeterOrder(PlatformFamily::NT), QStringLiteral("メモリー CPU ドライブ"));
+    EXPECT_EQ(DefaultMeterOrder(PlatformFamily::CE), QString());
+}
+
+// A click on the meter's menu item comes out as a request for its settings;
+// once the meter lets go of the item, clicks no longer reach it.
+TEST_F(TickTest, TheMenuItemClickAsksForTheSettings) {
+    QAction item(nullptr);
+    cMemory memory;
+    int requests = 0;
+    QObject::connect(&memory, &Meter::settingsRequested, &memory, [&] { ++requests; });
+    memory.SetMenuItem(&item);
+    item.trigger();
+    EXPECT_EQ(requests, 1);
+    memory.SetMenuItem(nullptr);
+    item.trigger();
+    EXPECT_EQ(requests, 1);
 }
 
 TEST_F(TickTest, ATickDrawsEveryEnabledGaugeIntoItsBox) {
@@ -107,24 +135,30 @@ TEST_F(TickTest, TheBarTimerDrivesTheTicks) {
     EXPECT_TRUE(Blank(*boxes[1]));
 }
 
+// An interval of 0 or below means "never": a tick that comes anyway (the
+// timer was started by someone else, or with 0 it would spin a core) samples
+// nothing and stops the timer.
 TEST_F(TickTest, AnIntervalOfZeroOrBelowNeverTicks) {
-    for (const char* interval : {"0", "-5"}) {
-        Write(QStringLiteral("CPU.ini"), QStringLiteral("[Main]\nInterval=") + QLatin1String(interval) + '\n');
+    struct Case {
+        const char* stored;
+        int timerInterval;
+    } cases[] = {{"0", 0}, {"-5", 1000}, {"1000", 0}};
+    for (const Case& c : cases) {
+        Write(QStringLiteral("CPU.ini"), QStringLiteral("[Main]\nInterval=") + QLatin1String(c.stored) + '\n');
         MakeBoxes(1);
         cCPU cpu;
-        ASSERT_EQ(cpu.Interval(), QByteArray(interval).toInt());
+        ASSERT_EQ(cpu.Interval(), QByteArray(c.stored).toInt());
         cpu.SetIndex(0, 1);
         cpu.SetGaugeLookup(Lookup());
         fake->CpuSamples = {CpuTimes{true, kSecond, kSecond, 1}};
         QTimer timer;
         cpu.SetTimer(&timer);
-        timer.setInterval(cpu.Interval());
+        timer.setInterval(c.timerInterval);
         timer.start();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        if (cpu.Interval() == 0) {
-            EXPECT_FALSE(timer.isActive()) << "a zero-interval timer is stopped, not left spinning";
-        }
-        EXPECT_EQ(fake->CpuSamples.size(), 1u) << "nothing sampled at " << interval;
+        ASSERT_TRUE(timer.isActive());
+        cpu.Tick();
+        EXPECT_FALSE(timer.isActive()) << c.stored;
+        EXPECT_EQ(fake->CpuSamples.size(), 1u) << "nothing sampled at " << c.stored;
         EXPECT_TRUE(Blank(*boxes[1]));
     }
 }

@@ -67,7 +67,7 @@ TEST_F(CpuTest, AClockThatDidNotMoveReadsZeroAndTheNextReadingWorks) {
 
 TEST_F(CpuTest, Windows9xStatisticIsStartedReadUncheckedAndStopped) {
     fake->PlayWindows9x();
-    PlatformId = 1;
+    PlatformId = PlatformFamily::Windows9x;
     fake->DynData[QStringLiteral("PerfStats\\StatData|KERNEL\\CPUUsage")] = 150;
     {
         cCPU cpu;
@@ -80,7 +80,7 @@ TEST_F(CpuTest, Windows9xStatisticIsStartedReadUncheckedAndStopped) {
 }
 
 TEST_F(CpuTest, OtherPlatformCodesShowZeroButStillRunTheStatistic) {
-    PlatformId = 0;
+    PlatformId = PlatformFamily::Win32s;
     fake->DynData[QStringLiteral("PerfStats\\StatData|KERNEL\\CPUUsage")] = 40;
     fake->CpuSamples = {Sample(1, 1, 1), Sample(2, 2, 1)};
     {
@@ -91,7 +91,7 @@ TEST_F(CpuTest, OtherPlatformCodesShowZeroButStillRunTheStatistic) {
               (QStringList{QStringLiteral("PerfStats\\StartStat"), QStringLiteral("PerfStats\\StopStat")}));
     EXPECT_EQ(fake->CpuSamples.size(), 2u);
 
-    PlatformId = 2;
+    PlatformId = PlatformFamily::NT;
     fake->DynDataReads.clear();
     { cCPU cpu; }
     EXPECT_TRUE(fake->DynDataReads.isEmpty());

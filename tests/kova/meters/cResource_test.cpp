@@ -13,7 +13,7 @@ protected:
         fake->SystemDirectory = folder.File(QStringLiteral("system"));
         folder.Write(QStringLiteral("system/RSRC32.DLL"), "MZ");
         fake->PlayWindows9x();
-        PlatformId = 1;
+        PlatformId = PlatformFamily::Windows9x;
     }
 };
 

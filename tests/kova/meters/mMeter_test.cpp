@@ -1,4 +1,4 @@
-#include "kova/core/mMeter.h"
+#include "kova/meters/mMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/Twips.h"
 #include "common/mSkinFile.h"
+#include "tests/support/ScopedRestore.h"
 
 namespace {
 
@@ -23,13 +25,9 @@ constexpr int kSide = 98;               // 1470 twips at 15 twips per pixel: rad
 
 class PieGaugeTest : public ::testing::Test {
 protected:
-    PieGaugeTest() : savedSkin_(SkinSettings), savedLayout_(LayoutMetrics) {
+    PieGaugeTest() {
         SkinSettings.BackColor = 0;
         LayoutMetrics.GaugeFontSize = 9;
-    }
-    ~PieGaugeTest() override {
-        SkinSettings = savedSkin_;
-        LayoutMetrics = savedLayout_;
     }
 
     QImage Draw(int32_t used, const QString& title = QString(), int32_t graph = 0) {
@@ -68,8 +66,8 @@ protected:
     }
 
 private:
-    SkinSettingsRecord savedSkin_;
-    LayoutMetricsRecord savedLayout_;
+    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
+    ScopedRestore<LayoutMetricsRecord> layout_{LayoutMetrics};
 };
 
 struct SectorCase {
@@ -129,9 +127,8 @@ TEST_F(PieGaugeTest, TheFontSizeComesFromTheLayout) {
 }
 
 TEST(GaugeBoxTest, TwipsFollowTheScreen) {
-    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
-    EXPECT_EQ(ScreenTwipsPerPixel(), static_cast<int32_t>(1440.0 / dpi));
     GaugeBox box;
+    EXPECT_EQ(box.TwipsPerPixel(), ScreenTwipsPerPixel());
     box.resize(49, 33);
     EXPECT_EQ(box.ScaleWidth(), 49 * box.TwipsPerPixel());
     EXPECT_EQ(box.ScaleHeight(), 33 * box.TwipsPerPixel());
@@ -140,8 +137,8 @@ TEST(GaugeBoxTest, TwipsFollowTheScreen) {
 }
 
 TEST(GaugeBoxTest, DrawsTheSamePictureIntoItsImage) {
-    const SkinSettingsRecord savedSkin = SkinSettings;
-    const LayoutMetricsRecord savedLayout = LayoutMetrics;
+    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
+    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
     SkinSettings.BackColor = 0x00402010;
     LayoutMetrics.GaugeFontSize = 9;
     GaugeBox box;
@@ -153,15 +150,13 @@ TEST(GaugeBoxTest, DrawsTheSamePictureIntoItsImage) {
     EXPECT_EQ(box.Image().convertToFormat(QImage::Format_RGB32), expected);
     box.Clear();
     EXPECT_EQ(box.Image().pixel(24, 24), qRgb(0x10, 0x20, 0x40));
-    SkinSettings = savedSkin;
-    LayoutMetrics = savedLayout;
 }
 
 // Ticks at 100 ms mostly find the same figures; the box then keeps its picture.
 // Any change of what is shown, or a cleared box, paints afresh.
 TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
-    const SkinSettingsRecord savedSkin = SkinSettings;
-    const LayoutMetricsRecord savedLayout = LayoutMetrics;
+    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
+    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
     SkinSettings.BackColor = 0;
     LayoutMetrics.GaugeFontSize = 9;
     GaugeBox box;
@@ -187,8 +182,6 @@ TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
     box.Clear();
     DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), 100);
     EXPECT_EQ(box.Image().pixel(24, 40), kGraph) << "a cleared box is painted again";
-    SkinSettings = savedSkin;
-    LayoutMetrics = savedLayout;
 }
 
 TEST(GaugeBoxTest, ARightPressAsksForTheMenu) {

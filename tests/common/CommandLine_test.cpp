@@ -1,4 +1,4 @@
-#include "platform/linux/CommandLine.h"
+#include "common/CommandLine.h"
 
 #include <gtest/gtest.h>
 

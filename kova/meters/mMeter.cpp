@@ -1,34 +1,20 @@
-#include "kova/core/mMeter.h"
+#include "kova/meters/mMeter.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <cmath>
 #include <numbers>
 
 #include "common/Colours.h"
+#include "common/Twips.h"
+#include "common/mFunction.h"
 #include "common/mSkinFile.h"
 
 LayoutMetricsRecord LayoutMetrics;
 
 namespace {
-
-// Nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double x) {
-    const double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-    return r;
-}
-
-// Image resolution matching twipsPerPixel, so point sizes land on the same pixels
-// as on the screen.
-void MatchResolution(QImage& image, int32_t twipsPerPixel) {
-    const int dotsPerMeter = qRound(1440.0 / twipsPerPixel / 0.0254);
-    if (image.dotsPerMeterX() != dotsPerMeter) image.setDotsPerMeterX(dotsPerMeter);
-    if (image.dotsPerMeterY() != dotsPerMeter) image.setDotsPerMeterY(dotsPerMeter);
-}
 
 // One filled pie of the drawing surface's circle: angles in radians counted
 // counter-clockwise from 3 o'clock, running counter-clockwise from start to end;
@@ -96,18 +82,10 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
 
 }  // namespace
 
-int32_t ScreenTwipsPerPixel() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    if (dpi < 1.0) return 15;
-    const auto tpp = static_cast<int32_t>(1440.0 / dpi);
-    return tpp > 0 ? tpp : 1;
-}
-
 GaugeBox::GaugeBox(QWidget* parent) : QWidget(parent), twipsPerPixel_(ScreenTwipsPerPixel()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     image_ = QImage(1, 1, QImage::Format_RGB32);
-    MatchResolution(image_, twipsPerPixel_);
+    MatchTwipsResolution(image_, twipsPerPixel_);
     Clear();
 }
 
@@ -127,7 +105,7 @@ void GaugeBox::Clear() {
     // A hidden widget gets its resize event only when shown; follow its size here.
     if (image_.size() != size() && width() > 0 && height() > 0) {
         image_ = QImage(size(), QImage::Format_RGB32);
-        MatchResolution(image_, twipsPerPixel_);
+        MatchTwipsResolution(image_, twipsPerPixel_);
     }
     image_.fill(ToQColor(backColor_));
     drawn_.reset();
@@ -152,7 +130,7 @@ void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t 
                   int32_t used) {
     if (!box) return;
     const GaugeBox::Drawing now{foreColor, graphColor, graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
-                                title, box->size()};
+                                title,     box->size()};
     if (box->LastDrawing() == now) return;
     box->Clear();
     if (graph == 0) PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used);
@@ -163,7 +141,7 @@ void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t 
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,
                   const QString& title, int32_t used) {
     if (twipsPerPixel <= 0) twipsPerPixel = 15;
-    MatchResolution(image, twipsPerPixel);
+    MatchTwipsResolution(image, twipsPerPixel);
     image.fill(ToQColor(SkinSettings.BackColor));
     if (graph != 0) return;
     PaintGauge(image, twipsPerPixel, QGuiApplication::font(), foreColor, graphColor, title, used);

@@ -22,9 +22,6 @@ struct LayoutMetricsRecord {
 
 extern LayoutMetricsRecord LayoutMetrics;
 
-// The screen's twips per pixel as a whole number: 1440 / logical DPI, 15 at 96 DPI.
-int32_t ScreenTwipsPerPixel();
-
 // One gauge picture box. Drawing goes into a persistent image whose coordinate
 // system is twips; a paint only blits the image.
 class GaugeBox : public QWidget {

@@ -1,4 +1,4 @@
-#include "platform/linux/CommandLine.h"
+#include "common/CommandLine.h"
 
 namespace {
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }

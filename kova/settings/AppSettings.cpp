@@ -1,0 +1,66 @@
+#include "kova/settings/AppSettings.h"
+
+#include "common/ProgramFolder.h"
+#include "common/mFunction.h"
+#include "common/mIniFile.h"
+#include "kova/meters/MeterKinds.h"
+
+AppSettingsRecord AppSettings;
+QString IniPath;
+
+namespace {
+
+const QString SecMain = QStringLiteral("Main");
+const QString SecSkin = QStringLiteral("Skin");
+const QString SecMeter = QStringLiteral("Meter");
+const QString SecMenu = QStringLiteral("Menu");
+
+// The "Menu" keys in the order they are read and written.
+const QString DesktopMenuKeys[5] = {QStringLiteral("Cascade"), QStringLiteral("Horizon"), QStringLiteral("Vertical"),
+                                    QStringLiteral("Minimized"), QStringLiteral("Undo")};
+const QString CloseMenuKeys[3] = {QStringLiteral("LogOff"), QStringLiteral("Reboot"), QStringLiteral("PowerOff")};
+
+}  // namespace
+
+bool IsDockEdge(DockEdge edge) {
+    switch (edge) {
+        case DockEdge::Top:
+        case DockEdge::Bottom:
+        case DockEdge::Left:
+        case DockEdge::Right:
+            return true;
+    }
+    return false;
+}
+
+bool IsVertical(DockEdge edge) { return edge == DockEdge::Left || edge == DockEdge::Right; }
+
+void LoadMainSettings(const QString& programFolder) {
+    AppSettings.Position = static_cast<DockEdge>(
+        ReadIniLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(DockEdge::Right), IniPath));
+    AppSettings.TopMost = ReadIniBool(SecMain, QStringLiteral("TopMost"), true, IniPath);
+
+    AppSettings.SkinFolder =
+        ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(programFolder, QStringLiteral("Skin")), IniPath);
+    AppSettings.SkinName = ReadIniString(SecSkin, QStringLiteral("FileName"), QStringLiteral("Default"), IniPath);
+
+    AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), DefaultMeterOrder(PlatformId), IniPath);
+
+    AppSettings.ShowDesktopMenu = ReadIniBool(SecMenu, QStringLiteral("Desktop"), true, IniPath);
+    for (int i = 0; i < 5; ++i)
+        AppSettings.DesktopMenuItems[i] = ReadIniBool(SecMenu, DesktopMenuKeys[i], true, IniPath);
+    AppSettings.ShowCloseMenu = ReadIniBool(SecMenu, QStringLiteral("Close"), true, IniPath);
+    for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = ReadIniBool(SecMenu, CloseMenuKeys[i], true, IniPath);
+}
+
+void SaveMainSettings() {
+    WriteIniLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(AppSettings.Position), IniPath);
+    WriteIniBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost, IniPath);
+    WriteIniString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder, IniPath);
+    WriteIniString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName, IniPath);
+    WriteIniString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder, IniPath);
+    WriteIniBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu, IniPath);
+    for (int i = 0; i < 5; ++i) WriteIniBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i], IniPath);
+    WriteIniBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu, IniPath);
+    for (int i = 0; i < 3; ++i) WriteIniBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i], IniPath);
+}
