@@ -42,6 +42,8 @@ void LoadBar() {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     gUnloaded.removeAll(QPointer<fMain>());
     gBar = new fMain;
+    QObject::connect(gBar, &fMain::settingsRequested, QCoreApplication::instance(), &OpenSettingsDialog);
+    QObject::connect(gBar, &fMain::quitRequested, QCoreApplication::instance(), &QuitKova);
     gBar->Form_Load();
 }
 

@@ -12,6 +12,10 @@ void LoadBar();
 // files), removes the gauges and gives the work area back. No-op when unloaded.
 void UnloadBar();
 fMain* Bar();  // nullptr while unloaded
+// Deletes the windows of bars already unloaded. Their deletion otherwise waits
+// for the event loop (a handler of the old bar may still be running); tests and
+// the end of the program call this where none can be.
+void DeleteUnloadedBars();
 
 // From a menu click: unload the bar, then show the dialog once the click
 // handler has returned (the clicked meter stays valid until then).

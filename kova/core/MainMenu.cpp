@@ -11,7 +11,6 @@
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
-#include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
 #include "platform/Platform.h"
 
@@ -225,7 +224,7 @@ void MainMenu::Popup(const QPoint& globalPos) {
     if (d_->main) d_->main->popup(globalPos);
 }
 
-void MainMenu::mnuOption_Click() { OpenSettingsDialog(SettingsDialog::Option); }
+void MainMenu::mnuOption_Click() { emit optionsRequested(); }
 
 void MainMenu::mnuVestamo_Click() {
     if (Ui().MessageBox(QStringLiteral("ベスタモを起動する前にKOVAを終了します。よろしいですか？"),
@@ -237,7 +236,7 @@ void MainMenu::mnuVestamo_Click() {
         ShowMessage(QStringLiteral("ベスタモがないので起動できません。"));
         return;
     }
-    QuitKova();
+    emit quitRequested();
 }
 
 void MainMenu::mnuManual_Click() {
@@ -276,7 +275,7 @@ void MainMenu::mnuClose_Click(int index) {
         return;
     }
     SaveMainSettings();
-    QuitKova();
+    emit quitRequested();
 }
 
 void MainMenu::mnuCommand_Click(int index) {
@@ -291,4 +290,4 @@ void MainMenu::mnuCommand_Click(int index) {
         ShowMessage(entry.File + QStringLiteral("を実行できませんでした。"));
 }
 
-void MainMenu::mnuQuit_Click() { QuitKova(); }
+void MainMenu::mnuQuit_Click() { emit quitRequested(); }

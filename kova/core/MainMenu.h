@@ -64,6 +64,12 @@ public:
     void mnuCommand_Click(int index);
     void mnuQuit_Click();
 
+signals:
+    // The options dialog was chosen.
+    void optionsRequested();
+    // KOVA is to end: quit, the skin editor started, or the session is ending.
+    void quitRequested();
+
 private:
     struct Items;
     Items* d_;

@@ -13,11 +13,9 @@
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
-#include "kova/core/BarControl.h"
 #include "kova/core/MainMenu.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
-#include "kova/dialogs/Dialogs.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 
@@ -114,6 +112,8 @@ void fMain::Form_Load() {
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
+    connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(SettingsDialog::Option); });
+    connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
     menu_->mnuResource()->setEnabled(HasResourceMeter(PlatformId));
     // One slot for each kind this platform shows.
     meters_.assign(static_cast<size_t>(DefaultMeterOrderNames(PlatformId).size()), nullptr);
@@ -278,10 +278,8 @@ void fMain::CreateMeters() {
         meter->SetMenuItem(menu_->MeterItem(kind->Kind));
         meter->SetTimer(timer);
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
-        // The click handler belongs to the meter, which the bar is about to
-        // release: OpenSettingsDialog waits until the handler has returned.
         const SettingsDialog dialog = DialogFor(kind->Kind);
-        connect(meter, &Meter::settingsRequested, this, [dialog] { OpenSettingsDialog(dialog); });
+        connect(meter, &Meter::settingsRequested, this, [this, dialog] { emit settingsRequested(dialog); });
         // The timers are enabled from the start, so the interval alone decides
         // whether one ticks; 0 or below never does (it would spin a core).
         const int32_t interval = meter->Interval();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kova/dialogs/Dialogs.h"
 #include "kova/meters/MeterKinds.h"
 #include "platform/Platform.h"
 
@@ -59,6 +60,13 @@ public:
 
     NativeWindow Handle();
 
+signals:
+    // A settings dialog was chosen from the menu. The bar must go before the
+    // dialog shows, but only once the click's handler has returned.
+    void settingsRequested(SettingsDialog which);
+    // KOVA is to end.
+    void quitRequested();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -86,8 +94,3 @@ private:
     std::vector<GaugeBox*> gauges_;  // picMeter(n) is gauges_[n - 1]
     std::vector<QRect> gaugeTwips_;
 };
-
-// Deletes the windows of bars already unloaded. Their deletion otherwise waits
-// for the event loop (a handler of the old bar may still be running); tests and
-// the end of the program call this where none can be.
-void DeleteUnloadedBars();

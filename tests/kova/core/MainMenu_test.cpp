@@ -17,9 +17,7 @@
 
 #include "common/ProgramFolder.h"
 #include "common/mFunction.h"
-#include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
-#include "kova/dialogs/fOption.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/ScopedRestore.h"
@@ -61,11 +59,10 @@ protected:
         ManualPath = PathJoin(home.Path(), QStringLiteral("ReadMe.txt"));
         HistoryPath = PathJoin(home.Path(), QStringLiteral("update.txt"));
         menu = std::make_unique<MainMenu>(&bar);
+        QObject::connect(menu.get(), &MainMenu::quitRequested, menu.get(), [this] { ++quits; });
+        QObject::connect(menu.get(), &MainMenu::optionsRequested, menu.get(), [this] { ++optionRequests; });
     }
-    void TearDown() override {
-        menu.reset();
-        UnloadBar();
-    }
+    void TearDown() override { menu.reset(); }
 
     // A program file the launcher can find.
     QString MakeProgram(const QString& name) {
@@ -84,6 +81,8 @@ protected:
     TempFolder home;
     QWidget bar;
     std::unique_ptr<MainMenu> menu;
+    int quits = 0;
+    int optionRequests = 0;
 
 private:
     ScopedRestore<AppSettingsRecord> settings_{AppSettings};
@@ -377,27 +376,24 @@ TEST_F(MainMenuTest, AsksBeforeStartingTheSkinEditor) {
 
     // Agreed, but the editor cannot be started (absent, or refused): the bar stays.
     ui.Messages.clear();
-    LoadBar();
-    ASSERT_NE(Bar(), nullptr);
     fake->StartProgramResult = false;
     ui.Answers = {MsgAnswer::Ok};
     menu->mnuVestamo_Click();
     EXPECT_EQ(ui.Texts(), (QStringList{question, QStringLiteral("ベスタモがないので起動できません。")}));
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(MainMenuTest, StartsTheSkinEditorBesideTheProgramAndQuits) {
+    // The build puts the test programs beside kova and vestamo.
     const QString vestamo = PathJoin(ExecutableFolder(), QStringLiteral("vestamo"));
-    if (!QFileInfo::exists(vestamo)) GTEST_SKIP() << "vestamo is not built beside " << ExecutableFolder().toStdString();
-    LoadBar();
-    ASSERT_NE(Bar(), nullptr);
+    ASSERT_TRUE(QFileInfo::exists(vestamo)) << "vestamo is not built beside " << ExecutableFolder().toStdString();
     ui.Answers = {MsgAnswer::Ok};
     menu->mnuVestamo_Click();
     ASSERT_EQ(fake->ProgramsStarted.size(), 1);
     EXPECT_EQ(fake->ProgramsStarted[0].first, vestamo);
     EXPECT_TRUE(fake->ProgramsStarted[0].second.isEmpty());
     EXPECT_EQ(ui.Messages.size(), 1);
-    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(MainMenuTest, HandsEachDesktopCommandToThePlatform) {
@@ -424,8 +420,6 @@ const ExitCase kExitCases[] = {
 TEST_F(MainMenuTest, AFailedSessionExitKeepsTheBarAndWritesNothing) {
     for (const ExitCase& c : kExitCases) {
         SCOPED_TRACE(c.index);
-        LoadBar();
-        ASSERT_NE(Bar(), nullptr);
         home.Write(QStringLiteral("KOVA.ini"), "[Main]\r\nPosition=2\r\n; kept as it is\r\n");
         AppSettings.Position = DockEdge::Top;
         fake->SessionRequests.clear();
@@ -437,8 +431,7 @@ TEST_F(MainMenuTest, AFailedSessionExitKeepsTheBarAndWritesNothing) {
         EXPECT_EQ(fake->SessionRequests, QList<SessionExit>{c.kind});
         EXPECT_EQ(ui.Texts(), QStringList{QString::fromUtf8(c.failure)});
         EXPECT_EQ(home.Read(QStringLiteral("KOVA.ini")), QByteArray("[Main]\r\nPosition=2\r\n; kept as it is\r\n"));
-        EXPECT_NE(Bar(), nullptr);
-        UnloadBar();
+        EXPECT_EQ(quits, 0);
     }
 }
 
@@ -446,8 +439,7 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
     for (const ExitCase& c : kExitCases) {
         SCOPED_TRACE(c.index);
         QFile::remove(home.File(QStringLiteral("KOVA.ini")));
-        LoadBar();
-        ASSERT_NE(Bar(), nullptr);
+        quits = 0;
         AppSettings.Position = DockEdge::Bottom;
         AppSettings.ShowCloseMenu = false;
         fake->SessionRequests.clear();
@@ -458,7 +450,7 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
 
         EXPECT_EQ(fake->SessionRequests, QList<SessionExit>{c.kind});
         EXPECT_TRUE(ui.Messages.isEmpty());
-        EXPECT_EQ(Bar(), nullptr);
+        EXPECT_EQ(quits, 1);
         const QByteArray ini = home.Read(QStringLiteral("KOVA.ini"));
         EXPECT_TRUE(ini.contains("Position=1")) << ini.toStdString();
         EXPECT_TRUE(ini.contains("Close=False")) << ini.toStdString();
@@ -466,32 +458,15 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
     }
 }
 
-fOption* ShownOptionsDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<fOption*>(w); form && form->isVisible()) return form;
-    return nullptr;
-}
-
-TEST_F(MainMenuTest, TheSettingsItemShowsTheOptionsDialogInPlaceOfTheBar) {
-    LoadBar();
-    ASSERT_NE(Bar(), nullptr);
+TEST_F(MainMenuTest, TheSettingsItemAsksForTheOptionsDialog) {
     menu->mnuOption_Click();
-    fOption* dialog = nullptr;
-    for (QDeadlineTimer deadline(10000); !dialog && !deadline.hasExpired();) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        dialog = ShownOptionsDialog();
-    }
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(Bar(), nullptr);
-    dialog->cmdCancel_Click();
-    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(optionRequests, 1);
+    EXPECT_EQ(quits, 0);
 }
 
-TEST_F(MainMenuTest, QuitEndsTheBar) {
-    LoadBar();
-    ASSERT_NE(Bar(), nullptr);
+TEST_F(MainMenuTest, QuitAsksToEnd) {
     menu->mnuQuit_Click();
-    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_EQ(quits, 1);
     EXPECT_TRUE(fake->SessionRequests.isEmpty());
 }
 

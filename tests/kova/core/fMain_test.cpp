@@ -28,6 +28,7 @@
 #include "kova/core/MainMenu.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
+#include "kova/dialogs/fOption.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
@@ -664,6 +665,38 @@ TEST_F(BarTest, AMeterMenuClickUnloadsOnlyAfterItsHandlerAndOpensTheDialog) {
         }
     EXPECT_EQ(dialogs, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The options item of the bar's own menu: the bar goes, the options dialog
+// shows in its place, and its Cancel brings the bar back.
+TEST_F(BarTest, TheSettingsItemShowsTheOptionsDialogInPlaceOfTheBar) {
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    bar->Menu()->mnuOption_Click();
+    fOption* dialog = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<fOption*>(w); form && form->isVisible()) dialog = form;
+        return dialog != nullptr;
+    }));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Bar(), nullptr);
+    dialog->cmdCancel_Click();
+    EXPECT_NE(Bar(), nullptr);
+}
+
+// Quit from the bar's own menu ends the bar; so does a session exit that went through.
+TEST_F(BarTest, TheMenusQuitAndSessionExitEndTheBar) {
+    Load();
+    ASSERT_NE(Bar(), nullptr);
+    Bar()->Menu()->mnuQuit_Click();
+    EXPECT_EQ(Bar(), nullptr);
+    Load();
+    ASSERT_NE(Bar(), nullptr);
+    fake->SessionAnswer = SessionResult{true, {}};
+    Bar()->Menu()->mnuClose_Click(1);
+    EXPECT_EQ(Bar(), nullptr);
+    EXPECT_EQ(fake->SessionRequests, QList<SessionExit>{SessionExit::Reboot});
 }
 
 // Runs the program's main loop until something ends it; 1 when the deadline did.
