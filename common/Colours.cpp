@@ -9,15 +9,24 @@ namespace {
 QColor SystemColour(uint32_t index) {
     const QPalette p = QGuiApplication::palette();
     switch (index) {
-        case 5: return p.color(QPalette::Base);            // window background
-        case 8: return p.color(QPalette::Text);            // window text
-        case 15: return p.color(QPalette::Button);         // button face
-        case 16: return p.color(QPalette::Dark);           // button shadow
-        case 18: return p.color(QPalette::ButtonText);     // button text
-        case 20: return p.color(QPalette::Light);          // button highlight
-        case 13: return p.color(QPalette::Highlight);
-        case 14: return p.color(QPalette::HighlightedText);
-        default: return p.color(QPalette::Window);
+        case 5:
+            return p.color(QPalette::Base);  // window background
+        case 8:
+            return p.color(QPalette::Text);  // window text
+        case 15:
+            return p.color(QPalette::Button);  // button face
+        case 16:
+            return p.color(QPalette::Dark);  // button shadow
+        case 18:
+            return p.color(QPalette::ButtonText);  // button text
+        case 20:
+            return p.color(QPalette::Light);  // button highlight
+        case 13:
+            return p.color(QPalette::Highlight);
+        case 14:
+            return p.color(QPalette::HighlightedText);
+        default:
+            return p.color(QPalette::Window);
     }
 }
 

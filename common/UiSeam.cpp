@@ -15,14 +15,26 @@ public:
         box.setWindowTitle(title.isEmpty() ? AppTitle() : title);
         box.setText(text);
         switch (icon) {
-            case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-            case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-            case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-            case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-            case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+            case MsgIcon::None:
+                box.setIcon(QMessageBox::NoIcon);
+                break;
+            case MsgIcon::Information:
+                box.setIcon(QMessageBox::Information);
+                break;
+            case MsgIcon::Question:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MsgIcon::Exclamation:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MsgIcon::Critical:
+                box.setIcon(QMessageBox::Critical);
+                break;
         }
         switch (buttons) {
-            case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+            case MsgButtons::Ok:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
             case MsgButtons::OkCancel:
                 box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
                 box.setDefaultButton(QMessageBox::Ok);
@@ -33,12 +45,19 @@ public:
                 break;
         }
         switch (box.exec()) {
-            case QMessageBox::Ok: return MsgAnswer::Ok;
-            case QMessageBox::Cancel: return MsgAnswer::Cancel;
-            case QMessageBox::Yes: return MsgAnswer::Yes;
-            case QMessageBox::No: return MsgAnswer::No;
+            case QMessageBox::Ok:
+                return MsgAnswer::Ok;
+            case QMessageBox::Cancel:
+                return MsgAnswer::Cancel;
+            case QMessageBox::Yes:
+                return MsgAnswer::Yes;
+            case QMessageBox::No:
+                return MsgAnswer::No;
             // Escape or the close box.
-            default: return buttons == MsgButtons::Ok ? MsgAnswer::Ok : buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+            default:
+                return buttons == MsgButtons::Ok      ? MsgAnswer::Ok
+                       : buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                                      : MsgAnswer::Cancel;
         }
     }
 

@@ -1,7 +1,8 @@
 // Test entry: a QApplication on the offscreen platform (widget tests need one)
 // and the Japanese font the programs use.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -82,7 +82,9 @@ protected:
         LoadBar();
         fMain* bar = Bar();
         EXPECT_NE(bar, nullptr);
-        if (bar) EXPECT_EQ(bar->TwipsPerPixel(), 15) << "the tables below assume 96 DPI";
+        if (bar) {
+            EXPECT_EQ(bar->TwipsPerPixel(), 15) << "the tables below assume 96 DPI";
+        }
         return bar;
     }
 
