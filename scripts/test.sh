@@ -8,7 +8,7 @@ scripts/install-deps.sh
 
 BUILD=build/test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DKOVA_TESTS=ON -DKOVA_BENCH=ON -DKOVA_SANITIZE=ON -DKOVA_WERROR=ON -DCMAKE_CXX_FLAGS="-O0 -g1" >/dev/null
+  -DKOVA_TESTS=ON -DKOVA_BENCH=ON -DKOVA_SANITIZE=ON -DKOVA_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
 cmake --build "$BUILD" -j "$(nproc)"
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"

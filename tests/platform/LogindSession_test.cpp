@@ -21,17 +21,6 @@ namespace {
 
 constexpr int kDeadlineMs = 60000;
 
-// A Python that has dbusmock; empty when none has.
-QString PythonWithDbusMock() {
-    for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess probe;
-        probe.start(python, {"-c", "import dbusmock"});
-        if (probe.waitForFinished(kDeadlineMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
 void Stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
     process.terminate();
@@ -41,42 +30,25 @@ void Stop(QProcess& process) {
     }
 }
 
+// One private bus and one mock logind serve the whole suite; each test starts
+// from the template's fresh state. The test setup installs python3-dbusmock
+// and dbus-daemon: a missing one fails every test of the suite.
 class LogindTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        const QString python = PythonWithDbusMock();
-        if (python.isEmpty()) GTEST_SKIP() << "python3-dbusmock is not installed";
-
-        bus_.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
-        if (!bus_.waitForStarted(kDeadlineMs)) GTEST_SKIP() << "dbus-daemon cannot be started";
-        QDeadlineTimer deadline(kDeadlineMs);
-        while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired())
-            bus_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(bus_.readLine().trimmed());
-        if (address_.isEmpty()) GTEST_SKIP() << "the private bus gave no address";
-        systemBus_ = std::make_unique<ScopedEnv>("DBUS_SYSTEM_BUS_ADDRESS", address_.toUtf8());
-
-        log_ = dir_.filePath("logind.log");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
-        mock_.setProcessEnvironment(env);
-        mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock_.start(python, {"-m", "dbusmock", "--system", "--template", "logind", "-l", log_});
-        ASSERT_TRUE(mock_.waitForStarted(kDeadlineMs));
-
-        watch_ = QDBusConnection::connectToBus(address_, "kova-test-logind-watch");
-        ASSERT_TRUE(watch_.isConnected()) << qPrintable(watch_.lastError().message());
-        while (!watch_.interface()->isServiceRegistered("org.freedesktop.login1") &&
-               mock_.state() == QProcess::Running && !deadline.hasExpired())
-            QThread::msleep(20);
-        ASSERT_TRUE(watch_.interface()->isServiceRegistered("org.freedesktop.login1")) << "the mock logind never came";
+    static void SetUpTestSuite() {
+        s_ = new Shared;
+        s_->error = s_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete s_;
+        s_ = nullptr;
     }
 
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus("kova-test-logind-watch");
-        Stop(mock_);
-        Stop(bus_);
+    void SetUp() override {
+        ASSERT_TRUE(s_ && s_->error.isEmpty()) << qPrintable(s_ ? s_->error : QStringLiteral("no suite set-up"));
+        Mock("Reset", {});
+        QFile f(s_->log);
+        logStart_ = f.open(QIODevice::ReadOnly) ? f.size() : 0;
     }
 
     // Calls a method of dbusmock's control interface on the logind object.
@@ -84,7 +56,7 @@ protected:
         QDBusMessage msg = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
                                                           "org.freedesktop.DBus.Mock", method);
         msg.setArguments(args);
-        const QDBusMessage reply = watch_.call(msg, QDBus::Block, kDeadlineMs);
+        const QDBusMessage reply = s_->watch.call(msg, QDBus::Block, kDeadlineMs);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
     }
     // Makes a Manager method refuse, as logind or polkit would.
@@ -93,11 +65,11 @@ protected:
                            "raise dbus.exceptions.DBusException('Access denied', "
                            "name='org.freedesktop.DBus.Error.AccessDenied')"});
     }
-    // The calls the mock has logged, without their time stamps.
+    // The calls the mock has logged in this test, without their time stamps.
     QStringList Calls() const {
-        QFile f(log_);
+        QFile f(s_->log);
         QStringList calls;
-        if (!f.open(QIODevice::ReadOnly)) return calls;
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(logStart_)) return calls;
         for (const QByteArray& line : f.readAll().split('\n'))
             if (!line.isEmpty()) calls << QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
         return calls;
@@ -112,13 +84,54 @@ protected:
         return requests;
     }
 
-    QTemporaryDir dir_;
-    QProcess bus_;
-    QProcess mock_;
-    QString address_;
-    QString log_;
-    QDBusConnection watch_{QString()};
-    std::unique_ptr<ScopedEnv> systemBus_;
+    struct Shared {
+        QTemporaryDir dir;
+        QProcess bus;
+        QProcess mock;
+        QString address;
+        QString log;
+        QDBusConnection watch{QString()};
+        std::unique_ptr<ScopedEnv> systemBus;
+        QString error;
+
+        // Empty when the bus and the mock are up; else what went wrong.
+        QString Start() {
+            if (!dir.isValid()) return QStringLiteral("no temporary folder");
+            bus.start("dbus-daemon", {"--session", "--print-address", "--nofork"});
+            if (!bus.waitForStarted(kDeadlineMs)) return QStringLiteral("dbus-daemon cannot be started");
+            QDeadlineTimer deadline(kDeadlineMs);
+            while (!bus.canReadLine() && bus.state() == QProcess::Running && !deadline.hasExpired())
+                bus.waitForReadyRead(100);
+            address = QString::fromUtf8(bus.readLine().trimmed());
+            if (address.isEmpty()) return QStringLiteral("the private bus gave no address");
+            systemBus = std::make_unique<ScopedEnv>("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+
+            // Debian's python3-dbusmock belongs to the system's Python.
+            log = dir.filePath("logind.log");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+            mock.setProcessEnvironment(env);
+            mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            mock.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind", "-l", log});
+            if (!mock.waitForStarted(kDeadlineMs)) return QStringLiteral("/usr/bin/python3 cannot be started");
+
+            watch = QDBusConnection::connectToBus(address, "kova-test-logind-watch");
+            if (!watch.isConnected()) return watch.lastError().message();
+            while (!watch.interface()->isServiceRegistered("org.freedesktop.login1") &&
+                   mock.state() == QProcess::Running && !deadline.hasExpired())
+                QThread::msleep(20);
+            if (!watch.interface()->isServiceRegistered("org.freedesktop.login1"))
+                return QStringLiteral("the mock logind never came (is python3-dbusmock installed?)");
+            return {};
+        }
+        ~Shared() {
+            QDBusConnection::disconnectFromBus("kova-test-logind-watch");
+            Stop(mock);
+            Stop(bus);
+        }
+    };
+    static inline Shared* s_ = nullptr;
+    qint64 logStart_ = 0;
 };
 
 TEST_F(LogindTest, LogOffEndsTheSessionOfTheEnvironment) {
