@@ -1,7 +1,7 @@
 #include "tests/support/RecordingUi.h"
 
-RecordingUi::RecordingUi() { SetUi(this); }
-RecordingUi::~RecordingUi() { SetUi(nullptr); }
+RecordingUi::RecordingUi() : previous_(&Ui()) { SetUi(this); }
+RecordingUi::~RecordingUi() { SetUi(previous_); }
 
 MsgAnswer RecordingUi::MessageBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) {
     Messages << RecordedMessage{text, buttons, icon, title.isEmpty() ? AppTitle() : title};

@@ -32,4 +32,7 @@ public:
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial) override;
     std::optional<uint32_t> ChooseColor(QWidget* owner, uint32_t colour) override;
     QStringList Texts() const;
+
+private:
+    UiSeam* previous_;
 };

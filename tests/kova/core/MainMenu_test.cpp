@@ -20,7 +20,7 @@
 #include "kova/core/mKova.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/ScopedRestore.h"
+#include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -85,11 +85,7 @@ protected:
     int optionRequests = 0;
 
 private:
-    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
-    ScopedRestore<PlatformFamily> platformId_{PlatformId};
-    ScopedRestore<QString> iniPath_{IniPath};
-    ScopedRestore<QString> manualPath_{ManualPath};
-    ScopedRestore<QString> historyPath_{HistoryPath};
+    ScopedKovaRecords records_;
 };
 
 TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {

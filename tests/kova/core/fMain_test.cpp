@@ -33,7 +33,7 @@
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/ScopedRestore.h"
+#include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -110,14 +110,7 @@ protected:
     TempFolder home;
 
 private:
-    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
-    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
-    ScopedRestore<LayoutMetricsRecord> metrics_{LayoutMetrics};
-    ScopedRestore<QString> iniPath_{IniPath};
-    ScopedRestore<QString> manualPath_{ManualPath};
-    ScopedRestore<QString> historyPath_{HistoryPath};
-    ScopedRestore<PlatformFamily> platformId_{PlatformId};
-    ScopedRestore<QString> versionName_{WindowsVersionName};
+    ScopedKovaRecords records_;
 };
 
 // --- placement and gauge layout ------------------------------------------------

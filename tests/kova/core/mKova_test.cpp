@@ -10,7 +10,7 @@
 #include "kova/meters/MeterKinds.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/ScopedRestore.h"
+#include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -24,13 +24,7 @@ protected:
         fake->WorkArea = PixelRect{0, 24, 1920, 1080};
         fake->Version = VersionInfo{6 + LinuxKernelMajorOffset, 1, 0, 2};
     }
-    ScopedRestore<AppSettingsRecord> settings_{AppSettings};
-    ScopedRestore<SkinSettingsRecord> skin_{SkinSettings};
-    ScopedRestore<QString> iniPath_{IniPath};
-    ScopedRestore<QString> manualPath_{ManualPath};
-    ScopedRestore<QString> historyPath_{HistoryPath};
-    ScopedRestore<PlatformFamily> platformId_{PlatformId};
-    ScopedRestore<QString> versionName_{WindowsVersionName};
+    ScopedKovaRecords records_;
     ScopedFakePlatform fake;
     RecordingUi ui;
     TempFolder home;
