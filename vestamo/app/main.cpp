@@ -1,3 +1,34 @@
+#include <iostream>
+
+#include "common/ProgramFolder.h"
+#include "common/StartOptions.h"
+#include "common/mSkinFile.h"
 #include "vestamo/fVestamo.h"
 
-int main(int argc, char** argv) { return VestamoMain(argc, argv); }
+namespace {
+
+ProgramAbout About() {
+    return {"Vestamo " + SkinVersionText().toStdString(),
+            "Usage: vestamo [--help] [--version]\n"
+            "\n"
+            "Vestamo is the skin editor of KOVA, the sidebar PC meter: it lists the skins\n"
+            "of the program folder, edits one (size, mode, translucency, title band, frame\n"
+            "and colours), saves it and can start KOVA with it.\n"
+            "\n"
+            "It uses KOVA's program folder: $KOVA_HOME when set, else the folder of this\n"
+            "program when it is writable, else ~/.config/kova.\n"
+            "\n"
+            "Options:\n"
+            "  --help     show this help and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "See vestamo(1).\n"};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const std::optional<int> code = HandleStartOptions(argc, argv, About(), std::cout)) return *code;
+    PrepareProgramFolder();
+    return VestamoMain(argc, argv);
+}
