@@ -40,13 +40,16 @@ QString ShippedPath(const QString& executableFolder, const QString& name) {
     return QString();
 }
 
+// Every start brings in whatever shipped skin or document the folder lacks (a
+// folder made by hand, a new skin from an upgrade), never touching a file that
+// is there: a stat per shipped file.
 void Seed(const QString& folder, const QString& executableFolder) {
     const QString skins = ShippedPath(executableFolder, QStringLiteral("Skin"));
     if (!skins.isEmpty()) {
         const QString target = folder + QStringLiteral("/Skin");
-        QDir().mkpath(target);
         const QStringList names =
             QDir(skins).entryList({QStringLiteral("*.kvs")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        if (!names.isEmpty()) QDir().mkpath(target);
         for (const QString& name : names)
             CopyIfMissing(skins + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
     }
@@ -56,28 +59,38 @@ void Seed(const QString& folder, const QString& executableFolder) {
     }
 }
 
-// Creates the folder, and seeds it, when it does not exist yet.
-QString Prepared(const QString& folder, const QString& executableFolder) {
-    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder)) Seed(folder, executableFolder);
+QString Created(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
     return folder;
+}
+
+ProgramFolderEnvironment CurrentEnvironment() {
+    return {qEnvironmentVariable("KOVA_HOME"), ExecutableFolder(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+            qEnvironmentVariable("HOME")};
 }
 
 }  // namespace
 
 QString ResolveProgramFolder(const ProgramFolderEnvironment& env) {
-    if (!env.KovaHome.isEmpty()) return Prepared(Clean(env.KovaHome), env.ExecutableFolder);
+    if (!env.KovaHome.isEmpty()) return Created(Clean(env.KovaHome));
     if (Writable(env.ExecutableFolder) && !IsInstalledLayout(env.ExecutableFolder)) return Clean(env.ExecutableFolder);
     // A relative $XDG_CONFIG_HOME is invalid and ignored.
     QString config = env.ConfigHome;
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = (env.Home.isEmpty() ? QDir::homePath() : env.Home) + QStringLiteral("/.config");
-    return Prepared(Clean(config + QStringLiteral("/kova")), env.ExecutableFolder);
+    return Created(Clean(config + QStringLiteral("/kova")));
 }
 
-QString ProgramFolder() {
-    return ResolveProgramFolder({qEnvironmentVariable("KOVA_HOME"), ExecutableFolder(),
-                                 qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME")});
+QString PrepareProgramFolder(const ProgramFolderEnvironment& env) {
+    const QString folder = ResolveProgramFolder(env);
+    // A portable copy's own folder holds the shipped files already.
+    if (folder != Clean(env.ExecutableFolder) && QFileInfo(folder).isDir()) Seed(folder, env.ExecutableFolder);
+    return folder;
 }
+
+QString ProgramFolder() { return ResolveProgramFolder(CurrentEnvironment()); }
+
+QString PrepareProgramFolder() { return PrepareProgramFolder(CurrentEnvironment()); }
 
 QString ExecutableFolder() {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();

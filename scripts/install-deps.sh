@@ -14,6 +14,8 @@ PACKAGES=(
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
+  # install rules (the icon) and their tests (desktop entries); the Debian package
+  librsvg2-bin desktop-file-utils man-db dpkg-dev lintian
 )
 
 missing=()

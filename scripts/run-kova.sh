@@ -40,9 +40,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 export KOVA_HOME="${KOVA_HOME:-$PWD/build/kova-home}"
-mkdir -p "$KOVA_HOME"
-[ -d "$KOVA_HOME/Skin" ] || cp -r "$BIN/Skin" "$KOVA_HOME/"
-cp -n "$BIN"/*.txt "$KOVA_HOME/" 2>/dev/null || true
+# KOVA brings the shipped skins and documents into it by itself.
 "$BIN/kova" &
 KOVA_PID=$!
 # The bar is up once its window is mapped; its gauges turn a second later.

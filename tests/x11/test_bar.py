@@ -164,8 +164,9 @@ class FilesTest(BarTestCase):
                 home = self.home("files-%s" % sig.name)
                 kova, bar = self.start(home)
                 d.wait_for(lambda: d.work_area() == EDGES[3][1], message="the bar docked on the right")
-                # Nothing but the captured work area is written before the bar unloads.
-                self.assertEqual(sorted(os.listdir(home)), ["KOVA.ini"])
+                # Nothing but the captured work area is written before the bar unloads
+                # (beside the shipped skins and documents that every start brings in).
+                self.assertEqual(sorted(os.listdir(home)), ["KOVA.ini", "ReadMe.txt", "Skin", "update.txt"])
                 self.quit(kova, sig)
                 d.wait_for(lambda: d.work_area() == (0, 0, W, H), message="the whole screen as work area again")
 

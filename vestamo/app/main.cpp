@@ -1,14 +1,37 @@
-// Vestamo's entry: the application, the real platform, then the window until it closes.
+// Vestamo's entry: its own options, the program folder, the application, the
+// real platform, then the window until it closes.
 #include <QApplication>
+#include <iostream>
 #include <memory>
 
 #include "common/JapaneseFont.h"
+#include "common/ProgramFolder.h"
+#include "common/StartOptions.h"
 #include "common/UiSeam.h"
 #include "common/mIniFile.h"
+#include "common/mSkinFile.h"
 #include "platform/Platform.h"
 #include "vestamo/fVestamo.h"
 
 namespace {
+
+ProgramAbout About() {
+    return {"Vestamo " + SkinVersionText().toStdString(),
+            "Usage: vestamo [--help] [--version]\n"
+            "\n"
+            "Vestamo is the skin editor of KOVA, the sidebar PC meter: it lists the skins\n"
+            "of the program folder, edits one (size, mode, translucency, title band, frame\n"
+            "and colours), saves it and can start KOVA with it.\n"
+            "\n"
+            "It uses KOVA's program folder: $KOVA_HOME when set, else the folder of this\n"
+            "program when it is writable, else ~/.config/kova.\n"
+            "\n"
+            "Options:\n"
+            "  --help     show this help and exit\n"
+            "  --version  show the version and exit\n"
+            "\n"
+            "See vestamo(1).\n"};
+}
 
 int VestamoMain(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,4 +53,8 @@ int VestamoMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return VestamoMain(argc, argv); }
+int main(int argc, char** argv) {
+    if (const std::optional<int> code = HandleStartOptions(argc, argv, About(), std::cout)) return *code;
+    PrepareProgramFolder();
+    return VestamoMain(argc, argv);
+}
