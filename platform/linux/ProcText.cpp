@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/linux/TextScan.h"
 
@@ -52,27 +53,21 @@ std::optional<uint64_t> MemInfoBytes(QByteArrayView meminfo, const char* key) {
 
 MemoryStatus ParseMemoryStatus(QByteArrayView meminfo) {
     std::optional<uint64_t> total, available, free, buffers, cached, swapTotal, swapFree, committed;
-    const auto take = [](std::optional<uint64_t>& slot, QByteArrayView value) {
-        if (slot) return;  // the first line of a key counts
-        if (const auto count = LeadingNumber(value)) slot = KiB(*count);
-    };
+    const struct {
+        std::string_view key;
+        std::optional<uint64_t>* slot;
+    } wanted[] = {{"MemTotal", &total},    {"MemFree", &free},          {"MemAvailable", &available},
+                  {"Buffers", &buffers},   {"Cached", &cached},         {"SwapTotal", &swapTotal},
+                  {"SwapFree", &swapFree}, {"Committed_AS", &committed}};
     ForEachKeyedLine(meminfo, [&](QByteArrayView key, QByteArrayView value) {
-        if (key == "MemTotal")
-            take(total, value);
-        else if (key == "MemAvailable")
-            take(available, value);
-        else if (key == "MemFree")
-            take(free, value);
-        else if (key == "Buffers")
-            take(buffers, value);
-        else if (key == "Cached")
-            take(cached, value);
-        else if (key == "SwapTotal")
-            take(swapTotal, value);
-        else if (key == "SwapFree")
-            take(swapFree, value);
-        else if (key == "Committed_AS")
-            take(committed, value);
+        for (const auto& w : wanted) {
+            if (size_t(key.size()) != w.key.size() || std::memcmp(key.data(), w.key.data(), w.key.size()) != 0)
+                continue;
+            // The first line of a key counts.
+            if (!*w.slot)
+                if (const auto count = LeadingNumber(value)) *w.slot = KiB(*count);
+            break;
+        }
         // Committed_AS comes after the others; the rest of the file is not needed.
         return !(total && available && swapTotal && swapFree && committed);
     });
