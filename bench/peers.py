@@ -410,10 +410,11 @@ def report(results, programs, intervals, title):
             continue
         peers = [(TITLES[p], total(p, interval)) for p in programs if p not in ("kova", "floor")]
         peers = [(p, t) for p, t in peers if t is not None]
-        parts = ["%s %.2f" % (p, kova / t) for p, t in peers if t > 0]
-        verdict = "below every peer" if peers and all(kova < t for _, t in peers) else "NOT below every peer"
-        line = "%s: KOVA own + X %.0f ms/min, %s (KOVA / peer: %s)" % (interval_text(interval), kova, verdict,
-                                                                        ", ".join(parts) or "no peers")
+        line = "%s: KOVA own + X %.0f ms/min" % (interval_text(interval), kova)
+        if peers:
+            verdict = "below every peer" if all(kova < t for _, t in peers) else "NOT below every peer"
+            parts = ["%s %.2f" % (p, kova / t) for p, t in peers if t > 0]
+            line += ", %s (KOVA / peer: %s)" % (verdict, ", ".join(parts))
         floor = total("floor", interval)
         if floor:
             line += "; %.1f x the floor (%s 1.5 x)" % (kova / floor, "within" if kova <= 1.5 * floor else "beyond")

@@ -225,17 +225,16 @@ std::optional<MountEntry> LinuxPlatform::MountAt(const QString& root) const {
 int LinuxPlatform::StatFileSystem(const char* path, struct statvfs& out) { return statvfs(path, &out); }
 
 void LinuxPlatform::RefreshMounts() {
-    const bool opened = mountinfo_.Descriptor() >= 0;
-    if (opened && mountsGeneration_ != 0 && mountsSignalled_) {
-        // The kernel raises POLLPRI on its mount table once per change.
+    if (mountsCurrent_ && mountsSignalled_) {
+        // The kernel raises POLLPRI on an open mount table once per change.
         pollfd p{mountinfo_.Descriptor(), POLLPRI, 0};
         if (poll(&p, 1, 0) == 0 || !(p.revents & (POLLPRI | POLLERR))) return;
     }
-    if (opened) {
-        struct statfs fs {};
-        mountsSignalled_ = fstatfs(mountinfo_.Descriptor(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
-    }
+    const int fd = mountinfo_.Descriptor();
+    struct statfs fs {};
+    mountsSignalled_ = fd >= 0 && fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
     mounts_ = mountinfo_.ReadAll();
+    mountsCurrent_ = mountinfo_.IsOpen();  // a failed read closed it: read again next time
     ++mountsGeneration_;
 }
 

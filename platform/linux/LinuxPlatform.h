@@ -81,7 +81,8 @@ private:
     ProcFile stat_;
     ProcFile mountinfo_;
     bool mountsSignalled_ = false;  // the kernel flags changes of this mount table (poll)
-    QByteArray mounts_;             // its text when last read
+    bool mountsCurrent_ = false;    // mounts_ was read through the descriptor now open
+    QByteArray mounts_;             // the mount table's text when last read
     uint64_t mountsGeneration_ = 0;
     QHash<QString, DrivePath> drivePaths_;
     InstanceLocks locks_;

@@ -22,6 +22,7 @@ public:
     QByteArray ReadAll();
     // The descriptor, opened on first use; -1 when the file cannot be opened.
     int Descriptor();
+    bool IsOpen() const { return fd_ >= 0; }
     void Close();
 
 private:
