@@ -2,6 +2,8 @@
 // (three memory, the CPU and one drive: sampling plus drawing) and one sample
 // of each source, on this machine's real platform and on the fake one.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
@@ -110,24 +112,50 @@ void BM_DrawPieGauge(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPieGauge)->Unit(benchmark::kMicrosecond);
 
+// One reading of the memory status: what each memory gauge asks for at every tick.
 void BM_SampleMemory(benchmark::State& state) {
     Platform& p = RealPlatform();
     for (auto _ : state) benchmark::DoNotOptimize(p.GetMemoryStatus());
 }
 BENCHMARK(BM_SampleMemory)->Unit(benchmark::kMicrosecond);
 
-void BM_SampleCpuTimes(benchmark::State& state) {
+// What the kernel alone costs for that reading: /proc/meminfo kept open and
+// read with one pread, nothing parsed. The floor under BM_SampleMemory.
+void BM_ReadMeminfoOnly(benchmark::State& state) {
+    const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) state.SkipWithError("no /proc/meminfo");
+    char buffer[16384];
+    for (auto _ : state) benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, 0));
+    if (fd >= 0) close(fd);
+}
+BENCHMARK(BM_ReadMeminfoOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleCpu(benchmark::State& state) {
     Platform& p = RealPlatform();
     for (auto _ : state) benchmark::DoNotOptimize(p.GetCpuTimes());
 }
-BENCHMARK(BM_SampleCpuTimes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleCpu)->Unit(benchmark::kMicrosecond);
 
-void BM_SampleDiskFreeSpace(benchmark::State& state) {
+// The root file system: one statvfs.
+void BM_SampleDrive(benchmark::State& state) {
     Platform& p = RealPlatform();
     const QString root = QStringLiteral("/");
     for (auto _ : state) benchmark::DoNotOptimize(p.GetDiskFreeSpace(root));
 }
-BENCHMARK(BM_SampleDiskFreeSpace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleDrive)->Unit(benchmark::kMicrosecond);
+
+// Any other drive is first checked to be still mounted: another fixed drive of
+// this machine, or /proc where there is none.
+void BM_SampleDriveMounted(benchmark::State& state) {
+    Platform& p = RealPlatform();
+    QString root = QStringLiteral("/proc");
+    for (const LogicalDrive& d : p.GetLogicalDrives())
+        if (d.Root != QLatin1String("/") && d.Kind == DriveKind::Fixed) root = d.Root;
+    state.SetLabel(root.toStdString());
+    if (!p.GetDiskFreeSpace(root).Ok) state.SkipWithError("no free space for the drive");
+    for (auto _ : state) benchmark::DoNotOptimize(p.GetDiskFreeSpace(root));
+}
+BENCHMARK(BM_SampleDriveMounted)->Unit(benchmark::kMicrosecond);
 
 void BM_SampleResources(benchmark::State& state) {
     Platform& p = RealPlatform();

@@ -1,26 +1,35 @@
 #!/usr/bin/env python3
-"""What a meter costs the machine: KOVA side by side with conky, gkrellm and polybar.
+"""What a meter costs the machine: KOVA side by side with polybar, GKrellM and conky, and the floor.
 
 Each program runs alone on a fresh virtual desktop (Xvfb + openbox + a session
-message bus), set to show
-the same figures (memory, swap, processor, the root file system) at the same
-interval, 1 s and 100 ms. For each run the script reports:
+message bus), set to show the same figures (memory, swap, processor, the root
+file system) at the same interval, 1 s and 100 ms. The floor is a bare C loop
+(bench/floor.c) that reads what KOVA's gauges need at the same interval (one
+pread of /proc/meminfo and of /proc/stat from files kept open, one statvfs per
+drive) and draws nothing: no program can show those figures for less.
 
-  - the processor time the program itself used, in ms per minute;
+So that the gauges move as they do on a working machine, a small load runs
+during every measurement, the same for every program: a process that is busy
+for 0.1 or 0.3 s in every 0.7 s and holds 1 % of the memory every other
+cycle (--gauges still measures without it). For each run the script reports:
+
+  - the processor time the program itself used, in ms per minute (schedstat);
   - the processor time the X server used meanwhile (it does the drawing a
-    client asks for), in ms per minute, and the sum of both;
+    client asks for), in ms per minute; the floor has no window, so none;
   - the program's resident memory (VmRSS) at the end;
   - the time from start to its window being mapped (viewable).
 
-Every combination runs --repeat times (2 by default), interleaved, and the
-script prints the figures of every run, their means, and KOVA's ratios to each
-peer. The peers are Debian packages; the script installs them when missing.
+Every combination runs --repeat times (2 by default), interleaved; the script
+prints every run, then the means as tables (interval rows, program columns)
+and how KOVA stands against the peers and the floor. The peers are Debian
+packages; bench/install-peers.sh installs what is missing (the script runs it
+when something is).
 
     bench/peers.py                       # the kova of build/release (scripts/run-kova.sh builds it)
-    bench/peers.py --kova build/bench/bin/kova --duration 20 --repeat 1
+    bench/peers.py --kova build/rel/bin/kova --duration 20 --repeat 1 --gauges both
 
 Build KOVA without sanitizers for figures (a sanitized program is several
-times slower and larger).
+times slower and larger), and measure on a machine with nothing else running.
 """
 
 import argparse
@@ -36,31 +45,36 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-PACKAGES = {"conky": "conky-std", "gkrellm": "gkrellm", "polybar": "polybar"}
-TOOLS = {"Xvfb": "xvfb", "openbox": "openbox", "xdotool": "xdotool", "dbus-daemon": "dbus"}
-PROGRAMS = ["kova", "conky", "gkrellm", "polybar"]
+# command: Debian package
+NEEDED = {"conky": "conky-std", "gkrellm": "gkrellm", "polybar": "polybar", "Xvfb": "xvfb", "openbox": "openbox",
+          "xdotool": "xdotool", "xprop": "x11-utils", "dbus-daemon": "dbus", "cc": "gcc"}
+PROGRAMS = ["kova", "polybar", "gkrellm", "conky", "floor"]
+TITLES = {"kova": "KOVA", "polybar": "polybar", "gkrellm": "GKrellM", "conky": "conky", "floor": "floor"}
 SCREEN = (1280, 800)
 WARMUP = 3.0  # seconds after the window is mapped before measuring
 
 
 # --- set-up -------------------------------------------------------------------------------
 
-def ensure_packages():
-    missing = sorted({pkg for prog, pkg in {**PACKAGES, **TOOLS}.items() if not shutil.which(prog)})
-    if not missing:
-        return
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    print("installing %s ..." % " ".join(missing), flush=True)
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
-    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing, check=True,
-                   env=env, stdout=subprocess.DEVNULL)
+def missing_commands():
+    return sorted(cmd for cmd in NEEDED if not shutil.which(cmd))
+
+
+def ensure_packages(install):
+    missing = missing_commands()
+    if missing and install:
+        print("missing %s: running bench/install-peers.sh ..." % ", ".join(missing), flush=True)
+        subprocess.run([os.path.join(HERE, "install-peers.sh")], check=False)
+        missing = missing_commands()
+    if missing:
+        sys.exit("missing: %s\n(Debian packages %s; bench/install-peers.sh installs them)"
+                 % (", ".join(missing), " ".join(sorted({NEEDED[c] for c in missing}))))
 
 
 def find_kova(given):
     if given:
         return os.path.abspath(given)
-    for build in ("release", "bench", "bar", "test"):
+    for build in ("release", "rel", "bench", "bar", "test"):
         path = os.path.join(ROOT, "build", build, "bin", "kova")
         if os.access(path, os.X_OK):
             return path
@@ -70,6 +84,46 @@ def find_kova(given):
 def sanitized(binary):
     out = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
     return "libasan" in out
+
+
+def build_floor(tmp):
+    binary = os.path.join(tmp, "floor")
+    subprocess.run(["cc", "-O2", "-o", binary, os.path.join(HERE, "floor.c")], check=True)
+    return binary
+
+
+# --- the load that makes the gauges move --------------------------------------------------
+
+def load_child():
+    """Busy for 0.1 or 0.3 s in every 0.7 s; every other cycle holds 1 % of the memory (at most 256 MiB)."""
+    with open("/proc/meminfo") as f:
+        total = next(int(line.split()[1]) for line in f if line.startswith("MemTotal:")) * 1024
+    size = min(total // 100, 256 << 20)
+    held = None
+    cycle = 0
+    start = time.monotonic()
+    while True:
+        long_cycle = cycle % 2 == 0
+        held = bytearray(size) if long_cycle else None  # bytearray writes every page
+        busy_until = start + (0.3 if long_cycle else 0.1)
+        while time.monotonic() < busy_until:
+            pass
+        start += 0.7
+        time.sleep(max(0.0, start - time.monotonic()))
+        cycle += 1
+
+
+class Load:
+    def __init__(self, on):
+        self.proc = None
+        if on:
+            self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--load-child"],
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
 
 
 # --- what a process costs -----------------------------------------------------------------
@@ -181,9 +235,11 @@ class Desktop:
 
 # --- the programs, set to show the same figures -------------------------------------------
 
-def prepare(name, tmp, interval_ms, kova):
+def prepare(name, tmp, interval_ms, kova, floor=None):
     """(argv, extra environment, window class) of one program, its configuration written under tmp."""
     seconds = interval_ms / 1000.0
+    if name == "floor":
+        return [floor, str(interval_ms), "/"], {}, None
     if name == "kova":
         home = os.path.join(tmp, "kova-home")
         os.makedirs(home, exist_ok=True)
@@ -193,6 +249,8 @@ def prepare(name, tmp, interval_ms, kova):
         for ini in ("Memory.ini", "CPU.ini", "Drive.ini"):
             with open(os.path.join(home, ini), "w") as f:
                 f.write("[Main]\nInterval=%d\n" % interval_ms)
+                if ini == "Drive.ini":
+                    f.write("[/]\n")  # the drives are the file's sections: the root file system, as the peers show
         return [kova], {"KOVA_HOME": home}, "kova"
     if name == "conky":
         conf = os.path.join(tmp, "conky.conf")
@@ -247,27 +305,45 @@ label-mounted = / %percentage_used%%
     raise ValueError(name)
 
 
-def measure(name, interval_ms, duration, kova):
+def stop(proc):
+    if proc and proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+
+
+def measure(name, interval_ms, duration, kova, floor, moving):
     tmp = tempfile.mkdtemp(prefix="kova-peers-")
-    desktop = Desktop(tmp).start()
+    desktop = None
     proc = None
+    load = None
     try:
-        argv, extra, cls = prepare(name, tmp, interval_ms, kova)
-        env = dict(desktop.env, **extra)
+        argv, extra, cls = prepare(name, tmp, interval_ms, kova, floor)
+        env = dict(os.environ, **extra)
+        if cls:
+            desktop = Desktop(tmp).start()
+            env = dict(desktop.env, **extra)
+        load = Load(moving)
         start = time.monotonic()
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
-        while not desktop.visible(cls):
-            if proc.poll() is not None:
-                raise RuntimeError("%s ended at start (%d)" % (name, proc.returncode))
-            if time.monotonic() - start > 60:
-                raise RuntimeError("%s showed no window" % name)
-            time.sleep(0.005)
-        mapped_ms = (time.monotonic() - start) * 1000
+        mapped_ms = None
+        if cls:
+            while not desktop.visible(cls):
+                if proc.poll() is not None:
+                    raise RuntimeError("%s ended at start (%d)" % (name, proc.returncode))
+                if time.monotonic() - start > 60:
+                    raise RuntimeError("%s showed no window" % name)
+                time.sleep(0.005)
+            mapped_ms = (time.monotonic() - start) * 1000
         time.sleep(WARMUP)
-        own0, x0, t0 = cpu_ns(proc.pid), cpu_ns(desktop.xvfb.pid), time.monotonic()
+        x_pid = desktop.xvfb.pid if desktop else None
+        own0, x0, t0 = cpu_ns(proc.pid), cpu_ns(x_pid) if x_pid else 0, time.monotonic()
         time.sleep(duration)
-        own1, x1, t1 = cpu_ns(proc.pid), cpu_ns(desktop.xvfb.pid), time.monotonic()
+        own1, x1, t1 = cpu_ns(proc.pid), cpu_ns(x_pid) if x_pid else 0, time.monotonic()
         if proc.poll() is not None:
             raise RuntimeError("%s ended while measured" % name)
         rss = rss_kib(proc.pid)
@@ -275,71 +351,121 @@ def measure(name, interval_ms, duration, kova):
         return {"own": (own1 - own0) * per_minute, "x": (x1 - x0) * per_minute, "rss": rss / 1024.0,
                 "mapped": mapped_ms}
     finally:
-        if proc and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-        desktop.close()
+        stop(proc)
+        if load:
+            load.stop()
+        if desktop:
+            desktop.close()
         shutil.rmtree(tmp, ignore_errors=True)
 
 
 # --- report -------------------------------------------------------------------------------
 
+def interval_text(ms):
+    return "%g s" % (ms / 1000.0)
+
+
+def report(results, programs, intervals, title):
+    def runs(name, interval):
+        return results.get((name, interval), [])
+
+    def mean(name, interval, key):
+        values = [r[key] for r in runs(name, interval) if r[key] is not None]
+        return statistics.mean(values) if values else None
+
+    def total(name, interval):
+        own, x = mean(name, interval, "own"), mean(name, interval, "x")
+        return None if own is None else own + x
+
+    def table(heading, cell):
+        print("\n" + heading)
+        print("%-10s" % "interval" + "".join("%16s" % TITLES[n] for n in programs))
+        for interval in intervals:
+            print("%-10s" % interval_text(interval) + "".join("%16s" % cell(n, interval) for n in programs))
+
+    def cpu_cell(name, interval):
+        own, x = mean(name, interval, "own"), mean(name, interval, "x")
+        if own is None:
+            return "-"
+        return "%.0f" % own if name == "floor" else "%.0f+%.0f" % (own, x)
+
+    def number_cell(key, digits):
+        def cell(name, interval):
+            value = mean(name, interval, key)
+            return "-" if value is None else "%.*f" % (digits, value)
+        return cell
+
+    n = max((len(v) for v in results.values()), default=0)
+    print("\n=== %s: means of %d run%s ===" % (title, n, "" if n == 1 else "s"))
+    table("processor time, ms per minute: own + X server", cpu_cell)
+    table("resident memory, MiB", number_cell("rss", 1))
+    table("time to a mapped window, ms", number_cell("mapped", 0))
+
+    if "kova" not in programs:
+        return
+    print()
+    for interval in intervals:
+        kova = total("kova", interval)
+        if kova is None:
+            continue
+        peers = [(TITLES[p], total(p, interval)) for p in programs if p not in ("kova", "floor")]
+        peers = [(p, t) for p, t in peers if t is not None]
+        line = "%s: KOVA own + X %.0f ms/min" % (interval_text(interval), kova)
+        if peers:
+            verdict = "below every peer" if all(kova < t for _, t in peers) else "NOT below every peer"
+            parts = ["%s %.2f" % (p, kova / t) for p, t in peers if t > 0]
+            line += ", %s (KOVA / peer: %s)" % (verdict, ", ".join(parts))
+        floor = total("floor", interval)
+        if floor:
+            line += "; %.1f x the floor (%s 1.5 x)" % (kova / floor, "within" if kova <= 1.5 * floor else "beyond")
+        print(line)
+
+
 def main():
+    if sys.argv[1:] == ["--load-child"]:
+        load_child()
+        return
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--kova", help="the kova program to measure (default: build/release/bin/kova)")
-    parser.add_argument("--duration", type=float, default=60.0, help="seconds measured per run (60)")
+    parser.add_argument("--duration", type=float, default=30.0, help="seconds measured per run (30)")
     parser.add_argument("--repeat", type=int, default=2, help="runs of every combination (2)")
     parser.add_argument("--intervals", default="1000,100", help="intervals in ms (1000,100)")
-    parser.add_argument("--programs", default=",".join(PROGRAMS), help="which programs (all four)")
+    parser.add_argument("--programs", default=",".join(PROGRAMS), help="which programs (%s)" % ",".join(PROGRAMS))
+    parser.add_argument("--gauges", choices=("moving", "still", "both"), default="moving",
+                        help="measure with the load that moves the gauges, without it, or both (moving)")
+    parser.add_argument("--no-install", action="store_true", help="only say what is missing, install nothing")
     args = parser.parse_args()
 
-    ensure_packages()
+    ensure_packages(not args.no_install)
     kova = find_kova(args.kova)
     if sanitized(kova):
         print("warning: %s is built with sanitizers; its figures are not representative" % kova)
     programs = [p for p in args.programs.split(",") if p]
+    unknown = [p for p in programs if p not in PROGRAMS]
+    if unknown:
+        sys.exit("unknown program %s: choose from %s" % (", ".join(unknown), ",".join(PROGRAMS)))
     intervals = [int(i) for i in args.intervals.split(",") if i]
-    print("kova: %s\nmeasuring %d s per run, %d runs each, on Xvfb + openbox %dx%d\n"
-          % (kova, args.duration, args.repeat, SCREEN[0], SCREEN[1]), flush=True)
-
-    results = {}
-    for rep in range(args.repeat):
-        for interval in intervals:
-            for name in programs:
-                r = measure(name, interval, args.duration, kova)
-                results.setdefault((name, interval), []).append(r)
-                print("run %d  %-8s %5d ms: own %7.1f + X %7.1f = %7.1f ms/min, RSS %5.1f MiB, mapped %5.0f ms"
-                      % (rep + 1, name, interval, r["own"], r["x"], r["own"] + r["x"], r["rss"], r["mapped"]),
-                      flush=True)
-
-    def mean(name, interval, key):
-        runs = results[(name, interval)]
-        if key == "total":
-            return statistics.mean(r["own"] + r["x"] for r in runs)
-        return statistics.mean(r[key] for r in runs)
-
-    print("\nmeans (CPU in ms per minute, own + X server)")
-    print("%-8s %8s %9s %9s %9s %9s %10s" % ("program", "interval", "own", "X", "total", "RSS MiB", "mapped ms"))
-    for interval in intervals:
-        for name in programs:
-            print("%-8s %6d ms %9.1f %9.1f %9.1f %9.1f %10.0f"
-                  % (name, interval, mean(name, interval, "own"), mean(name, interval, "x"),
-                     mean(name, interval, "total"), mean(name, interval, "rss"), mean(name, interval, "mapped")))
-
-    if "kova" in programs:
-        print("\nkova / peer (below 1: kova costs less)")
-        print("%-8s %8s %12s %12s" % ("peer", "interval", "CPU total", "RSS"))
-        for interval in intervals:
-            for name in programs:
-                if name == "kova":
-                    continue
-                cpu = mean("kova", interval, "total") / max(mean(name, interval, "total"), 1e-9)
-                rss = mean("kova", interval, "rss") / max(mean(name, interval, "rss"), 1e-9)
-                print("%-8s %6d ms %12.2f %12.2f" % (name, interval, cpu, rss))
+    modes = {"moving": [True], "still": [False], "both": [True, False]}[args.gauges]
+    build = tempfile.mkdtemp(prefix="kova-floor-")
+    try:
+        floor = build_floor(build)
+        print("kova: %s\nmeasuring %g s per run, %d runs each, on Xvfb + openbox %dx%d\n"
+              % (kova, args.duration, args.repeat, SCREEN[0], SCREEN[1]), flush=True)
+        results = {mode: {} for mode in modes}
+        for rep in range(args.repeat):
+            for moving in modes:
+                for interval in intervals:
+                    for name in programs:
+                        r = measure(name, interval, args.duration, kova, floor, moving)
+                        results[moving].setdefault((name, interval), []).append(r)
+                        print("run %d %-6s %-8s %5d ms: own %7.1f + X %7.1f = %7.1f ms/min, RSS %5.1f MiB, mapped %s"
+                              % (rep + 1, "moving" if moving else "still", name, interval, r["own"], r["x"],
+                                 r["own"] + r["x"], r["rss"], "-" if r["mapped"] is None else "%.0f ms" % r["mapped"]),
+                              flush=True)
+    finally:
+        shutil.rmtree(build, ignore_errors=True)
+    for moving in modes:
+        report(results[moving], programs, intervals, "gauges moving" if moving else "gauges still")
 
 
 if __name__ == "__main__":

@@ -33,10 +33,10 @@ struct MemoryStatus {
     bool Ok = false;
     uint64_t TotalPhys = 0;
     uint64_t AvailPhys = 0;
-    uint64_t TotalPageFile = 0;
+    uint64_t TotalPageFile = 0;  // swap
     uint64_t AvailPageFile = 0;
-    uint64_t TotalVirtual = 0;
-    uint64_t AvailVirtual = 0;
+    uint64_t TotalVirtual = 0;  // the commit limit: memory plus swap
+    uint64_t AvailVirtual = 0;  // what is left of it after the commit charge
 };
 
 // One sample of the NT-family processor statistic: accumulated idle time of all
@@ -67,7 +67,7 @@ struct LogicalDrive {
 struct DiskSpace {
     bool Ok = false;
     uint64_t FreeBytesAvailable = 0;  // free for the calling user
-    uint64_t TotalBytes = 0;
+    uint64_t TotalBytes = 0;          // the size for the calling user: without blocks reserved for others
     uint64_t TotalFreeBytes = 0;
 };
 

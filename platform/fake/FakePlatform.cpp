@@ -1,7 +1,9 @@
 #include "platform/fake/FakePlatform.h"
 
 FakePlatform::FakePlatform() {
-    Memory = MemoryStatus{true, 8ull << 30, 4ull << 30, 2ull << 30, 2ull << 30, 128ull << 40, 127ull << 40};
+    // 8 GiB of memory, half of it free, 2 GiB of swap unused, 6 GiB committed
+    // against the commit limit of 10 GiB.
+    Memory = MemoryStatus{true, 8ull << 30, 4ull << 30, 2ull << 30, 2ull << 30, 10ull << 30, 4ull << 30};
     CpuTimesDefault = CpuTimes{false, 0, 0, 2};
     Drives = {LogicalDrive{QStringLiteral("/"), DriveKind::Fixed}};
     Space[QStringLiteral("/")] = DiskSpace{true, 20ull << 30, 100ull << 30, 25ull << 30};

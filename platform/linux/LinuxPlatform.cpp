@@ -1,7 +1,9 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -62,12 +65,33 @@ bool IsProgramFile(const QFileInfo& info) {
            head.startsWith("#!");
 }
 
+uint64_t SaturatingProduct(uint64_t a, uint64_t b) { return b && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
+
+// Free space as the calling user sees it: the blocks reserved for other users
+// (root's share on ext4) count neither as free nor as part of the size, as df
+// shows them.
+DiskSpace SpaceFrom(const struct statvfs& st) {
+    const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    const uint64_t reserved = st.f_bfree > st.f_bavail ? uint64_t(st.f_bfree - st.f_bavail) : 0;
+    const uint64_t blocks = std::max<uint64_t>(st.f_blocks > reserved ? st.f_blocks - reserved : 0, st.f_bavail);
+    DiskSpace space;
+    space.Ok = true;
+    space.FreeBytesAvailable = SaturatingProduct(st.f_bavail, unit);
+    space.TotalBytes = SaturatingProduct(blocks, unit);
+    space.TotalFreeBytes = SaturatingProduct(st.f_bfree, unit);
+    return space;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateSystemPlatform() { return std::make_unique<LinuxPlatform>(); }
 
 LinuxPlatform::LinuxPlatform(const QString& root)
-    : root_(QDir::cleanPath(root.isEmpty() ? QStringLiteral("/") : root)) {}
+    : root_(QDir::cleanPath(root.isEmpty() ? QStringLiteral("/") : root)),
+      ticksPerSecond_(std::max(sysconf(_SC_CLK_TCK), 1L)),
+      meminfo_(QFile::encodeName(Under(QStringLiteral("/proc/meminfo")))),
+      stat_(QFile::encodeName(Under(QStringLiteral("/proc/stat")))),
+      mountinfo_(QFile::encodeName(Under(QStringLiteral("/proc/self/mountinfo")))) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 
@@ -91,23 +115,6 @@ QByteArray LinuxPlatform::ReadFile(const QString& path) const {
     }
     close(fd);
     return all;
-}
-
-uint64_t LinuxPlatform::AddressSpaceLimit() {
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return uint64_t(limit.rlim_cur);
-#if defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__)
-        // 47-bit user space on x86-64; 48-bit on arm64, riscv64 and ppc64 with 4-level tables.
-#if defined(__x86_64__)
-    return uint64_t(1) << 47;
-#else
-    return uint64_t(1) << 48;
-#endif
-#elif UINTPTR_MAX == 0xFFFFFFFFu
-    return uint64_t(3) << 30;  // the usual 3 GiB user split of 32-bit kernels
-#else
-    return uint64_t(1) << 47;
-#endif
 }
 
 VersionInfo LinuxPlatform::GetVersion() {
@@ -150,14 +157,10 @@ SystemInfo LinuxPlatform::GetSystemInfo() {
 
 QString LinuxPlatform::GetSystemDirectory() { return QStringLiteral("/usr/lib"); }
 
-MemoryStatus LinuxPlatform::GetMemoryStatus() {
-    const uint64_t mapped =
-        StatmSizeBytes(ReadFile(QStringLiteral("/proc/self/statm")), uint64_t(sysconf(_SC_PAGESIZE)));
-    return ParseMemoryStatus(ReadFile(QStringLiteral("/proc/meminfo")), mapped, AddressSpaceLimit());
-}
+MemoryStatus LinuxPlatform::GetMemoryStatus() { return ParseMemoryStatus(meminfo_.Read(buffer_)); }
 
 CpuTimes LinuxPlatform::GetCpuTimes() {
-    CpuTimes t = ParseProcStat(ReadFile(QStringLiteral("/proc/stat")), sysconf(_SC_CLK_TCK));
+    CpuTimes t = ParseProcStat(stat_.Read(buffer_), ticksPerSecond_);
     if (!t.Ok) return t;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -219,22 +222,45 @@ std::optional<MountEntry> LinuxPlatform::MountAt(const QString& root) const {
     return std::nullopt;
 }
 
+int LinuxPlatform::StatFileSystem(const char* path, struct statvfs& out) { return statvfs(path, &out); }
+
+void LinuxPlatform::RefreshMounts() {
+    if (mountsCurrent_ && mountsSignalled_) {
+        // The kernel raises POLLPRI on an open mount table once per change.
+        pollfd p{mountinfo_.Descriptor(), POLLPRI, 0};
+        if (poll(&p, 1, 0) == 0 || !(p.revents & (POLLPRI | POLLERR))) return;
+    }
+    const int fd = mountinfo_.Descriptor();
+    struct statfs fs {};
+    mountsSignalled_ = fd >= 0 && fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    mounts_ = mountinfo_.ReadAll();
+    mountsCurrent_ = mountinfo_.IsOpen();  // a failed read closed it: read again next time
+    ++mountsGeneration_;
+}
+
 DiskSpace LinuxPlatform::GetDiskFreeSpace(const QString& root) {
-    DiskSpace space;
+    if (root.isEmpty()) return {};
+    auto it = drivePaths_.find(root);
+    if (it == drivePaths_.end()) {
+        if (drivePaths_.size() >= 64) drivePaths_.clear();  // only a handful of drives are ever asked for
+        DrivePath drive;
+        drive.Path = QFile::encodeName(Under(root));
+        drive.MountPoint = QDir::cleanPath(root);
+        it = drivePaths_.insert(root, drive);
+    }
     // A drive that is no longer mounted must not report the space of whatever
     // file system now holds its empty mount point.
-    if (root.isEmpty()) return space;
-    const QString wanted = QDir::cleanPath(root);
-    if (wanted != QLatin1String("/") && !HasMountPoint(ReadFile(QStringLiteral("/proc/self/mountinfo")), wanted))
-        return space;
+    if (it->MountPoint != QLatin1String("/")) {
+        RefreshMounts();
+        if (it->Generation != mountsGeneration_) {
+            it->Mounted = HasMountPoint(mounts_, it->MountPoint);
+            it->Generation = mountsGeneration_;
+        }
+        if (!it->Mounted) return {};
+    }
     struct statvfs st {};
-    if (statvfs(QFile::encodeName(Under(root)).constData(), &st) != 0) return space;
-    const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
-    space.Ok = true;
-    space.FreeBytesAvailable = uint64_t(st.f_bavail) * unit;
-    space.TotalBytes = uint64_t(st.f_blocks) * unit;
-    space.TotalFreeBytes = uint64_t(st.f_bfree) * unit;
-    return space;
+    if (StatFileSystem(it->Path.constData(), st) != 0) return {};
+    return SpaceFrom(st);
 }
 
 VolumeInfo LinuxPlatform::GetVolumeInformation(const QString& root) {

@@ -3,11 +3,16 @@
 // under a root folder ("/" on a running system; tests point it at a small tree
 // of fixture files), the desktop through X11Desktop, the session through logind.
 
+#include <sys/statvfs.h>
+
+#include <QHash>
 #include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/linux/InstanceLock.h"
 #include "platform/linux/Mounts.h"
+#include "platform/linux/ProcFile.h"
 
 class X11Desktop;
 
@@ -15,10 +20,6 @@ class LinuxPlatform : public Platform {
 public:
     explicit LinuxPlatform(const QString& root = QStringLiteral("/"));
     ~LinuxPlatform() override;
-
-    // The size of the address space this process may use: its RLIMIT_AS, or
-    // when unlimited the user address space of the architecture.
-    static uint64_t AddressSpaceLimit();
 
     VersionInfo GetVersion() override;
     SystemInfo GetSystemInfo() override;
@@ -48,7 +49,20 @@ public:
     int32_t ShellOpen(const QString& path) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 
+protected:
+    // The file-system figures of path (statvfs); 0 on success, -1 otherwise.
+    virtual int StatFileSystem(const char* path, struct statvfs& out);
+
 private:
+    // Where a drive's free space is asked for, and whether it is a mount point
+    // as the mount table stood at mountsGeneration.
+    struct DrivePath {
+        QByteArray Path;  // inside the root folder, encoded for the system
+        QString MountPoint;
+        bool Mounted = false;
+        uint64_t Generation = 0;
+    };
+
     QString Under(const QString& path) const;  // path inside the root folder
     QByteArray ReadFile(const QString& path) const;
     // The visible mount whose mount point is exactly root; nullopt when none is.
@@ -57,8 +71,20 @@ private:
     // The X11 desktop when the application runs on X11; made on first use, as
     // it needs the running application's connection.
     X11Desktop* Desktop();
+    // Reads the mount table again when it has changed since the last call.
+    void RefreshMounts();
 
     QString root_;
+    int64_t ticksPerSecond_ = 100;
+    std::vector<char> buffer_;  // the text of the last /proc file read per tick
+    ProcFile meminfo_;
+    ProcFile stat_;
+    ProcFile mountinfo_;
+    bool mountsSignalled_ = false;  // the kernel flags changes of this mount table (poll)
+    bool mountsCurrent_ = false;    // mounts_ was read through the descriptor now open
+    QByteArray mounts_;             // the mount table's text when last read
+    uint64_t mountsGeneration_ = 0;
+    QHash<QString, DrivePath> drivePaths_;
     InstanceLocks locks_;
     std::unique_ptr<X11Desktop> desktop_;
     bool desktopTried_ = false;

@@ -1,6 +1,8 @@
 #include "platform/linux/ProcText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "platform/linux/TextScan.h"
 
@@ -10,14 +12,20 @@ namespace {
 
 uint64_t KiB(uint64_t count) { return count > UINT64_MAX / 1024 ? UINT64_MAX : count * 1024; }
 
-// Calls f(key, value) for every "Key: value" line.
+uint64_t SaturatingSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// Calls f(key, value) for every "Key: value" line while f returns true.
 template <class F>
 void ForEachKeyedLine(QByteArrayView text, F&& f) {
-    ForEachLine(text, [&](QByteArrayView line) {
-        qsizetype colon = 0;
-        while (colon < line.size() && line[colon] != ':') ++colon;
-        if (colon < line.size()) f(Trimmed(line.first(colon)), line.sliced(colon + 1));
-    });
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd) lineEnd = end;
+        const char* colon = static_cast<const char*>(std::memchr(p, ':', size_t(lineEnd - p)));
+        if (colon && !f(Trimmed(QByteArrayView(p, colon - p)), QByteArrayView(colon + 1, lineEnd - colon - 1))) return;
+        p = lineEnd + 1;
+    }
 }
 
 // A decimal or 0x-prefixed hexadecimal number of /proc/cpuinfo.
@@ -32,37 +40,36 @@ std::optional<int> CpuInfoNumber(QByteArrayView text) {
 
 }  // namespace
 
-std::optional<uint64_t> MemInfoBytes(const QByteArray& meminfo, const char* key) {
+std::optional<uint64_t> MemInfoBytes(QByteArrayView meminfo, const char* key) {
     const QByteArrayView wanted(key);
     std::optional<uint64_t> found;
     ForEachKeyedLine(meminfo, [&](QByteArrayView k, QByteArrayView value) {
-        if (found || k != wanted) return;
+        if (k != wanted) return true;
         if (const auto count = LeadingNumber(value)) found = KiB(*count);
+        return !found;
     });
     return found;
 }
 
-MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, uint64_t mappedBytes, uint64_t addressSpaceLimit) {
-    std::optional<uint64_t> total, available, free, buffers, cached, swapTotal, swapFree;
-    const auto take = [](std::optional<uint64_t>& slot, QByteArrayView value) {
-        if (slot) return;  // the first line of a key counts
-        if (const auto count = LeadingNumber(value)) slot = KiB(*count);
-    };
+MemoryStatus ParseMemoryStatus(QByteArrayView meminfo) {
+    std::optional<uint64_t> total, available, free, buffers, cached, swapTotal, swapFree, committed;
+    const struct {
+        std::string_view key;
+        std::optional<uint64_t>* slot;
+    } wanted[] = {{"MemTotal", &total},    {"MemFree", &free},          {"MemAvailable", &available},
+                  {"Buffers", &buffers},   {"Cached", &cached},         {"SwapTotal", &swapTotal},
+                  {"SwapFree", &swapFree}, {"Committed_AS", &committed}};
     ForEachKeyedLine(meminfo, [&](QByteArrayView key, QByteArrayView value) {
-        if (key == "MemTotal")
-            take(total, value);
-        else if (key == "MemAvailable")
-            take(available, value);
-        else if (key == "MemFree")
-            take(free, value);
-        else if (key == "Buffers")
-            take(buffers, value);
-        else if (key == "Cached")
-            take(cached, value);
-        else if (key == "SwapTotal")
-            take(swapTotal, value);
-        else if (key == "SwapFree")
-            take(swapFree, value);
+        for (const auto& w : wanted) {
+            if (size_t(key.size()) != w.key.size() || std::memcmp(key.data(), w.key.data(), w.key.size()) != 0)
+                continue;
+            // The first line of a key counts.
+            if (!*w.slot)
+                if (const auto count = LeadingNumber(value)) *w.slot = KiB(*count);
+            break;
+        }
+        // Committed_AS comes after the others; the rest of the file is not needed.
+        return !(total && available && swapTotal && swapFree && committed);
     });
 
     MemoryStatus m;
@@ -71,55 +78,66 @@ MemoryStatus ParseMemoryStatus(const QByteArray& meminfo, uint64_t mappedBytes, 
     m.TotalPhys = *total;
     // Kernels before 3.14 have no MemAvailable: free plus the caches it can drop.
     m.AvailPhys =
-        std::min(available ? *available : free.value_or(0) + buffers.value_or(0) + cached.value_or(0), m.TotalPhys);
+        std::min(available ? *available
+                           : SaturatingSum(free.value_or(0), SaturatingSum(buffers.value_or(0), cached.value_or(0))),
+                 m.TotalPhys);
     m.TotalPageFile = swapTotal.value_or(0);
     m.AvailPageFile = std::min(swapFree.value_or(0), m.TotalPageFile);
-    m.TotalVirtual = addressSpaceLimit;
-    m.AvailVirtual = mappedBytes < addressSpaceLimit ? addressSpaceLimit - mappedBytes : 0;
+    // The commit limit as it stands without overcommit; what has been promised
+    // may exceed it, which reads as nothing left.
+    m.TotalVirtual = SaturatingSum(m.TotalPhys, m.TotalPageFile);
+    const uint64_t charged = committed ? *committed : (m.TotalPhys - m.AvailPhys) + (m.TotalPageFile - m.AvailPageFile);
+    m.AvailVirtual = charged < m.TotalVirtual ? m.TotalVirtual - charged : 0;
     return m;
 }
 
-uint64_t StatmSizeBytes(const QByteArray& statm, uint64_t pageSize) {
-    const uint64_t pages = LeadingNumber(statm).value_or(0);
-    return pageSize && pages > UINT64_MAX / pageSize ? UINT64_MAX : pages * pageSize;
-}
-
-CpuTimes ParseProcStat(const QByteArray& stat, int64_t ticksPerSecond) {
+CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond) {
     CpuTimes t;
     if (ticksPerSecond <= 0) return t;
     bool haveTotal = false;
-    ForEachLine(stat, [&](QByteArrayView line) {
-        if (!line.startsWith("cpu")) return;
+    const char* p = stat.data();
+    const char* const end = p + stat.size();
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd) lineEnd = end;
+        const QByteArrayView line(p, lineEnd - p);
+        p = lineEnd + 1;
+        // The processor lines come first; the interrupt counts after them can run
+        // to hundreds of kilobytes.
+        if (!line.startsWith("cpu")) {
+            if (haveTotal || t.ProcessorCount > 0) break;
+            continue;
+        }
         if (line.size() > 3 && line[3] >= '0' && line[3] <= '9') {
             ++t.ProcessorCount;
-            return;
+            continue;
         }
-        if (haveTotal || line.size() < 4 || !IsBlank(line[3])) return;
+        if (haveTotal || line.size() < 4 || !IsBlank(line[3])) continue;
         // cpu user nice system idle iowait irq softirq steal guest guest_nice
         qsizetype pos = 3;
         QByteArrayView fields[5];
         for (QByteArrayView& f : fields) f = NextField(line, pos);
         const auto idle = LeadingNumber(fields[3]);
-        if (!idle) return;
-        const uint64_t ticks = *idle + LeadingNumber(fields[4]).value_or(0);
+        if (!idle) continue;
+        const uint64_t ticks = SaturatingSum(*idle, LeadingNumber(fields[4]).value_or(0));
         const uint64_t hz = uint64_t(ticksPerSecond);
         // Split the conversion so long uptimes do not overflow.
         const uint64_t units = (ticks / hz) * 10000000u + (ticks % hz) * 10000000u / hz;
         t.IdleTime = int64_t(std::min<uint64_t>(units, INT64_MAX));
         haveTotal = true;
-    });
+    }
     t.Ok = haveTotal;
     return t;
 }
 
-CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
+CpuInfoFields ParseCpuInfo(QByteArrayView cpuinfo) {
     CpuInfoFields info;
     std::optional<int> armArchitecture, armVariant, armRevision;
     ForEachKeyedLine(cpuinfo, [&](QByteArrayView key, QByteArrayView value) {
         if (key == "processor") {
             ++info.Processors;
         } else if (info.Processors > 1) {
-            return;  // the first processor speaks for all
+            return true;  // the first processor speaks for all
         } else if (key == "cpu family" && !info.Family) {
             info.Family = CpuInfoNumber(value);
         } else if (key == "model" && !info.Model) {
@@ -135,6 +153,7 @@ CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
         } else if (key == "CPU revision" && !armRevision) {
             armRevision = CpuInfoNumber(value);
         }
+        return true;
     });
     if (!info.Family && armArchitecture) {
         info.Family = armArchitecture;
@@ -144,9 +163,9 @@ CpuInfoFields ParseCpuInfo(const QByteArray& cpuinfo) {
     return info;
 }
 
-VersionInfo ParseOsRelease(const QByteArray& osrelease) {
+VersionInfo ParseOsRelease(QByteArrayView osrelease) {
     uint32_t parts[3] = {0, 0, 0};
-    QByteArrayView rest = Trimmed(QByteArrayView(osrelease));
+    QByteArrayView rest = Trimmed(osrelease);
     for (int i = 0; i < 3; ++i) {
         qsizetype n = 0;
         uint64_t value = 0;

@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <cmath>
 #include <ctime>
 
 #include "tests/platform/QtPrinters.h"
@@ -24,8 +28,7 @@ protected:
         Write("proc/sys/kernel/osrelease", "6.12.9-amd64\n");
         Write("proc/meminfo",
               "MemTotal:        8000000 kB\nMemFree:  100 kB\nMemAvailable:    2000000 kB\n"
-              "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\n");
-        Write("proc/self/statm", "125000 5000 3000 100 0 20000 0\n");
+              "SwapTotal:       1000000 kB\nSwapFree:         250000 kB\nCommitted_AS:    3000000 kB\n");
         Write("proc/stat",
               "cpu  100 0 50 4000 100 0 0 0 0 0\ncpu0 50 0 25 2000 50 0 0 0 0 0\n"
               "cpu1 50 0 25 2000 50 0 0 0 0 0\nintr 1 2 3\n");
@@ -99,8 +102,8 @@ TEST_F(FixtureRoot, VersionMemoryAndProcessor) {
     EXPECT_EQ(m.AvailPhys, 2000000ull * 1024);
     EXPECT_EQ(m.TotalPageFile, 1000000ull * 1024);
     EXPECT_EQ(m.AvailPageFile, 250000ull * 1024);
-    EXPECT_EQ(m.TotalVirtual, LinuxPlatform::AddressSpaceLimit());
-    EXPECT_EQ(m.AvailVirtual, LinuxPlatform::AddressSpaceLimit() - 125000ull * uint64_t(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(m.TotalVirtual, 9000000ull * 1024);
+    EXPECT_EQ(m.AvailVirtual, 6000000ull * 1024);
 
     const int64_t before = MonotonicUnits();
     const CpuTimes t = p.GetCpuTimes();
@@ -120,12 +123,52 @@ TEST_F(FixtureRoot, VersionMemoryAndProcessor) {
 #endif
 }
 
-TEST_F(FixtureRoot, MissingProcFilesFailTheirQueries) {
+TEST_F(FixtureRoot, MissingProcFilesFailTheirQueriesUntilTheyAppear) {
     QFile::remove(Path("proc/meminfo"));
     QFile::remove(Path("proc/stat"));
     LinuxPlatform p(dir_.path());
     EXPECT_FALSE(p.GetMemoryStatus().Ok);
     EXPECT_FALSE(p.GetCpuTimes().Ok);
+    Write("proc/meminfo", "MemTotal: 4000 kB\n");
+    Write("proc/stat", "");
+    EXPECT_EQ(p.GetMemoryStatus().TotalPhys, 4000u * 1024);
+    EXPECT_FALSE(p.GetCpuTimes().Ok);  // an empty file is no reading either
+    Write("proc/stat", "cpu 1 2 3 4 5\n");
+    EXPECT_TRUE(p.GetCpuTimes().Ok);
+}
+
+// The files stay open between ticks; every reading starts from the top again.
+TEST_F(FixtureRoot, EveryReadingIsTheWholeFileAsItIsNow) {
+    LinuxPlatform p(dir_.path());
+    ASSERT_EQ(p.GetMemoryStatus().AvailPhys, 2000000ull * 1024);
+    ASSERT_TRUE(p.GetCpuTimes().Ok);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        // Rewritten in place, as the kernel regenerates its files, and shorter than before.
+        Write("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: " + QByteArray::number(round) + " kB\n");
+        Write("proc/stat", "cpu 1 2 3 " + QByteArray::number(round * 1000) + " 0\ncpu0 1 2 3 4 5\n");
+        const MemoryStatus m = p.GetMemoryStatus();
+        EXPECT_EQ(m.AvailPhys, uint64_t(round) * 1024);
+        EXPECT_EQ(m.TotalPageFile, 0u);  // nothing left over from the longer text before
+        const CpuTimes t = p.GetCpuTimes();
+        EXPECT_EQ(t.IdleTime, round * 1000 * 10000000LL / sysconf(_SC_CLK_TCK));
+        EXPECT_EQ(t.ProcessorCount, 1u);
+    }
+}
+
+TEST_F(FixtureRoot, LongFilesAreReadWhole) {
+    // More than the first buffer holds: the figures at the end still count.
+    QByteArray meminfo = "MemTotal: 8000 kB\n";
+    for (int i = 0; i < 2000; ++i) meminfo += "Padding" + QByteArray::number(i) + ": 1 kB\n";
+    meminfo += "MemAvailable: 3000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\nCommitted_AS: 1000 kB\n";
+    ASSERT_GT(meminfo.size(), 32768);
+    Write("proc/meminfo", meminfo);
+    LinuxPlatform p(dir_.path());
+    for (int i = 0; i < 2; ++i) {
+        const MemoryStatus m = p.GetMemoryStatus();
+        EXPECT_EQ(m.AvailPhys, 3000u * 1024);
+        EXPECT_EQ(m.AvailVirtual, 7000u * 1024);
+    }
 }
 
 TEST_F(FixtureRoot, DrivesFromMountsAndSysfs) {
@@ -144,16 +187,126 @@ TEST_F(FixtureRoot, FreeSpaceOnlyForMountedDrives) {
     ASSERT_EQ(statvfs(QFile::encodeName(dir_.path()).constData(), &st), 0);
     const DiskSpace root = p.GetDiskFreeSpace("/");
     ASSERT_TRUE(root.Ok);
-    EXPECT_EQ(root.TotalBytes, uint64_t(st.f_blocks) * st.f_frsize);
     EXPECT_GT(root.TotalBytes, 0u);
+    EXPECT_LE(root.TotalBytes, uint64_t(st.f_blocks) * st.f_frsize);
     EXPECT_LE(root.FreeBytesAvailable, root.TotalFreeBytes);
-    EXPECT_LE(root.TotalFreeBytes, root.TotalBytes);
+    EXPECT_LE(root.FreeBytesAvailable, root.TotalBytes);
     EXPECT_TRUE(p.GetDiskFreeSpace("/media/usb stick").Ok);
     EXPECT_TRUE(p.GetDiskFreeSpace("/home/").Ok);
     // An empty folder where a drive used to be mounted is not that drive.
     EXPECT_FALSE(p.GetDiskFreeSpace("/gone").Ok);
     EXPECT_FALSE(p.GetDiskFreeSpace("/nowhere").Ok);
     EXPECT_FALSE(p.GetDiskFreeSpace("").Ok);
+}
+
+TEST_F(FixtureRoot, AnUnmountedDriveHasNoSpace) {
+    LinuxPlatform p(dir_.path());
+    ASSERT_TRUE(p.GetDiskFreeSpace("/home").Ok);
+    // The mount table loses /home; its empty folder stays.
+    QByteArray mountinfo;
+    {
+        QFile f(Path("proc/self/mountinfo"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        mountinfo = f.readAll();
+    }
+    Write("proc/self/mountinfo",
+          QByteArray(mountinfo).replace("22 21 8:3 / /home rw,relatime - ext4 /dev/sda3 rw\n", ""));
+    EXPECT_FALSE(p.GetDiskFreeSpace("/home").Ok);
+    EXPECT_TRUE(p.GetDiskFreeSpace("/data").Ok);
+    Write("proc/self/mountinfo", mountinfo);
+    EXPECT_TRUE(p.GetDiskFreeSpace("/home").Ok);
+}
+
+// The platform with file-system figures of the test's choosing.
+class ScriptedStatvfs : public LinuxPlatform {
+public:
+    using LinuxPlatform::LinuxPlatform;
+    struct statvfs Next {};
+    int StatFileSystem(const char*, struct statvfs& out) override {
+        out = Next;
+        return 0;
+    }
+};
+
+// What the gauge shows: the free share rounded to the nearest whole percent,
+// halves to the even neighbour, taken from 100.
+int GaugePercent(const DiskSpace& space) {
+    const double free = (double(space.FreeBytesAvailable) / 1048576 * 100) / (double(space.TotalBytes) / 1048576);
+    return 100 - int(std::nearbyint(free));
+}
+
+// What df shows as Use%: used ÷ (used + available), rounded up.
+int DfPercent(const struct statvfs& st) {
+    const uint64_t used = st.f_blocks - st.f_bfree;
+    return int((used * 100 + (used + st.f_bavail) - 1) / (used + st.f_bavail));
+}
+
+TEST_F(FixtureRoot, DriveUsageLeavesOutBlocksReservedForOthers) {
+    // The gauge and df agree whole shares; off a whole share df rounds the used
+    // share up and the gauge the free share to nearest (halves to even), so they
+    // may differ by one point. The gauge's figure is what is checked; df's is
+    // worked out beside it to show where the two part.
+    struct Row {
+        const char* name;
+        unsigned long frsize;
+        fsblkcnt_t blocks, bfree, bavail;
+        int gauge, df;
+    } rows[] = {
+        // This machine's root: 252 GiB of which 170 GiB reserved; df says 18 %,
+        // the whole-disk share would have said 69 %.
+        {"large reserve", 4096, 66053021, 61603955, 20635231, 18, 18},
+        {"ext4's 5 %", 4096, 1000000, 300000, 250000, 74, 74},
+        {"no reserve", 1024, 1000, 250, 250, 75, 75},
+        {"reserve all used", 4096, 1000, 50, 0, 100, 100},
+        {"empty", 4096, 1000, 1000, 950, 0, 0},
+        // 17.3 % used: df rounds up, the gauge to nearest.
+        {"17.3 % used", 4096, 1050, 877, 827, 17, 18},
+        // 87.5 % used: free 12.5 rounds to 12, so both say 88.
+        {"12.5 % free", 4096, 8 * 1024 + 100, 1024 + 100, 1024, 88, 88},
+        // 62.5 % used: free 37.5 rounds to 38, the gauge says 62; df says 63.
+        {"37.5 % free", 4096, 8 * 1024 + 7, 3 * 1024 + 7, 3 * 1024, 62, 63},
+    };
+    ScriptedStatvfs p(dir_.path());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        p.Next = {};
+        p.Next.f_bsize = 65536;  // the preferred I/O size is not the unit of the counts
+        p.Next.f_frsize = r.frsize;
+        p.Next.f_blocks = r.blocks;
+        p.Next.f_bfree = r.bfree;
+        p.Next.f_bavail = r.bavail;
+        for (const char* root : {"/", "/home"}) {
+            const DiskSpace space = p.GetDiskFreeSpace(root);
+            ASSERT_TRUE(space.Ok);
+            EXPECT_EQ(space.FreeBytesAvailable, uint64_t(r.bavail) * r.frsize);
+            EXPECT_EQ(space.TotalBytes, uint64_t(r.blocks - (r.bfree - r.bavail)) * r.frsize);
+            EXPECT_EQ(space.TotalFreeBytes, uint64_t(r.bfree) * r.frsize);
+            EXPECT_EQ(GaugePercent(space), r.gauge);
+        }
+        EXPECT_EQ(DfPercent(p.Next), r.df);
+    }
+    EXPECT_FALSE(p.GetDiskFreeSpace("/gone").Ok);  // figures or not, an unmounted drive has none
+}
+
+TEST_F(FixtureRoot, OddFileSystemFiguresStayInRange) {
+    ScriptedStatvfs p(dir_.path());
+    // More available than free (some network file systems), a zero fragment
+    // size, counts that overflow 64 bits in bytes.
+    p.Next.f_bsize = 4096;
+    p.Next.f_frsize = 0;
+    p.Next.f_blocks = 100;
+    p.Next.f_bfree = 10;
+    p.Next.f_bavail = 20;
+    DiskSpace space = p.GetDiskFreeSpace("/");
+    ASSERT_TRUE(space.Ok);
+    EXPECT_EQ(space.TotalBytes, 100u * 4096);
+    EXPECT_EQ(space.FreeBytesAvailable, 20u * 4096);
+    p.Next.f_frsize = 1u << 20;
+    p.Next.f_blocks = fsblkcnt_t(1) << 50;
+    p.Next.f_bfree = p.Next.f_bavail = fsblkcnt_t(1) << 49;
+    space = p.GetDiskFreeSpace("/");
+    EXPECT_EQ(space.TotalBytes, UINT64_MAX);
+    EXPECT_LE(space.FreeBytesAvailable, space.TotalBytes);
 }
 
 TEST_F(FixtureRoot, VolumeInformation) {
@@ -211,8 +364,8 @@ TEST(LinuxPlatform, ReadsThisMachine) {
     ASSERT_TRUE(m.Ok);
     EXPECT_GT(m.TotalPhys, 0u);
     EXPECT_LE(m.AvailPhys, m.TotalPhys);
-    EXPECT_GT(m.AvailVirtual, 0u);
-    EXPECT_LT(m.AvailVirtual, m.TotalVirtual);
+    EXPECT_EQ(m.TotalVirtual, m.TotalPhys + m.TotalPageFile);
+    EXPECT_LT(m.AvailVirtual, m.TotalVirtual);  // this test's own pages are committed
 
     const CpuTimes a = p.GetCpuTimes();
     const CpuTimes b = p.GetCpuTimes();
@@ -231,10 +384,65 @@ TEST(LinuxPlatform, ReadsThisMachine) {
     const DiskSpace space = p.GetDiskFreeSpace("/");
     ASSERT_TRUE(space.Ok);
     EXPECT_GT(space.TotalBytes, 0u);
+    EXPECT_LE(space.FreeBytesAvailable, space.TotalBytes);
+    EXPECT_TRUE(p.GetDiskFreeSpace("/proc").Ok);  // a mount point, if no drive
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_FALSE(p.GetDiskFreeSpace(folder.path()).Ok);  // a folder, not a mount point
     const VolumeInfo volume = p.GetVolumeInformation("/");
     ASSERT_TRUE(volume.Ok);
     EXPECT_FALSE(volume.FileSystemName.isEmpty());
     EXPECT_GT(volume.MaxComponentLength, 0u);
+}
+
+constexpr int kNoMountNamespace = 77;
+
+void WriteTo(const char* path, const QByteArray& text) {
+    QFile f(QString::fromLatin1(path));
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+// In a child process with a mount namespace of its own: a drive mounted and
+// unmounted under a platform that keeps the live mount table open. Returns 0
+// when every step went as it should, else the number of the step that failed.
+int MountAndUnmount(const QString& point) {
+    const QByteArray path = QFile::encodeName(point);
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kNoMountNamespace;
+        WriteTo("/proc/self/setgroups", "deny");
+        WriteTo("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+        WriteTo("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+    }
+    // Nothing done here may reach the machine's own mount table.
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoMountNamespace;
+    LinuxPlatform p;
+    if (p.GetDiskFreeSpace(point).Ok) return 1;  // a folder, not yet a drive
+    if (mount("kova-test", path.constData(), "tmpfs", 0, "size=1m") != 0) return kNoMountNamespace;
+    for (int i = 0; i < 2; ++i) {
+        const DiskSpace space = p.GetDiskFreeSpace(point);
+        if (!space.Ok || space.TotalBytes != 1u << 20) return 2 + i;
+    }
+    if (umount(path.constData()) != 0) return 4;
+    if (p.GetDiskFreeSpace(point).Ok) return 5;  // the folder is on / again, which is not this drive
+    if (mount("kova-test", path.constData(), "tmpfs", 0, "size=2m") != 0) return 6;
+    if (p.GetDiskFreeSpace(point).TotalBytes != 2u << 20) return 7;
+    return 0;
+}
+
+TEST(LinuxPlatform, FollowsTheLiveMountTable) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(MountAndUnmount(folder.path()));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoMountNamespace)
+        GTEST_SKIP() << "this machine gives a test no mount namespace of its own (neither as root nor as a user)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 TEST(LinuxPlatform, OffscreenDesktopFallsBackToTheScreen) {

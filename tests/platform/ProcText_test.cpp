@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/platform/QtPrinters.h"
 
 namespace {
@@ -15,6 +17,9 @@ const QByteArray kMemInfo =
     "SwapCached:            0 kB\n"
     "SwapTotal:       2097148 kB\n"
     "SwapFree:        1048574 kB\n"
+    "CommitLimit:    10256352 kB\n"
+    "Committed_AS:   12000000 kB\n"
+    "VmallocTotal:   34359738367 kB\n"
     "HugePages_Total:       0\n";
 
 TEST(MemInfo, CountsAreKilobytesAsBytes) {
@@ -23,50 +28,69 @@ TEST(MemInfo, CountsAreKilobytesAsBytes) {
     EXPECT_EQ(MemInfoBytes(kMemInfo, "Mem"), std::nullopt);
     EXPECT_EQ(MemInfoBytes(kMemInfo, "SwapCached"), 0u);
     EXPECT_EQ(MemInfoBytes(kMemInfo, "Missing"), std::nullopt);
+    EXPECT_EQ(MemInfoBytes(kMemInfo, "HugePages_Total"), 0u);  // the last line has a number too
 }
 
-TEST(MemInfo, StatusHoldsSixtyFourBitCounts) {
-    // 1 TiB of memory does not fit in 32 bits.
-    const QByteArray big = "MemTotal: 1073741824 kB\nMemAvailable: 536870912 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n";
-    const MemoryStatus m = ParseMemoryStatus(big, 256ull << 20, 1ull << 47);
+TEST(MemInfo, PhysicalSwapAndCommitCharge) {
+    const MemoryStatus m = ParseMemoryStatus(kMemInfo);
     ASSERT_TRUE(m.Ok);
-    EXPECT_EQ(m.TotalPhys, 1ull << 40);
-    EXPECT_EQ(m.AvailPhys, 1ull << 39);
-    EXPECT_EQ(m.TotalPageFile, 0u);
-    EXPECT_EQ(m.AvailPageFile, 0u);
-    EXPECT_EQ(m.TotalVirtual, 1ull << 47);
-    EXPECT_EQ(m.AvailVirtual, (1ull << 47) - (256ull << 20));
-}
-
-TEST(MemInfo, SwapAndAddressSpace) {
-    const MemoryStatus m = ParseMemoryStatus(kMemInfo, 1000 * 1024, 4ull << 30);
-    ASSERT_TRUE(m.Ok);
+    EXPECT_EQ(m.TotalPhys, 16318412ull * 1024);
     EXPECT_EQ(m.AvailPhys, 9437184ull * 1024);
     EXPECT_EQ(m.TotalPageFile, 2097148ull * 1024);
     EXPECT_EQ(m.AvailPageFile, 1048574ull * 1024);
-    EXPECT_EQ(m.AvailVirtual, (4ull << 30) - 1000 * 1024);
+    // Virtual is the commit charge against memory plus swap, not the kernel's
+    // CommitLimit (which holds only half the memory under the default overcommit).
+    EXPECT_EQ(m.TotalVirtual, (16318412ull + 2097148) * 1024);
+    EXPECT_EQ(m.AvailVirtual, (16318412ull + 2097148 - 12000000) * 1024);
 }
 
-TEST(MemInfo, MappedBeyondTheLimitLeavesNothingFree) {
-    const MemoryStatus m = ParseMemoryStatus(kMemInfo, 8ull << 30, 4ull << 30);
-    EXPECT_EQ(m.AvailVirtual, 0u);
-}
-
-TEST(MemInfo, StatmCountsPages) {
-    EXPECT_EQ(StatmSizeBytes("125000 5000 3000 100 0 20000 0\n", 4096), 125000ull * 4096);
-    EXPECT_EQ(StatmSizeBytes("", 4096), 0u);
-    EXPECT_EQ(StatmSizeBytes("x 1 2", 4096), 0u);
+TEST(MemInfo, CommitChargeCases) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        uint64_t totalVirtual, availVirtual;  // in kB
+    } cases[] = {
+        {"no swap",
+         "MemTotal: 8000 kB\nMemAvailable: 5000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\nCommitted_AS: 2000 kB\n", 8000,
+         6000},
+        // Overcommitted: more promised than memory and swap hold leaves nothing, never a wrapped count.
+        {"overcommitted", "MemTotal: 8000 kB\nSwapTotal: 1000 kB\nSwapFree: 1000 kB\nCommitted_AS: 20000 kB\n", 9000,
+         0},
+        {"exactly full", "MemTotal: 8000 kB\nSwapTotal: 1000 kB\nCommitted_AS: 9000 kB\n", 9000, 0},
+        // 1 TiB of memory and 1 TiB of swap do not fit in 32 bits.
+        {"64-bit counts",
+         "MemTotal: 1073741824 kB\nMemAvailable: 536870912 kB\nSwapTotal: 1073741824 kB\nSwapFree: 0 kB\n"
+         "Committed_AS: 268435456 kB\n",
+         2147483648ull, 1879048192ull},
+        // Without Committed_AS (no kernel this runs on lacks it): what memory and swap have in use.
+        {"no commit line", "MemTotal: 8000 kB\nMemAvailable: 5000 kB\nSwapTotal: 1000 kB\nSwapFree: 400 kB\n", 9000,
+         5400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryStatus m = ParseMemoryStatus(c.text);
+        ASSERT_TRUE(m.Ok);
+        EXPECT_EQ(m.TotalVirtual, c.totalVirtual * 1024);
+        EXPECT_EQ(m.AvailVirtual, c.availVirtual * 1024);
+        EXPECT_LE(m.AvailPhys, m.TotalPhys);
+        EXPECT_LE(m.AvailPageFile, m.TotalPageFile);
+    }
 }
 
 TEST(MemInfo, OldKernelWithoutMemAvailableCountsCaches) {
-    const MemoryStatus m =
-        ParseMemoryStatus("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n", 0, 1);
+    const MemoryStatus m = ParseMemoryStatus("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n");
     EXPECT_EQ(m.AvailPhys, 420u * 1024);
 }
 
-TEST(MemInfo, EmptyOrForeignTextIsNotOk) {
-    EXPECT_FALSE(ParseMemoryStatus("", 0, 1).Ok);
-    EXPECT_FALSE(ParseMemoryStatus("\x01\x02garbage\nMemTotal: lots kB\n", 0, 1).Ok);
+TEST(MemInfo, TextCutShortOrForeignIsNotOk) {
+    EXPECT_FALSE(ParseMemoryStatus("").Ok);
+    EXPECT_FALSE(ParseMemoryStatus(QByteArrayView()).Ok);
+    EXPECT_FALSE(ParseMemoryStatus("\x01\x02garbage\nMemTotal: lots kB\n").Ok);
+    // A line without its end still counts.
+    EXPECT_EQ(ParseMemoryStatus("MemTotal: 1000 kB").TotalPhys, 1000u * 1024);
+    // The first line of a key counts; only whole keys match.
+    const MemoryStatus m = ParseMemoryStatus("MemTotalX: 5 kB\nMemTotal: 7 kB\nMemTotal: 9 kB\n");
+    EXPECT_EQ(m.TotalPhys, 7u * 1024);
 }
 
 TEST(ProcStat, IdleAndIowaitInHundredNanosecondUnits) {
@@ -89,6 +113,17 @@ TEST(ProcStat, OtherTickRatesAndHugeCountsDoNotOverflow) {
     const long long ticks = 10LL * 365 * 86400 * 1000 * 256;
     const CpuTimes t = ParseProcStat("cpu 1 2 3 " + QByteArray::number(ticks) + " 0\n", 1000);
     EXPECT_EQ(t.IdleTime, ticks * 10000);
+}
+
+TEST(ProcStat, ReadsOnlyWhatTheBufferHolds) {
+    // The platform hands over a view into its buffer: nothing beyond it may be read,
+    // and a file cut short inside the interrupt counts still gives the processor lines.
+    const QByteArray text = "cpu  1 2 3 500 20 0 0\ncpu0 1 2 3 250 10\ncpu1 1 2 3 250 10\nintr 9 9 9 9 9 9 9 9 9 9 9";
+    const std::vector<char> buffer(text.begin(), text.begin() + text.indexOf("intr") + 8);  // no NUL at the end
+    const CpuTimes t = ParseProcStat(QByteArrayView(buffer.data(), qsizetype(buffer.size())), 100);
+    ASSERT_TRUE(t.Ok);
+    EXPECT_EQ(t.IdleTime, 520 * 100000LL);
+    EXPECT_EQ(t.ProcessorCount, 2u);
 }
 
 TEST(ProcStat, UnusableTextIsNotOk) {

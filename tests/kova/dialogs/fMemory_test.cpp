@@ -142,11 +142,11 @@ TEST_F(MemoryDialog, FiguresAppearAtTheFirstTickAndFollowTheUnit) {
     WriteProfile(QStringLiteral("100"), QStringLiteral("2"));
     QPointer<fMemory> f = Open<fMemory>();
     ASSERT_TRUE(WaitFor([&] { return !f->lblTotalMemory[0]->text().isEmpty(); }));
-    // The fake machine: 8 GiB physical, 4 GiB free; 2 GiB swap, all free; 128 TiB address space.
+    // The fake machine: 8 GiB physical, 4 GiB free; 2 GiB swap, all free; a commit limit of 10 GiB.
     EXPECT_EQ(f->lblTotalMemory[0]->text(), QStringLiteral("8,192.00"));
     EXPECT_EQ(f->lblFreeMemory[0]->text(), QStringLiteral("4,096.00"));
     EXPECT_EQ(f->lblTotalMemory[1]->text(), QStringLiteral("2,048.00"));
-    EXPECT_EQ(f->lblTotalMemory[2]->text(), QStringLiteral("134,217,728.00"));
+    EXPECT_EQ(f->lblTotalMemory[2]->text(), QStringLiteral("10,240.00"));
 
     f->cmbByte->setCurrentIndex(0);
     ASSERT_TRUE(WaitFor([&] { return f->lblTotalMemory[0]->text() == QStringLiteral("8,589,934,592.00"); }));
