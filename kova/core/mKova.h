@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/Platform.h"
-
 #include <QString>
 #include <array>
 #include <cstdint>
+
+#include "platform/Platform.h"
 
 using DockEdge = int32_t;  // 0 top, 1 bottom, 2 left, 3 right
 
@@ -28,8 +28,9 @@ extern QString HistoryPath;
 // Start-up: steps 1 to 9 (single instance, paths, work-area capture, settings,
 // version, skin). Returns false when another instance runs (message shown).
 bool MainStartup();
-// The whole program: start-up, then the bar, then the event loop. Returns the exit code.
-int Main();
+// The whole program: start-up, then the bar, then the event loop. Returns the
+// exit code. The arguments are the toolkit's (-display); KOVA has none of its own.
+int Main(int argc, char** argv);
 
 void SaveMainSettings();
 void RestoreWorkArea();

@@ -7,12 +7,10 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+#include "platform/x11/DisplayCheck.h"
 
-int Main() {
-    // QApplication keeps references to these for its whole life.
-    static int argc = 1;
-    static char name[] = "kova";
-    static char* argv[] = {name, nullptr};
+int Main(int argc, char** argv) {
+    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv)) return 1;
     QApplication app(argc, argv);
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "common/Colours.h"
+#include "common/DevicePixels.h"
 #include "common/JapaneseFont.h"
 #include "common/cCommonDlg.h"
 #include "common/mFunction.h"
@@ -171,7 +172,9 @@ void SettingsForm::CentreForm() {
     const int tpp = TwipsPerPixel();
     PixelRect screen;
     if (Platform* platform = CurrentPlatformOrNull()) {
-        screen = platform->GetScreenRect();
+        // The platform counts device pixels; the dialog is placed in logical ones.
+        const QRect logical = LogicalInside(platform->GetScreenRect(), ScaleOf(QGuiApplication::primaryScreen()));
+        screen = PixelRect{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
     } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();
         screen = PixelRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
