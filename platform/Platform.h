@@ -169,9 +169,9 @@ public:
     // The primary monitor.
     virtual PixelRect GetScreenRect() = 0;
     // Called on the user-interface thread when another window manager or a
-    // compositing manager takes over or goes, so the bar can ask again for
-    // what the new one knows nothing of (its strut is asked for again before
-    // this is called). An empty handler stops the calls.
+    // compositing manager takes over or goes, so the bar can ask the newcomer
+    // for what it needs (its strut is put back first where it was dropped).
+    // An empty handler stops the calls.
     virtual void SetDesktopChangeHandler(std::function<void()> handler) = 0;
 
     // --- windows -----------------------------------------------------------------

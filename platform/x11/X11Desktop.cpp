@@ -115,13 +115,13 @@ struct X11Desktop::State {
     }
 
     // Sets or clears the strut of window: the one place the bar's strip is
-    // reserved and given back. Unless again is set, an unchanged strut is not
-    // written. Waits (bounded) until the window manager's work area shows the
-    // change, so a work-area read right after it is not stale.
-    void ApplyStrut(xcb_window_t window, const StrutValues& strut, bool again = false) {
+    // reserved and given back; a strut the window already has is left alone.
+    // Waits (bounded) until the window manager's work area shows the change,
+    // so a work-area read right after it is not stale.
+    void ApplyStrut(xcb_window_t window, const StrutValues& strut) {
         if (window == XCB_WINDOW_NONE) return;
         const StrutValues before = StrutOf(window);
-        if (strut == before && !again) return;
+        if (strut == before) return;
 
         // Only a managed window's strut counts, so only then is a change coming.
         const bool managed = InClientList(window);
@@ -142,10 +142,11 @@ struct X11Desktop::State {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    // A new window manager or compositor: the strut is written again, so the
-    // newcomer hears of it, before the program is told.
+    // A new window manager reads the strut when it takes the window on; one
+    // that came after another dropped it finds it put back before the program
+    // is told.
     void DesktopChanged() {
-        ApplyStrut(strutWindow, WantedStrut(), /*again=*/true);
+        ApplyStrut(strutWindow, WantedStrut());
         if (changed) changed();
     }
 

@@ -25,7 +25,7 @@ public:
     PixelRect GetScreenRect();
     std::vector<Monitor> Monitors();  // empty without RandR
     // Called when another window manager or a compositing manager takes over
-    // or goes, after the strut has been written again for the newcomer.
+    // or goes, after the strut has been put back if the last one dropped it.
     void SetChangeHandler(std::function<void()> handler);
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
