@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
