@@ -71,7 +71,9 @@ QString RemoveExtension(const QString& path) {
     return text.left(dot);
 }
 
-int32_t ShellOpen(const QString& path) { return CurrentPlatform().ShellOpen(path); }
+int32_t ShellOpen(const QString& path, std::function<void()> failedLater) {
+    return CurrentPlatform().ShellOpen(path, std::move(failedLater));
+}
 
 int32_t FindFiles(const QString& folder, const QString& pattern, QStringList& names) {
     // The search runs on folder + "/" + pattern; a pattern may carry folders of its own.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,7 +58,15 @@ struct SystemInfo {
 };
 
 // Drive types as the drive-type query answers them.
-enum class DriveKind : int32_t { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+enum class DriveKind : int32_t {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
+};
 
 struct LogicalDrive {
     QString Root;  // mount point: "/", "/home"
@@ -102,7 +111,13 @@ struct SessionResult {
 enum class SessionExit { LogOff = 0, Reboot = 1, PowerOff = 2 };
 
 // The five commands of the desktop group of the context menu.
-enum class DesktopCommand { Cascade = 0, TileHorizontally = 1, TileVertically = 2, MinimizeAll = 3, UndoMinimizeAll = 4 };
+enum class DesktopCommand {
+    Cascade = 0,
+    TileHorizontally = 1,
+    TileVertically = 2,
+    MinimizeAll = 3,
+    UndoMinimizeAll = 4
+};
 
 // Native window handle (an X11 window id on Linux, an opaque id in the fake).
 using NativeWindow = uintptr_t;
@@ -140,15 +155,24 @@ public:
     virtual bool SetVolumeLabel(const QString& root, const QString& label) = 0;
 
     // --- desktop work area -----------------------------------------------------
+    // Everything here is in device pixels, the X server's own, on the primary
+    // monitor (the one the bar docks on).
+    // The current desktop's work area, clipped to the primary monitor.
     virtual PixelRect GetWorkArea() = 0;
-    // Make other windows keep clear of what lies outside rect. On X11 the bar's
-    // own window carries the strut (see SetStrutWindow); a rectangle that is not
-    // inset from the free desktop clears it.
+    // Make other windows keep clear of what lies outside rect. On X11 only the
+    // bar's own strip can be kept clear: the strut window reserves it when rect
+    // ends where the bar begins; any other rectangle clears it.
     virtual void SetWorkArea(const PixelRect& rect) = 0;
-    // The window that reserves the strip; 0 when the bar is gone.
-    virtual void SetStrutWindow(NativeWindow window) = 0;
-    // Screen size in pixels (the primary screen).
+    // The window that reserves the strip, and the bar's rectangle on the
+    // screen; window 0 when the bar is gone.
+    virtual void SetStrutWindow(NativeWindow window, const PixelRect& bar) = 0;
+    // The primary monitor.
     virtual PixelRect GetScreenRect() = 0;
+    // Called on the user-interface thread when another window manager or a
+    // compositing manager takes over or goes, so the bar can ask the newcomer
+    // for what it needs (its strut is put back first where it was dropped).
+    // An empty handler stops the calls.
+    virtual void SetDesktopChangeHandler(std::function<void()> handler) = 0;
 
     // --- windows -----------------------------------------------------------------
     // Borderless dock: no task-list entry, on all desktops. Call before the window is shown.
@@ -168,8 +192,10 @@ public:
     // program; false when another instance holds it. The lock lives until exit.
     virtual bool AcquireInstanceLock(const QString& programName) = 0;
     // Open a document with the desktop's opener, or start a program directly.
-    // Returns a value above 32 on success and 0 otherwise.
-    virtual int32_t ShellOpen(const QString& path) = 0;
+    // Returns a value above 32 when it started and 0 otherwise. An opener that
+    // starts but then reports that it could not open the document calls
+    // failedLater, on the user-interface thread.
+    virtual int32_t ShellOpen(const QString& path, std::function<void()> failedLater = nullptr) = 0;
     // Start program with arguments, never through a shell; does not wait.
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
 };

@@ -7,11 +7,15 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
-  qt6-base-dev qt6-base-dev-tools libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev
+  # run time: the desktop's opener for the manual and the change history
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the desktop the programs run on, the fonts they show
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
+  # more desktops: a window manager with its own task bar, monitors set with xrandr
+  icewm x11-xserver-utils
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
   # install rules (the icon) and their tests (desktop entries); the Debian package

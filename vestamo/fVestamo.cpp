@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "common/Colours.h"
+#include "common/DevicePixels.h"
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
 #include "common/Twips.h"
@@ -26,6 +27,7 @@
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
 #include "platform/Platform.h"
+#include "platform/x11/DisplayCheck.h"
 #include "vestamo/NumUpDown.h"
 
 namespace {
@@ -171,9 +173,10 @@ void fVestamo::StartUp() {
     iniPath_ = PathJoin(ProgramFolder(), QStringLiteral("KOVA.ini"));
 
     const int tpp = ScreenTwipsPerPixel();
-    const PixelRect screen = CurrentPlatform().GetScreenRect();
-    const int32_t screenWidth = (screen.Right - screen.Left) * tpp;
-    const int32_t screenHeight = (screen.Bottom - screen.Top) * tpp;
+    // The platform counts device pixels; the window is placed in logical ones.
+    const QRect screen = LogicalInside(CurrentPlatform().GetScreenRect(), ScaleOf(QGuiApplication::primaryScreen()));
+    const int32_t screenWidth = screen.width() * tpp;
+    const int32_t screenHeight = screen.height() * tpp;
     const int32_t top =
         ReadIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), screenHeight / 2 - FormHeight / 2, iniPath_);
     const int32_t left =

@@ -1,5 +1,5 @@
-// KOVA's entry: its own options, the program folder, the application, the
-// real platform, start-up, the bar and the event loop.
+// KOVA's entry: its own options, the X11 display, the program folder, the
+// application, the real platform, start-up, the bar and the event loop.
 #include <QApplication>
 #include <iostream>
 
@@ -10,6 +10,7 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+#include "platform/x11/DisplayCheck.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "\n"
                           "See kova(1).\n"};
 
-int Main() {
-    // QApplication keeps references to these for its whole life.
-    static int argc = 1;
-    static char name[] = "kova";
-    static char* argv[] = {name, nullptr};
+// The arguments are the toolkit's (-display and the like): KOVA has none of its own beyond the above.
+int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
@@ -58,6 +56,8 @@ int Main() {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
+    // With no display to run on, nothing is written: not even the program folder.
+    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv)) return 1;
     PrepareProgramFolder();
-    return Main();
+    return Main(argc, argv);
 }

@@ -239,19 +239,22 @@ void MainMenu::mnuVestamo_Click() {
     emit quitRequested();
 }
 
-void MainMenu::mnuManual_Click() {
-    if (FileExists(ManualPath))
-        ShellOpen(ManualPath);
-    else
-        ShowMessage(ManualPath + QStringLiteral(" が見つかりません。"));
+namespace {
+// Opens a shipped document, or says which one could not be opened: when no
+// opener starts, or when it starts and then finds nothing to show the file with.
+void OpenDocument(const QString& path) {
+    if (!FileExists(path)) {
+        ShowMessage(path + QStringLiteral(" が見つかりません。"));
+        return;
+    }
+    const auto failed = [path] { ShowMessage(path + QStringLiteral(" を開けませんでした。")); };
+    if (ShellOpen(path, failed) <= 32) failed();
 }
+}  // namespace
 
-void MainMenu::mnuHistory_Click() {
-    if (FileExists(HistoryPath))
-        ShellOpen(HistoryPath);
-    else
-        ShowMessage(HistoryPath + QStringLiteral(" が見つかりません。"));
-}
+void MainMenu::mnuManual_Click() { OpenDocument(ManualPath); }
+
+void MainMenu::mnuHistory_Click() { OpenDocument(HistoryPath); }
 
 void MainMenu::mnuVersion_Click() {
     Ui().MessageBox(VersionText(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("バージョン情報"));

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "common/Colours.h"
+#include "common/DevicePixels.h"
 #include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
@@ -69,6 +71,7 @@ const TitleLetters* LettersFor(bool vertical, SkinSize size) {
 }  // namespace
 
 fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    connect(&redock_, &QTimer::timeout, this, &fMain::Redock);
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("KOVA"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,6 +126,7 @@ void fMain::Form_Load() {
     menu_->LoadLaunchers();
 
     CurrentPlatform().PrepareDockWindow(Handle());
+    WatchDesktop();
     show();
     // A dock is never given the focus on X11, so the focus handler's top-most
     // request is made once the window is up, as the first focus would.
@@ -130,31 +134,47 @@ void fMain::Form_Load() {
 }
 
 void fMain::DockBar() {
+    // A dock before this one measures the desktop without its own strip.
+    if (strutSet_) {
+        CurrentPlatform().SetStrutWindow(0, PixelRect{});
+        strutSet_ = false;
+    }
     RestoreWorkArea();
+    // Device pixels, as the window system counts them, on the primary screen.
     PixelRect w = GetWorkArea();
     tpp_ = ScreenTwipsPerPixel();
     const int32_t t = tpp_;
 
+    // Twips measure logical pixels: the work area turns logical once here, and
+    // the bar's place turns back into device pixels below.
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary && primary != screen()) setScreen(primary);
+    const PixelScale scale{devicePixelRatioF(), ScaleOf(primary).Origin};
+    const QRect area = LogicalInside(w, scale);
+
     // The work area's own left and top are kept: a bar never lies over, nor
     // reserves the space of, a panel already on that edge.
-    const int32_t spanX = w.Right - w.Left;
-    const int32_t spanY = w.Bottom - w.Top;
+    const int32_t spanX = area.width();
+    const int32_t spanY = area.height();
     const DockEdge position = AppSettings.Position;
     switch (position) {
         case DockEdge::Top:
-            barTwips_ = QRect(w.Left * t, w.Top * t, spanX * t, LayoutMetrics.BarHeight);
+            barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
             break;
         case DockEdge::Bottom:
-            barTwips_ = QRect(w.Left * t, w.Bottom * t - LayoutMetrics.BarHeight, spanX * t, LayoutMetrics.BarHeight);
+            barTwips_ = QRect(area.left() * t, (area.top() + spanY) * t - LayoutMetrics.BarHeight, spanX * t,
+                              LayoutMetrics.BarHeight);
             break;
         case DockEdge::Left:
-            barTwips_ = QRect(w.Left * t, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+            barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, spanY * t);
             break;
         case DockEdge::Right:
-            barTwips_ = QRect(w.Right * t - LayoutMetrics.BarWidth, w.Top * t, LayoutMetrics.BarWidth, spanY * t);
+            barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
+                              LayoutMetrics.BarWidth, spanY * t);
             break;
         default:
             barTwips_ = QRect();
+            barDevice_ = PixelRect{};
             return;  // no edge: no move, nothing reserved
     }
 
@@ -162,44 +182,89 @@ void fMain::DockBar() {
     // pixels), and a bar at the bottom or right stays flush with its edge.
     const int32_t thickX = barTwips_.width() / t;
     const int32_t thickY = barTwips_.height() / t;
+    const int32_t right = area.left() + spanX;
+    const int32_t bottom = area.top() + spanY;
     QRect px;
     switch (position) {
         case DockEdge::Top:
-            px = QRect(w.Left, w.Top, spanX, thickY);
+            px = QRect(area.left(), area.top(), spanX, thickY);
             break;
         case DockEdge::Bottom:
-            px = QRect(w.Left, w.Bottom - thickY, spanX, thickY);
+            px = QRect(area.left(), bottom - thickY, spanX, thickY);
             break;
         case DockEdge::Left:
-            px = QRect(w.Left, w.Top, thickX, spanY);
+            px = QRect(area.left(), area.top(), thickX, spanY);
             break;
         default:
-            px = QRect(w.Right - thickX, w.Top, thickX, spanY);
+            px = QRect(right - thickX, area.top(), thickX, spanY);
             break;
     }
     setGeometry(px);
+    barDevice_ = ToDevice(geometry(), scale);
 
     if (SkinSettings.Mode != SkinMode::Standard) return;
-    // The thickness as the window has it after the move, in whole pixels.
-    const int32_t barHeight = height();
-    const int32_t barWidth = width();
+    // The work area less the bar, as the window has it after the move.
     switch (position) {
         case DockEdge::Top:
-            w.Top += barHeight;
+            w.Top = barDevice_.Bottom;
             break;
         case DockEdge::Bottom:
-            w.Bottom -= barHeight;
+            w.Bottom = barDevice_.Top;
             break;
         case DockEdge::Left:
-            w.Left += barWidth;
+            w.Left = barDevice_.Right;
             break;
         default:
-            w.Right -= barWidth;
+            w.Right = barDevice_.Left;
             break;
     }
-    CurrentPlatform().SetStrutWindow(Handle());
+    CurrentPlatform().SetStrutWindow(Handle(), barDevice_);
     strutSet_ = true;
     SetWorkArea(w);
+}
+
+void fMain::WatchDesktop() {
+    // Several signals of one change make one new dock, from the event loop.
+    redock_.setSingleShot(true);
+    redock_.setInterval(0);
+    const auto later = [this] { redock_.start(); };
+    auto* app = qGuiApp;
+    screenWatch_ << connect(app, &QGuiApplication::screenAdded, this, later)
+                 << connect(app, &QGuiApplication::screenRemoved, this, later)
+                 << connect(app, &QGuiApplication::primaryScreenChanged, this, [this, later] {
+                        WatchPrimaryScreen();
+                        later();
+                    });
+    WatchPrimaryScreen();
+    CurrentPlatform().SetDesktopChangeHandler([this] { DesktopChanged(); });
+}
+
+void fMain::WatchPrimaryScreen() {
+    disconnect(primaryWatch_);
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        primaryWatch_ = connect(primary, &QScreen::geometryChanged, this, [this] { redock_.start(); });
+}
+
+void fMain::UnwatchDesktop() {
+    CurrentPlatform().SetDesktopChangeHandler(nullptr);
+    for (const QMetaObject::Connection& c : std::as_const(screenWatch_)) disconnect(c);
+    screenWatch_.clear();
+    disconnect(primaryWatch_);
+    redock_.stop();
+}
+
+void fMain::Redock() {
+    if (!loaded_) return;
+    DockBar();
+    PaintSkin();
+}
+
+void fMain::DesktopChanged() {
+    if (!loaded_) return;
+    // A new window manager or compositor knows nothing of what the last one was asked.
+    CurrentPlatform().PrepareDockWindow(Handle());
+    Form_GotFocus();
+    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
 }
 
 void fMain::PaintBar() {
@@ -211,7 +276,10 @@ void fMain::PaintBar() {
         phantom_->SetEnabled(true);
     }
     if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
+    PaintSkin();
+}
 
+void fMain::PaintSkin() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(SkinSettings.BackColor));
     setPalette(pal);
@@ -335,6 +403,7 @@ void fMain::SetupGaugeBox(int32_t n) {
 void fMain::Form_Unload() {
     if (!loaded_) return;
     loaded_ = false;
+    UnwatchDesktop();
     SaveMainSettings();
 
     // Each meter writes its profile file as it goes.
@@ -363,7 +432,7 @@ void fMain::Form_Unload() {
         RestoreWorkArea();
     }
     if (strutSet_) {
-        CurrentPlatform().SetStrutWindow(0);
+        CurrentPlatform().SetStrutWindow(0, PixelRect{});
         strutSet_ = false;
     }
 

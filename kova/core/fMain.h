@@ -5,6 +5,7 @@
 // Each load builds everything afresh from AppSettings and SkinSettings.
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -46,6 +47,8 @@ public:
     QRect GaugeTwips(int32_t n) const;
     // The bar's own move, in twips; empty when Position named no edge.
     QRect BarTwips() const { return barTwips_; }
+    // The bar's place in device pixels, as the window system has it.
+    PixelRect BarDevice() const { return barDevice_; }
     int32_t TwipsPerPixel() const { return tpp_; }
     // The painted skin the window repaints from.
     const QImage& Background() const { return background_; }
@@ -76,6 +79,15 @@ private:
     void Form_GotFocus();
     void DockBar();
     void PaintBar();
+    void PaintSkin();
+    // A monitor added, removed or resized, or another primary: the bar docks
+    // again where it belongs. A new window manager or compositor: it is asked
+    // again for what the bar needs of it.
+    void WatchDesktop();
+    void WatchPrimaryScreen();
+    void UnwatchDesktop();
+    void Redock();
+    void DesktopChanged();
     void CreateMeters();
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
@@ -85,6 +97,10 @@ private:
     bool strutSet_ = false;
     int32_t tpp_ = 15;
     QRect barTwips_;
+    PixelRect barDevice_;
+    QTimer redock_;
+    QList<QMetaObject::Connection> screenWatch_;
+    QMetaObject::Connection primaryWatch_;
     QImage background_;
     std::array<QTimer, 4> meterTimers_;  // by MeterKind
     QTimer tmrPhantom_;

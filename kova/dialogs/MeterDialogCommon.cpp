@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "common/DevicePixels.h"
 #include "platform/Platform.h"
 
 namespace MeterDialogs {
@@ -117,7 +118,9 @@ void SettingsForm::CentreForm() {
     const int tpp = ScreenTwipsPerPixel();
     PixelRect screen;
     if (Platform* platform = CurrentPlatformOrNull()) {
-        screen = platform->GetScreenRect();
+        // The platform counts device pixels; the dialog is placed in logical ones.
+        const QRect logical = LogicalInside(platform->GetScreenRect(), ScaleOf(QGuiApplication::primaryScreen()));
+        screen = PixelRect{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
     } else if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();
         screen = PixelRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};

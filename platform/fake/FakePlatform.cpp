@@ -7,9 +7,13 @@ FakePlatform::FakePlatform() {
     CpuTimesDefault = CpuTimes{false, 0, 0, 2};
     Drives = {LogicalDrive{QStringLiteral("/"), DriveKind::Fixed}};
     Space[QStringLiteral("/")] = DiskSpace{true, 20ull << 30, 100ull << 30, 25ull << 30};
-    Volumes[QStringLiteral("/")] =
-        VolumeInfo{true, QStringLiteral("root"), 0x1234ABCD, QStringLiteral("ext4"), 255,
-                   FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls};
+    Volumes[QStringLiteral("/")] = VolumeInfo{
+        true,
+        QStringLiteral("root"),
+        0x1234ABCD,
+        QStringLiteral("ext4"),
+        255,
+        FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls};
 }
 
 void FakePlatform::PlayWindows9x() {
@@ -70,15 +74,24 @@ bool FakePlatform::SetVolumeLabel(const QString& root, const QString& label) {
     return SetVolumeLabelResult;
 }
 
-PixelRect FakePlatform::GetWorkArea() { return WorkArea; }
+PixelRect FakePlatform::GetWorkArea() { return DesktopWorkArea.value_or(WorkArea); }
 
 void FakePlatform::SetWorkArea(const PixelRect& rect) {
     WorkAreaSets << rect;
     WorkArea = rect;
 }
 
-void FakePlatform::SetStrutWindow(NativeWindow window) { StrutWindow = window; }
+void FakePlatform::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
+    StrutWindow = window;
+    StrutBar = window ? bar : PixelRect{};
+}
+
 PixelRect FakePlatform::GetScreenRect() { return Screen; }
+void FakePlatform::SetDesktopChangeHandler(std::function<void()> handler) { DesktopChangeHandler = std::move(handler); }
+
+void FakePlatform::ChangeDesktop() {
+    if (DesktopChangeHandler) DesktopChangeHandler();
+}
 void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
 void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }
 bool FakePlatform::CanMakeTranslucent() { return Translucent; }
@@ -99,8 +112,9 @@ bool FakePlatform::AcquireInstanceLock(const QString& programName) {
     return InstanceLockFree;
 }
 
-int32_t FakePlatform::ShellOpen(const QString& path) {
+int32_t FakePlatform::ShellOpen(const QString& path, std::function<void()> failedLater) {
     ShellOpened << path;
+    ShellOpenFailedLater << std::move(failedLater);
     return ShellOpenResult;
 }
 

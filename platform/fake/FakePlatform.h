@@ -4,14 +4,14 @@
 // default it plays a Linux-like NT-family machine; PlayWindows9x() turns it into
 // the 95/98/Me family with the resource library and the registry statistic.
 
-#include "platform/Platform.h"
-
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <deque>
 #include <functional>
+
+#include "platform/Platform.h"
 
 class FakePlatform : public Platform {
 public:
@@ -27,9 +27,9 @@ public:
     CpuTimes CpuTimesDefault;
     // Dynamic-registry values by "key|value" (e.g. "PerfStats\StatData|KERNEL\CPUUsage").
     QHash<QString, int32_t> DynData;
-    QStringList DynDataReads;  // every key read, in order
+    QStringList DynDataReads;                     // every key read, in order
     std::optional<int64_t> TimeStampCounter = 0;  // nullopt: no counter
-    int64_t TimeStampStep = 0;                     // added after every read
+    int64_t TimeStampStep = 0;                    // added after every read
     int64_t Frequency = 1000000000;
     int64_t Counter = 0;
     int64_t CounterStep = 0;  // added after every read
@@ -46,7 +46,15 @@ public:
     PixelRect Screen{0, 0, 1024, 768};
     PixelRect WorkArea{0, 0, 1024, 768};
     QList<PixelRect> WorkAreaSets;  // every SetWorkArea, in order
+    // When set, what GetWorkArea answers whatever was set: the desktop as a
+    // window manager keeps it (a monitor that came, a panel).
+    std::optional<PixelRect> DesktopWorkArea;
     NativeWindow StrutWindow = 0;
+    PixelRect StrutBar;  // the bar's rectangle handed with the strut window
+    // The handler the program gave; ChangeDesktop() plays a window manager or
+    // compositing manager taking over.
+    std::function<void()> DesktopChangeHandler;
+    void ChangeDesktop();
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
     QList<NativeWindow> TopMostCalls;
@@ -59,6 +67,9 @@ public:
     QStringList InstanceLocks;
     int32_t ShellOpenResult = 42;
     QStringList ShellOpened;
+    // The failedLater of every ShellOpen, in order (empty ones too): calling
+    // one plays an opener that started and then failed.
+    QList<std::function<void()>> ShellOpenFailedLater;
     bool StartProgramResult = true;
     QList<QPair<QString, QStringList>> ProgramsStarted;
 
@@ -83,8 +94,9 @@ public:
     bool SetVolumeLabel(const QString& root, const QString& label) override;
     PixelRect GetWorkArea() override;
     void SetWorkArea(const PixelRect& rect) override;
-    void SetStrutWindow(NativeWindow window) override;
+    void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
+    void SetDesktopChangeHandler(std::function<void()> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
     bool CanMakeTranslucent() override;
@@ -92,7 +104,7 @@ public:
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
     SessionResult ExitSession(SessionExit how) override;
     bool AcquireInstanceLock(const QString& programName) override;
-    int32_t ShellOpen(const QString& path) override;
+    int32_t ShellOpen(const QString& path, std::function<void()> failedLater = nullptr) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 };
 

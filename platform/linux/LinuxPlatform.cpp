@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "common/DevicePixels.h"
 #include "platform/linux/LogindSession.h"
 #include "platform/linux/ProcText.h"
 #include "platform/x11/X11Desktop.h"
@@ -29,8 +30,6 @@
 #endif
 
 namespace {
-
-PixelRect ToPixelRect(const QRect& r) { return PixelRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
 
 QScreen* PrimaryScreen() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
@@ -292,6 +291,7 @@ X11Desktop* LinuxPlatform::Desktop() {
     if (!desktopTried_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         desktopTried_ = true;
         desktop_ = std::make_unique<X11Desktop>();
+        if (desktopChanged_) desktop_->SetChangeHandler(desktopChanged_);
     }
     return desktop_ && desktop_->Available() ? desktop_.get() : nullptr;
 }
@@ -299,21 +299,26 @@ X11Desktop* LinuxPlatform::Desktop() {
 PixelRect LinuxPlatform::GetWorkArea() {
     if (X11Desktop* d = Desktop()) return d->GetWorkArea();
     const QScreen* screen = PrimaryScreen();
-    return screen ? ToPixelRect(screen->availableGeometry()) : PixelRect{};
+    return screen ? ToDevice(screen->availableGeometry(), ScaleOf(screen)) : PixelRect{};
 }
 
 void LinuxPlatform::SetWorkArea(const PixelRect& rect) {
     if (X11Desktop* d = Desktop()) d->SetWorkArea(rect);
 }
 
-void LinuxPlatform::SetStrutWindow(NativeWindow window) {
-    if (X11Desktop* d = Desktop()) d->SetStrutWindow(window);
+void LinuxPlatform::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
+    if (X11Desktop* d = Desktop()) d->SetStrutWindow(window, bar);
 }
 
 PixelRect LinuxPlatform::GetScreenRect() {
     if (X11Desktop* d = Desktop()) return d->GetScreenRect();
     const QScreen* screen = PrimaryScreen();
-    return screen ? ToPixelRect(screen->geometry()) : PixelRect{};
+    return screen ? ToDevice(screen->geometry(), ScaleOf(screen)) : PixelRect{};
+}
+
+void LinuxPlatform::SetDesktopChangeHandler(std::function<void()> handler) {
+    desktopChanged_ = std::move(handler);
+    if (X11Desktop* d = Desktop()) d->SetChangeHandler(desktopChanged_);
 }
 
 void LinuxPlatform::PrepareDockWindow(NativeWindow window) {
@@ -342,14 +347,14 @@ SessionResult LinuxPlatform::ExitSession(SessionExit how) { return RequestSessio
 
 bool LinuxPlatform::AcquireInstanceLock(const QString& programName) { return locks_.Acquire(programName); }
 
-int32_t LinuxPlatform::ShellOpen(const QString& path) {
+int32_t LinuxPlatform::ShellOpen(const QString& path, std::function<void()> failedLater) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) return 0;
     const QString absolute = info.absoluteFilePath();
     if (IsProgramFile(info)) return QProcess::startDetached(absolute, {}, QDir::currentPath()) ? 42 : 0;
     // The desktop's opener, started directly: it works the same whatever Qt
     // platform plug-in runs, and no shell ever sees the path.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {absolute}, QDir::currentPath()) ? 42 : 0;
+    return opener_.Open(absolute, std::move(failedLater)) ? 42 : 0;
 }
 
 bool LinuxPlatform::StartProgram(const QString& program, const QStringList& arguments) {

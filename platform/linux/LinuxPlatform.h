@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/linux/DocumentOpener.h"
 #include "platform/linux/InstanceLock.h"
 #include "platform/linux/Mounts.h"
 #include "platform/linux/ProcFile.h"
@@ -37,8 +38,9 @@ public:
     bool SetVolumeLabel(const QString& root, const QString& label) override;
     PixelRect GetWorkArea() override;
     void SetWorkArea(const PixelRect& rect) override;
-    void SetStrutWindow(NativeWindow window) override;
+    void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
+    void SetDesktopChangeHandler(std::function<void()> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
     bool CanMakeTranslucent() override;
@@ -46,7 +48,7 @@ public:
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
     SessionResult ExitSession(SessionExit how) override;
     bool AcquireInstanceLock(const QString& programName) override;
-    int32_t ShellOpen(const QString& path) override;
+    int32_t ShellOpen(const QString& path, std::function<void()> failedLater = nullptr) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
 
 protected:
@@ -88,4 +90,6 @@ private:
     InstanceLocks locks_;
     std::unique_ptr<X11Desktop> desktop_;
     bool desktopTried_ = false;
+    std::function<void()> desktopChanged_;  // kept for a desktop made after it was given
+    DocumentOpener opener_;
 };

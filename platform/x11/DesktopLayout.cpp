@@ -1,59 +1,162 @@
 #include "platform/x11/DesktopLayout.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 enum Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
 int64_t Width(const PixelRect& r) { return int64_t{r.Right} - r.Left; }
 int64_t Height(const PixelRect& r) { return int64_t{r.Bottom} - r.Top; }
+bool IsEmpty(const PixelRect& r) { return Width(r) <= 0 || Height(r) <= 0; }
+
+// A stretch [from, to) along an edge.
+struct Span {
+    int64_t from, to;
+};
+
+// The rectangle that the strut's value on edge e keeps free, from the screen's edge inwards.
+PixelRect StripOf(const StrutValues& strut, int e, const PixelRect& screen) {
+    const auto v = static_cast<int32_t>(std::min<uint32_t>(strut[e], INT32_MAX));
+    if (v == 0) return {};
+    const auto from = static_cast<int32_t>(std::min<uint32_t>(strut[4 + 2 * e], INT32_MAX - 1));
+    const auto to = static_cast<int32_t>(std::min<uint32_t>(strut[5 + 2 * e], INT32_MAX - 1)) + 1;
+    switch (e) {
+        case Left:
+            return {screen.Left, from, screen.Left + v, to};
+        case Right:
+            return {screen.Right - v, from, screen.Right, to};
+        case Top:
+            return {from, screen.Top, to, screen.Top + v};
+        default:
+            return {from, screen.Bottom - v, to, screen.Bottom};
+    }
+}
 }  // namespace
 
 bool IsEmptyStrut(const StrutValues& strut) {
     return strut[Left] == 0 && strut[Right] == 0 && strut[Top] == 0 && strut[Bottom] == 0;
 }
 
-StrutValues StrutFor(const PixelRect& rect, const PixelRect& freeArea, const PixelRect& screen) {
+PixelRect PrimaryMonitor(const std::vector<Monitor>& monitors, const PixelRect& screen) {
+    for (const Monitor& m : monitors)
+        if (m.Primary && !IsEmpty(m.Rect)) return m.Rect;
+    for (const Monitor& m : monitors)
+        if (!IsEmpty(m.Rect)) return m.Rect;
+    return screen;
+}
+
+PixelRect MonitorsSpan(const std::vector<Monitor>& monitors, const PixelRect& screen) {
+    std::optional<PixelRect> span;
+    for (const Monitor& m : monitors) {
+        if (IsEmpty(m.Rect)) continue;
+        if (!span) {
+            span = m.Rect;
+            continue;
+        }
+        span = PixelRect{std::min(span->Left, m.Rect.Left), std::min(span->Top, m.Rect.Top),
+                         std::max(span->Right, m.Rect.Right), std::max(span->Bottom, m.Rect.Bottom)};
+    }
+    return span.value_or(screen);
+}
+
+PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+    const PixelRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                      std::min(a.Bottom, b.Bottom)};
+    return IsEmpty(r) ? PixelRect{} : r;
+}
+
+PixelRect MonitorWorkArea(const PixelRect& workArea, const PixelRect& monitor) {
+    const PixelRect area = Intersection(workArea, monitor);
+    return IsEmpty(area) ? monitor : area;
+}
+
+std::optional<StrutEdge> EdgeBeside(const PixelRect& bar, const PixelRect& area) {
+    if (IsEmpty(bar) || IsEmpty(area)) return std::nullopt;
+    const bool sideBySideX = bar.Left < area.Right && area.Left < bar.Right;
+    const bool sideBySideY = bar.Top < area.Bottom && area.Top < bar.Bottom;
+    if (sideBySideY && bar.Right == area.Left) return StrutEdge::Left;
+    if (sideBySideY && bar.Left == area.Right) return StrutEdge::Right;
+    if (sideBySideX && bar.Bottom == area.Top) return StrutEdge::Top;
+    if (sideBySideX && bar.Top == area.Bottom) return StrutEdge::Bottom;
+    return std::nullopt;
+}
+
+StrutValues StrutFor(const PixelRect& bar, StrutEdge edge, const std::vector<Monitor>& monitors,
+                     const PixelRect& screen) {
     StrutValues strut{};
-    if (Width(rect) <= 0 || Height(rect) <= 0 || Width(screen) <= 0 || Height(screen) <= 0) return strut;
+    const PixelRect b = Intersection(bar, screen);
+    if (IsEmpty(b)) return strut;
 
-    const bool inset[4] = {rect.Left > freeArea.Left, rect.Right<freeArea.Right, rect.Top> freeArea.Top,
-                           rect.Bottom < freeArea.Bottom};
-    if (std::count(std::begin(inset), std::end(inset), true) != 1) return strut;
-    const int edge = static_cast<int>(std::find(std::begin(inset), std::end(inset), true) - std::begin(inset));
+    // The strip from the screen's edge to the bar's inner side.
+    PixelRect strip = b;
+    int64_t depth = 0;
+    switch (edge) {
+        case StrutEdge::Left:
+            strip.Left = screen.Left;
+            depth = int64_t{b.Right} - screen.Left;
+            break;
+        case StrutEdge::Right:
+            strip.Right = screen.Right;
+            depth = int64_t{screen.Right} - b.Left;
+            break;
+        case StrutEdge::Top:
+            strip.Top = screen.Top;
+            depth = int64_t{b.Bottom} - screen.Top;
+            break;
+        case StrutEdge::Bottom:
+            strip.Bottom = screen.Bottom;
+            depth = int64_t{screen.Bottom} - b.Top;
+            break;
+    }
+    const bool vertical = edge == StrutEdge::Left || edge == StrutEdge::Right;
+    const auto along = [vertical](const PixelRect& r) {
+        return vertical ? Span{r.Top, r.Bottom} : Span{r.Left, r.Right};
+    };
 
-    const int64_t depth[4] = {int64_t{rect.Left} - screen.Left, int64_t{screen.Right} - rect.Right,
-                              int64_t{rect.Top} - screen.Top, int64_t{screen.Bottom} - rect.Bottom};
-    // A bar is a thin strip; a "bar" deeper than a quarter of the screen is a
-    // rectangle from some other screen and must not be imposed on this one.
-    const int64_t limit = (edge == Left || edge == Right) ? Width(screen) / 4 : Height(screen) / 4;
-    if (depth[edge] <= 0 || depth[edge] > limit) return strut;
+    // The stretches along the edge that cover no other monitor.
+    std::vector<Span> free{along(b)};
+    for (const Monitor& m : monitors) {
+        if (!IsEmpty(Intersection(m.Rect, b))) continue;  // the bar's own monitor, or a copy of it
+        if (IsEmpty(Intersection(m.Rect, strip))) continue;
+        const Span cut = along(m.Rect);
+        std::vector<Span> rest;
+        for (const Span& s : free) {
+            if (cut.from > s.from) rest.push_back({s.from, std::min(s.to, cut.from)});
+            if (cut.to < s.to) rest.push_back({std::max(s.from, cut.to), s.to});
+        }
+        std::erase_if(rest, [](const Span& s) { return s.to <= s.from; });
+        free = std::move(rest);
+    }
+    if (free.empty()) return strut;
+    const Span longest = *std::max_element(free.begin(), free.end(),
+                                           [](const Span& x, const Span& y) { return x.to - x.from < y.to - y.from; });
 
-    strut[edge] = static_cast<uint32_t>(depth[edge]);
-    // The strip runs along the edge as far as the rectangle does, clipped to the screen.
-    const bool vertical = edge == Left || edge == Right;
-    const int64_t from = vertical ? std::max<int64_t>(rect.Top, screen.Top) - screen.Top
-                                  : std::max<int64_t>(rect.Left, screen.Left) - screen.Left;
-    const int64_t to = vertical ? std::min<int64_t>(rect.Bottom, screen.Bottom) - screen.Top - 1
-                                : std::min<int64_t>(rect.Right, screen.Right) - screen.Left - 1;
-    strut[4 + 2 * edge] = static_cast<uint32_t>(std::max<int64_t>(from, 0));
-    strut[5 + 2 * edge] = static_cast<uint32_t>(std::max<int64_t>(to, from));
+    // The depth counts from the screen's edge; the stretch is in root coordinates.
+    const int e = static_cast<int>(edge);
+    strut[e] = static_cast<uint32_t>(depth);
+    strut[4 + 2 * e] = static_cast<uint32_t>(std::max<int64_t>(longest.from, 0));
+    strut[5 + 2 * e] = static_cast<uint32_t>(std::max<int64_t>(longest.to - 1, 0));
     return strut;
 }
 
-PixelRect FreeArea(const PixelRect& screen, const std::vector<std::vector<uint32_t>>& struts) {
-    uint32_t reserved[4] = {0, 0, 0, 0};
-    for (const std::vector<uint32_t>& strut : struts) {
-        if (strut.size() < 4) continue;
-        for (int e = 0; e < 4; ++e) reserved[e] = std::max(reserved[e], strut[e]);
+bool StrutMovesWorkArea(const StrutValues& before, const StrutValues& after, const PixelRect& workArea,
+                        const PixelRect& screen) {
+    for (int e = 0; e < 4; ++e) {
+        const bool same =
+            before[e] == after[e] && before[4 + 2 * e] == after[4 + 2 * e] && before[5 + 2 * e] == after[5 + 2 * e];
+        if (same) continue;
+        if (!IsEmpty(Intersection(StripOf(after, e, screen), workArea))) return true;
+        if (before[e] == 0) continue;
+        // The old strip ended exactly at the work area's edge: it may be what held it there.
+        const PixelRect old = StripOf(before, e, screen);
+        const bool alongMeets = e < 2 ? old.Top < workArea.Bottom && workArea.Top < old.Bottom
+                                      : old.Left < workArea.Right && workArea.Left < old.Right;
+        const int32_t inner[4] = {old.Right, old.Left, old.Bottom, old.Top};
+        const int32_t edgeOfArea[4] = {workArea.Left, workArea.Right, workArea.Top, workArea.Bottom};
+        if (alongMeets && inner[e] == edgeOfArea[e]) return true;
     }
-    auto clampTo = [](int64_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(std::clamp(v, lo, hi)); };
-    PixelRect area = screen;
-    area.Left = clampTo(int64_t{screen.Left} + reserved[Left], screen.Left, screen.Right);
-    area.Right = clampTo(int64_t{screen.Right} - reserved[Right], area.Left, screen.Right);
-    area.Top = clampTo(int64_t{screen.Top} + reserved[Top], screen.Top, screen.Bottom);
-    area.Bottom = clampTo(int64_t{screen.Bottom} - reserved[Bottom], area.Top, screen.Bottom);
-    return area;
+    return false;
 }
 
 std::vector<PixelRect> CascadeLayout(const PixelRect& area, int count, int step) {

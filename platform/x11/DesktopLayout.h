@@ -1,10 +1,11 @@
 #pragma once
-// The arithmetic of the desktop: which strip the bar reserves, what is left of
-// the screen after the panels' struts, and where cascaded and tiled windows
-// go. Plain values in, plain values out, so it is tested without an X server.
+// The arithmetic of the desktop: which monitor the bar docks on, which strip
+// it reserves, and where cascaded and tiled windows go. Plain values in, plain values out, so it is tested without an X
+// server.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -15,15 +16,53 @@ using StrutValues = std::array<uint32_t, 12>;
 
 bool IsEmptyStrut(const StrutValues& strut);
 
-// The strut that keeps other windows out of what lies outside rect. Only a
-// rectangle inset from freeArea on exactly one edge is a bar's request; it
-// reserves the strip from the screen edge to rect's edge on that edge. Any
-// other rectangle (the free desktop itself, a rectangle saved on a screen of
-// another size, an empty one) reserves nothing.
-StrutValues StrutFor(const PixelRect& rect, const PixelRect& freeArea, const PixelRect& screen);
+// The edges in the order of the strut's values.
+enum class StrutEdge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
-// The screen less the strips that the given struts reserve (each 4 or 12 values).
-PixelRect FreeArea(const PixelRect& screen, const std::vector<std::vector<uint32_t>>& struts);
+// One monitor of the X screen, in device pixels.
+struct Monitor {
+    PixelRect Rect;
+    bool Primary = false;
+    bool operator==(const Monitor&) const = default;
+};
+
+// The monitor the bar belongs on: the one marked primary, else the first
+// listed (the toolkit's choice too), else the whole screen.
+PixelRect PrimaryMonitor(const std::vector<Monitor>& monitors, const PixelRect& screen);
+
+// The area all monitors span, which window managers count struts from (the
+// root window can be larger, with parts no monitor shows); screen when there
+// are no monitors.
+PixelRect MonitorsSpan(const std::vector<Monitor>& monitors, const PixelRect& screen);
+
+// The common part of two rectangles; all zeros when they do not overlap.
+PixelRect Intersection(const PixelRect& a, const PixelRect& b);
+
+// The desktop's work area as one monitor sees it: clipped to the monitor, or
+// the whole monitor when the window manager's area misses it altogether.
+PixelRect MonitorWorkArea(const PixelRect& workArea, const PixelRect& monitor);
+
+// The edge of area that bar lies against from outside: area ends where the
+// bar begins, and the two run side by side along that edge. None for any
+// other rectangle (the desktop before the bar came, one saved on another
+// screen), so only a bar's own strip is ever reserved.
+std::optional<StrutEdge> EdgeBeside(const PixelRect& bar, const PixelRect& area);
+
+// The strut of a bar lying along edge. EWMH counts a strut from the edge of
+// the whole screen (screen: the span of the monitors), so it reaches from
+// there to the bar's inner side, along
+// the bar's length only. Where that strip would cover another monitor (a bar
+// on an edge between two monitors) the stretch is left out, so the other
+// monitor keeps its space; of what remains the longest stretch counts, and a
+// bar with nothing left reserves nothing. A bar off the screen reserves nothing.
+StrutValues StrutFor(const PixelRect& bar, StrutEdge edge, const std::vector<Monitor>& monitors,
+                     const PixelRect& screen);
+
+// Whether replacing the strut before with after moves the edge of the
+// work area the window manager published: after reaches into it, or before
+// was what held one of its edges.
+bool StrutMovesWorkArea(const StrutValues& before, const StrutValues& after, const PixelRect& workArea,
+                        const PixelRect& screen);
 
 // Frame rectangles for count overlapping windows, each step pixels down and
 // right of the one before, all inside area; the cascade starts over at the

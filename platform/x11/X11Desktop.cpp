@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/x11/DesktopLayout.h"
+#include "platform/x11/DesktopWatch.h"
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/RandrMonitors.h"
 #include "platform/x11/X11Atoms.h"
 
 namespace {
@@ -53,7 +55,10 @@ struct X11Desktop::State {
     X11Atoms atoms;
 
     xcb_window_t strutWindow = XCB_WINDOW_NONE;
-    std::optional<PixelRect> requested;
+    PixelRect barRect;                   // the strut window's rectangle
+    std::optional<PixelRect> requested;  // the last work area asked for
+    std::unique_ptr<DesktopWatch> watch;
+    std::function<void()> changed;
 
     enum class Minimized { None, ShowingDesktop, Iconified };
     Minimized minimized = Minimized::None;
@@ -85,48 +90,41 @@ struct X11Desktop::State {
         return !d || *d == desktop || *d == AllDesktops;
     }
 
-    // The screen less the struts of the managed windows on the current desktop,
-    // the way the window manager works out its work area. `except` is left out.
-    PixelRect AreaLeftByStruts(xcb_window_t except) const {
-        const uint32_t desktop = CurrentDesktop();
-        struct Reads {
-            xcb_get_property_cookie_t desktop, partial, plain;
-        };
-        std::vector<Reads> reads;
-        for (xcb_window_t w : Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST)) {
-            if (w == except) continue;
-            reads.push_back({Ewmh::Request32(c, w, atoms._NET_WM_DESKTOP, XCB_ATOM_CARDINAL),
-                             Ewmh::Request32(c, w, atoms._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL),
-                             Ewmh::Request32(c, w, atoms._NET_WM_STRUT, XCB_ATOM_CARDINAL)});
-        }
-        std::vector<std::vector<uint32_t>> struts;
-        for (const Reads& r : reads) {
-            const std::vector<uint32_t> d = Ewmh::Reply32(c, r.desktop);
-            std::vector<uint32_t> partial = Ewmh::Reply32(c, r.partial);
-            std::vector<uint32_t> plain = Ewmh::Reply32(c, r.plain);
-            if (!d.empty() && d[0] != desktop && d[0] != AllDesktops) continue;
-            struts.push_back(partial.size() >= 12 ? std::move(partial) : std::move(plain));
-        }
-        return FreeArea(Screen(), struts);
-    }
-
     bool InClientList(xcb_window_t w) const {
         const std::vector<xcb_window_t> list = Ewmh::GetWindows(c, root, atoms._NET_CLIENT_LIST);
         return std::find(list.begin(), list.end(), w) != list.end();
     }
 
-    // Sets or clears the strut of window: the one place the bar's strip is
-    // reserved and given back. rect unset, or a rectangle that is no bar's,
-    // clears it. Waits (bounded) until the window manager's work area shows
-    // the change, so a work-area read right after it is not stale.
-    void ApplyStrut(xcb_window_t window, const std::optional<PixelRect>& rect) {
-        if (window == XCB_WINDOW_NONE) return;
+    PixelRect PrimaryMonitorRect() const { return PrimaryMonitor(ReadMonitors(c, root), Screen()); }
+
+    // What the bar's window should reserve now: its own strip, when the work
+    // area asked for ends where the bar begins.
+    StrutValues WantedStrut() const {
+        if (!requested) return {};
+        const std::optional<StrutEdge> edge = EdgeBeside(barRect, *requested);
+        if (!edge) return {};
+        const std::vector<Monitor> monitors = ReadMonitors(c, root);
+        return StrutFor(barRect, *edge, monitors, MonitorsSpan(monitors, Screen()));
+    }
+
+    StrutValues StrutOf(xcb_window_t window) const {
         StrutValues strut{};
-        if (rect) strut = StrutFor(*rect, AreaLeftByStruts(window), Screen());
+        const std::vector<uint32_t> v = Ewmh::Get32(c, window, atoms._NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL);
+        if (v.size() >= strut.size()) std::copy_n(v.begin(), strut.size(), strut.begin());
+        return strut;
+    }
+
+    // Sets or clears the strut of window: the one place the bar's strip is
+    // reserved and given back; a strut the window already has is left alone.
+    // Waits (bounded) until the window manager's work area shows the change,
+    // so a work-area read right after it is not stale.
+    void ApplyStrut(xcb_window_t window, const StrutValues& strut) {
+        if (window == XCB_WINDOW_NONE) return;
+        const StrutValues before = StrutOf(window);
+        if (strut == before) return;
 
         // Only a managed window's strut counts, so only then is a change coming.
         const bool managed = InClientList(window);
-        const PixelRect before = managed ? AreaLeftByStruts(XCB_WINDOW_NONE) : PixelRect{};
         const std::vector<uint32_t> wmBefore = managed ? WorkAreaTable() : std::vector<uint32_t>{};
         if (IsEmptyStrut(strut)) {
             Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT_PARTIAL);
@@ -137,10 +135,19 @@ struct X11Desktop::State {
         }
         xcb_flush(c);
 
-        if (!managed || AreaLeftByStruts(XCB_WINDOW_NONE) == before) return;
+        const PixelRect span = MonitorsSpan(ReadMonitors(c, root), Screen());
+        if (!managed || !StrutMovesWorkArea(before, strut, WorkArea(), span)) return;
         const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
         while (WorkAreaTable() == wmBefore && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    // A new window manager reads the strut when it takes the window on; one
+    // that came after another dropped it finds it put back before the program
+    // is told.
+    void DesktopChanged() {
+        ApplyStrut(strutWindow, WantedStrut());
+        if (changed) changed();
     }
 
     bool IsManaged(xcb_window_t w) const { return !Ewmh::Get32(c, w, atoms.WM_STATE, atoms.WM_STATE).empty(); }
@@ -267,6 +274,7 @@ struct X11Desktop::State {
              static_cast<uint32_t>(std::max<int64_t>(width, 1)), static_cast<uint32_t>(std::max<int64_t>(height, 1))});
     }
 
+    // The current desktop's work area as the window manager publishes it.
     PixelRect WorkArea() const {
         const std::vector<uint32_t> table = WorkAreaTable();
         const size_t at = size_t{CurrentDesktop()} * 4;
@@ -285,7 +293,7 @@ struct X11Desktop::State {
     bool Arrange(DesktopCommand command, xcb_window_t bar) {
         std::vector<ClientWindow> windows = ArrangeableWindows(bar);
         const std::vector<size_t> restored = Unmaximize(windows);
-        const PixelRect area = WorkArea();
+        const PixelRect area = MonitorWorkArea(WorkArea(), PrimaryMonitorRect());
         const int n = static_cast<int>(windows.size());
         // frames[i] is the place of windows[i].
         std::vector<PixelRect> frames(windows.size());
@@ -361,6 +369,10 @@ X11Desktop::X11Desktop() {
     }
     if (state->root == XCB_WINDOW_NONE) return;
     state->atoms = X11Atoms::Intern(state->c);
+    state->watch =
+        std::make_unique<DesktopWatch>(state->c, state->root, state->screen, state->atoms._NET_SUPPORTING_WM_CHECK);
+    State* d = state.get();
+    state->watch->SetHandler([d] { d->DesktopChanged(); });
     d_ = std::move(state);
 }
 
@@ -370,28 +382,38 @@ bool X11Desktop::Available() const { return d_ && !xcb_connection_has_error(d_->
 
 PixelRect X11Desktop::GetWorkArea() {
     if (!Available()) return {};
-    return d_->WorkArea();
+    return MonitorWorkArea(d_->WorkArea(), d_->PrimaryMonitorRect());
 }
 
 void X11Desktop::SetWorkArea(const PixelRect& rect) {
     if (!Available()) return;
     d_->requested = rect;
-    d_->ApplyStrut(d_->strutWindow, d_->requested);
+    d_->ApplyStrut(d_->strutWindow, d_->WantedStrut());
 }
 
-void X11Desktop::SetStrutWindow(NativeWindow window) {
+void X11Desktop::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
     if (!Available()) return;
     const auto w = static_cast<xcb_window_t>(window);
-    if (w == d_->strutWindow) return;
     // The strip moves with the window: the old one gives it back first.
-    d_->ApplyStrut(d_->strutWindow, std::nullopt);
+    if (w != d_->strutWindow) d_->ApplyStrut(d_->strutWindow, StrutValues{});
     d_->strutWindow = w;
-    d_->ApplyStrut(d_->strutWindow, d_->requested);
+    d_->barRect = w != XCB_WINDOW_NONE ? bar : PixelRect{};
+    d_->ApplyStrut(d_->strutWindow, d_->WantedStrut());
 }
 
 PixelRect X11Desktop::GetScreenRect() {
     if (!Available()) return {};
-    return d_->Screen();
+    return d_->PrimaryMonitorRect();
+}
+
+std::vector<Monitor> X11Desktop::Monitors() {
+    if (!Available()) return {};
+    return ReadMonitors(d_->c, d_->root);
+}
+
+void X11Desktop::SetChangeHandler(std::function<void()> handler) {
+    if (!Available()) return;
+    d_->changed = std::move(handler);
 }
 
 void X11Desktop::PrepareDockWindow(NativeWindow window) {

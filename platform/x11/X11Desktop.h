@@ -1,12 +1,16 @@
 #pragma once
-// The X11 desktop as KOVA uses it: the work area and the bar's strut, the dock
-// window type, top-most, whole-window opacity, and the EWMH window commands.
+// The X11 desktop as KOVA uses it: the monitors, the work area and the bar's
+// strut, the dock window type, top-most, whole-window opacity, the EWMH window
+// commands, and word of a new window manager or compositor.
 // Every atom it touches is named in one place (X11Atoms); the strut is set and
 // cleared in one function.
 
-#include "platform/Platform.h"
-
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/x11/DesktopLayout.h"
 
 class X11Desktop {
 public:
@@ -14,10 +18,15 @@ public:
     ~X11Desktop();
     bool Available() const;  // false on a non-X11 platform (offscreen, wayland)
 
+    // All in device pixels. The work area and the screen are the primary monitor's.
     PixelRect GetWorkArea();
     void SetWorkArea(const PixelRect& rect);
-    void SetStrutWindow(NativeWindow window);
+    void SetStrutWindow(NativeWindow window, const PixelRect& bar);
     PixelRect GetScreenRect();
+    std::vector<Monitor> Monitors();  // empty without RandR
+    // Called when another window manager or a compositing manager takes over
+    // or goes, after the strut has been put back if the last one dropped it.
+    void SetChangeHandler(std::function<void()> handler);
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
     bool CanMakeTranslucent();

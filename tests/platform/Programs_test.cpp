@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,47 @@ TEST_F(ProgramsTest, ShellOpenStartsProgramsAndHandsDocumentsToTheOpener) {
     const QStringList args = Arguments(AwaitFile(opened));
     ASSERT_EQ(args.size(), 1);
     EXPECT_EQ(args[0], document);
+}
+
+// The desktop's opener ends with 3 when nothing can open the file: the caller
+// hears of it once the opener has ended, and never of an opener that succeeded.
+TEST_F(ProgramsTest, AnOpenerThatCannotOpenTheDocumentIsReported) {
+    const QString bin = dir_.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opened = dir_.filePath("opened");
+    WriteFile(bin + "/xdg-open",
+              "#!/bin/sh\ncase \"$1\" in *unknown*) exit 3;; esac\ntouch '" + opened.toUtf8() + ".tmp'\nmv '" +
+                  opened.toUtf8() + ".tmp' '" + opened.toUtf8() + "'\n",
+              true);
+    ScopedEnv path("PATH", bin.toLocal8Bit() + ":" + qgetenv("PATH"));
+    LinuxPlatform p;
+    const QString known = dir_.filePath("ReadMe.txt");
+    const QString unknown = dir_.filePath("unknown.kvx");
+    WriteFile(known, "KOVA\n", false);
+    WriteFile(unknown, "?\n", false);
+
+    int knownFailed = 0, unknownFailed = 0;
+    EXPECT_GT(p.ShellOpen(known, [&] { ++knownFailed; }), 32);
+    AwaitFile(opened);
+    ASSERT_TRUE(QFileInfo::exists(opened));
+    EXPECT_GT(p.ShellOpen(unknown, [&] { ++unknownFailed; }), 32);
+    QDeadlineTimer deadline(60000);
+    while (unknownFailed == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(unknownFailed, 1);
+    EXPECT_EQ(knownFailed, 0);
+}
+
+TEST_F(ProgramsTest, NoOpenerToStartFailsAtOnce) {
+    const QString empty = dir_.filePath("no opener here");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const QString document = dir_.filePath("ReadMe.txt");
+    WriteFile(document, "KOVA\n", false);
+    ScopedEnv path("PATH", empty.toLocal8Bit());
+    LinuxPlatform p;
+    bool failedLater = false;
+    EXPECT_EQ(p.ShellOpen(document, [&] { failedLater = true; }), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failedLater) << "a failure to start is answered at once, not reported again";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -62,7 +63,7 @@ protected:
             c.process->kill();
             c.process->waitForFinished(10000);
         }
-        desktop.SetStrutWindow(0);
+        desktop.SetStrutWindow(0, {});
         bars.clear();
         if (obs.CurrentDesktop() != 0) obs.SendToRoot(obs.Root(), "_NET_CURRENT_DESKTOP", {0, 0});
         EXPECT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen && obs.CurrentDesktop() == 0; }));
@@ -159,7 +160,7 @@ TEST_F(X11DesktopTest, WorkAreaShrinksByExactlyTheStripAndComesBackOnEveryEdge) 
     for (const EdgeCase& e : Edges(screen)) {
         SCOPED_TRACE(e.name);
         QWidget& bar = ShowBar(e.bar);
-        desktop.SetStrutWindow(Native(bar));
+        desktop.SetStrutWindow(Native(bar), e.bar);
         desktop.SetWorkArea(screen);  // the saved, whole desktop: reserves nothing
         EXPECT_EQ(desktop.GetWorkArea(), screen);
 
@@ -176,7 +177,7 @@ TEST_F(X11DesktopTest, WorkAreaShrinksByExactlyTheStripAndComesBackOnEveryEdge) 
         EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL").empty());
         EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT").empty());
 
-        desktop.SetStrutWindow(0);
+        desktop.SetStrutWindow(0, {});
         bars.clear();
     }
 }
@@ -184,7 +185,7 @@ TEST_F(X11DesktopTest, WorkAreaShrinksByExactlyTheStripAndComesBackOnEveryEdge) 
 TEST_F(X11DesktopTest, ARectangleThatIsNoBarsGivesTheStripBack) {
     const EdgeCase right = Edges(screen)[3];
     QWidget& bar = ShowBar(right.bar);
-    desktop.SetStrutWindow(Native(bar));
+    desktop.SetStrutWindow(Native(bar), right.bar);
     const std::map<std::string, PixelRect> others = {
         {"saved on a larger screen", {0, 0, 1920, 1050}},
         {"saved on a smaller screen", {0, 0, screen.Right - 224, screen.Bottom - 198}},
@@ -208,19 +209,19 @@ TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
     // The rectangle before the window: nothing to reserve it with yet.
     desktop.SetWorkArea(bottom.workArea);
     EXPECT_EQ(desktop.GetWorkArea(), screen);
-    desktop.SetStrutWindow(Native(first));
+    desktop.SetStrutWindow(Native(first), bottom.bar);
     EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
 
     // Another window takes over: the first gives its strip back.
     QWidget& second = ShowBar(bottom.bar);
-    desktop.SetStrutWindow(Native(second));
+    desktop.SetStrutWindow(Native(second), bottom.bar);
     EXPECT_TRUE(obs.Property(Xid(first), "_NET_WM_STRUT_PARTIAL").empty());
     EXPECT_EQ(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), bottom.strut);
     EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
 
     // No window: nothing reserved, and a window destroyed meanwhile is no error.
     bars.erase(bars.begin());
-    desktop.SetStrutWindow(0);
+    desktop.SetStrutWindow(0, {});
     EXPECT_EQ(desktop.GetWorkArea(), screen);
     EXPECT_TRUE(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL").empty());
 }
@@ -228,7 +229,7 @@ TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
 TEST_F(X11DesktopTest, AStrutSetBeforeTheWindowIsMappedTakesEffectWhenItIs) {
     const EdgeCase left = Edges(screen)[2];
     QWidget& bar = ShowBar(left.bar, /*show=*/false);
-    desktop.SetStrutWindow(Native(bar));
+    desktop.SetStrutWindow(Native(bar), left.bar);
     desktop.SetWorkArea(left.workArea);
     EXPECT_EQ(obs.WorkArea(), screen) << "an unmapped window reserves nothing";
     Show(bar);
@@ -246,22 +247,154 @@ TEST_F(X11DesktopTest, OtherPanelsKeepTheirSpace) {
 
     // A bottom bar below the panel.
     QWidget& bottom = ShowBar({0, H - 56, W, H});
-    desktop.SetStrutWindow(Native(bottom));
+    desktop.SetStrutWindow(Native(bottom), {0, H - 56, W, H});
     desktop.SetWorkArea({0, 30, W, H - 56});
     EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 30, W, H - 56}));
     desktop.SetWorkArea(withPanel);
     EXPECT_EQ(desktop.GetWorkArea(), withPanel);
 
-    // A top bar reaches over the panel's strip from the screen edge; giving
-    // its strip back leaves the panel's.
+    // A top bar below the panel: its strut counts from the screen edge, so it
+    // spans the panel's strip too; giving it back leaves the panel's.
     QWidget& top = ShowBar({0, 30, W, 86});
-    desktop.SetStrutWindow(Native(top));
-    desktop.SetWorkArea({0, 56, W, H});
-    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 56, W, H}));
+    desktop.SetStrutWindow(Native(top), {0, 30, W, 86});
+    desktop.SetWorkArea({0, 86, W, H});
+    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 86, W, H}));
+    EXPECT_EQ(obs.Property(Xid(top), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL),
+              (std::vector<uint32_t>{0, 0, 86, 0, 0, 0, 0, 0, 0, uint32_t(W - 1), 0, 0}));
     desktop.SetWorkArea(screen);  // a rectangle saved before the panel came
     EXPECT_EQ(desktop.GetWorkArea(), withPanel);
 
     obs.Destroy(panel);
+}
+
+TEST_F(X11DesktopTest, TheBarReservesItsStripBesideAWindowManagersOwnPanel) {
+    // openbox's own dock holds the left of the screen; no client stands behind
+    // its strip, as none stands behind a task bar that a window manager draws.
+    const xcb_window_t app = obs.CreateDockApp(64);
+    ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea().Left > 0; })) << "openbox took no dock app";
+    const PixelRect held = obs.WorkArea();
+    const std::vector<xcb_window_t> clients = obs.ClientList();
+    ASSERT_EQ(std::find(clients.begin(), clients.end(), app), clients.end());
+    EXPECT_EQ(desktop.GetWorkArea(), held);
+
+    struct Case {
+        const char* name;
+        PixelRect bar, workArea;
+        std::vector<uint32_t> strut;
+    };
+    const int32_t W = screen.Right, H = screen.Bottom;
+    const Case cases[] = {
+        {"right", {W - 56, 0, W, H}, {held.Left, 0, W - 56, H}, {0, 56, 0, 0, 0, 0, 0, uint32_t(H - 1), 0, 0, 0, 0}},
+        {"bottom",
+         {held.Left, H - 56, W, H},
+         {held.Left, 0, W, H - 56},
+         {0, 0, 0, 56, 0, 0, 0, 0, 0, 0, uint32_t(held.Left), uint32_t(W - 1)}},
+        {"left, beside the dock",
+         {held.Left, 0, held.Left + 56, H},
+         {held.Left + 56, 0, W, H},
+         {uint32_t(held.Left + 56), 0, 0, 0, 0, uint32_t(H - 1), 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget& bar = ShowBar(c.bar);
+        desktop.SetStrutWindow(Native(bar), c.bar);
+        desktop.SetWorkArea(c.workArea);
+        EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), c.strut);
+        EXPECT_EQ(desktop.GetWorkArea(), c.workArea);
+        desktop.SetWorkArea(held);
+        EXPECT_EQ(desktop.GetWorkArea(), held);
+        desktop.SetStrutWindow(0, {});
+        bars.clear();
+    }
+    obs.Destroy(app);
+}
+
+// Two monitors side by side, the right one primary: the left half of the
+// screen and the right half. The automatic monitor of the screen's output
+// goes while the left one holds that output.
+class TwoMonitorTest : public X11DesktopTest {
+protected:
+    void SetUp() override {
+        X11DesktopTest::SetUp();
+        if (HasFatalFailure()) return;
+        half = screen.Right / 2;
+        obs.SetMonitor("KOVA-LEFT", {0, 0, half, screen.Bottom}, false, true);
+        obs.SetMonitor("KOVA-RIGHT", {half, 0, screen.Right, screen.Bottom}, true, false);
+        ASSERT_TRUE(WaitUntil([&] { return desktop.Monitors().size() == 2; }));
+    }
+    void TearDown() override {
+        obs.DeleteMonitor("KOVA-RIGHT");
+        obs.DeleteMonitor("KOVA-LEFT");
+        EXPECT_TRUE(WaitUntil([&] { return desktop.GetScreenRect() == screen; }));
+        X11DesktopTest::TearDown();
+    }
+    int32_t half = 0;
+};
+
+TEST_F(TwoMonitorTest, TheBarsScreenIsThePrimaryMonitor) {
+    const PixelRect right{half, 0, screen.Right, screen.Bottom};
+    std::vector<Monitor> monitors = desktop.Monitors();
+    std::sort(monitors.begin(), monitors.end(),
+              [](const Monitor& a, const Monitor& b) { return a.Rect.Left < b.Rect.Left; });
+    EXPECT_EQ(monitors, (std::vector<Monitor>{{{0, 0, half, screen.Bottom}, false}, {right, true}}));
+    EXPECT_EQ(desktop.GetScreenRect(), right);
+    EXPECT_TRUE(WaitUntil([&] { return desktop.GetWorkArea() == right; })) << desktop.GetWorkArea();
+}
+
+TEST_F(TwoMonitorTest, AnOuterEdgeReservesTheStripAndAnInnerEdgeNothing) {
+    const int32_t W = screen.Right, H = screen.Bottom;
+    // Along the outer edge of the primary monitor.
+    QWidget& outer = ShowBar({W - 56, 0, W, H});
+    desktop.SetStrutWindow(Native(outer), {W - 56, 0, W, H});
+    desktop.SetWorkArea({half, 0, W - 56, H});
+    EXPECT_EQ(obs.Property(Xid(outer), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL),
+              (std::vector<uint32_t>{0, 56, 0, 0, 0, 0, 0, uint32_t(H - 1), 0, 0, 0, 0}));
+    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{half, 0, W - 56, H}));
+    desktop.SetStrutWindow(0, {});
+    bars.clear();
+    EXPECT_TRUE(WaitUntil([&] { return desktop.GetWorkArea() == PixelRect{half, 0, W, H}; }));
+
+    // Along the edge it shares with the left monitor: a strut counts from the
+    // screen's edge, so any would take the whole left monitor.
+    QWidget& inner = ShowBar({half, 0, half + 56, H});
+    desktop.SetStrutWindow(Native(inner), {half, 0, half + 56, H});
+    desktop.SetWorkArea({half + 56, 0, W, H});
+    EXPECT_TRUE(obs.Property(Xid(inner), "_NET_WM_STRUT_PARTIAL").empty());
+    EXPECT_EQ(obs.WorkArea(), screen);
+}
+
+// Another window manager or a compositing manager: the desktop asks again for
+// the strut and tells its handler, once for each change.
+TEST_F(X11DesktopTest, ANewWindowManagerOrCompositorHearsOfTheStripAgain) {
+    int calls = 0;
+    desktop.SetChangeHandler([&] { ++calls; });
+    const EdgeCase right = Edges(screen)[3];
+    QWidget& bar = ShowBar(right.bar);
+    desktop.SetStrutWindow(Native(bar), right.bar);
+    desktop.SetWorkArea(right.workArea);
+    ASSERT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), right.strut);
+
+    // A window manager that starts over with no memory of the strut.
+    obs.DeleteProperty(Xid(bar), "_NET_WM_STRUT_PARTIAL");
+    const std::vector<xcb_window_t> check = obs.Property(obs.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    ASSERT_FALSE(check.empty());
+    const xcb_window_t newcomer = obs.OwnSelection("KOVA_TEST_NEW_WM");
+    obs.SetWindows(obs.Root(), "_NET_SUPPORTING_WM_CHECK", {newcomer});
+    EXPECT_TRUE(WaitUntil([&] { return calls == 1; }));
+    EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), right.strut);
+    obs.SetWindows(obs.Root(), "_NET_SUPPORTING_WM_CHECK", check);
+    obs.Destroy(newcomer);
+    EXPECT_TRUE(WaitUntil([&] { return calls == 2; }));
+
+    // A compositor comes and goes.
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(obs.ScreenNumber());
+    const xcb_window_t compositor = obs.OwnSelection(selection.c_str());
+    EXPECT_TRUE(WaitUntil([&] { return calls == 3; }));
+    obs.Destroy(compositor);
+    EXPECT_TRUE(WaitUntil([&] { return calls == 4; }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(calls, 4) << "one change, one call";
+    desktop.SetChangeHandler(nullptr);
 }
 
 TEST_F(X11DesktopTest, DockWindowIsOnEveryDesktopAndOutOfTheTaskList) {
@@ -336,7 +469,7 @@ protected:
         const EdgeCase right = Edges(screen)[3];
         QWidget& b = ShowBar(right.bar);
         bar = Xid(b);
-        desktop.SetStrutWindow(Native(b));
+        desktop.SetStrutWindow(Native(b), right.bar);
         desktop.SetWorkArea(right.workArea);
         area = right.workArea;
         ASSERT_EQ(obs.WorkArea(), area);
@@ -509,7 +642,9 @@ TEST(X11DesktopOffscreen, ReachesNothingAndDoesNothing) {
     EXPECT_FALSE(d.Available());
     EXPECT_EQ(d.GetWorkArea(), PixelRect{});
     EXPECT_EQ(d.GetScreenRect(), PixelRect{});
-    d.SetStrutWindow(1234);
+    EXPECT_TRUE(d.Monitors().empty());
+    d.SetChangeHandler([] {});
+    d.SetStrutWindow(1234, {0, 0, 10, 10});
     d.SetWorkArea({0, 0, 100, 100});
     d.PrepareDockWindow(1234);
     d.SetTopMost(1234);

@@ -1,5 +1,7 @@
 #include "tests/x11/XObserver.h"
 
+#include <xcb/randr.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -171,6 +173,61 @@ xcb_window_t XObserver::CreatePanel(const PixelRect& rect, const std::vector<uin
     xcb_map_window(c_, w);
     xcb_flush(c_);
     return w;
+}
+
+void XObserver::SetWindows(xcb_window_t window, const char* property, const std::vector<xcb_window_t>& windows) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, Atom(property), XCB_ATOM_WINDOW, 32,
+                        uint32_t(windows.size()), windows.data());
+    xcb_flush(c_);
+}
+
+void XObserver::DeleteProperty(xcb_window_t window, const char* property) {
+    xcb_delete_property(c_, window, Atom(property));
+    xcb_flush(c_);
+}
+
+xcb_window_t XObserver::CreateDockApp(uint16_t size) {
+    const xcb_window_t w = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, size, size, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    // WM_HINTS with StateHint set and the initial state withdrawn.
+    const uint32_t hints[9] = {2, 0, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_map_window(c_, w);
+    xcb_flush(c_);
+    return w;
+}
+
+void XObserver::SetMonitor(const char* name, const PixelRect& rect, bool primary, bool takeOutput) {
+    std::free(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr));
+    xcb_randr_output_t output = XCB_NONE;
+    if (takeOutput) {
+        xcb_randr_get_screen_resources_current_reply_t* res = xcb_randr_get_screen_resources_current_reply(
+            c_, xcb_randr_get_screen_resources_current(c_, root_), nullptr);
+        if (res && xcb_randr_get_screen_resources_current_outputs_length(res) > 0)
+            output = xcb_randr_get_screen_resources_current_outputs(res)[0];
+        std::free(res);
+    }
+    // The monitor record is followed by its outputs.
+    struct {
+        xcb_randr_monitor_info_t info;
+        xcb_randr_output_t output;
+    } m{};
+    m.info.name = Atom(name);
+    m.info.primary = primary ? 1 : 0;
+    m.info.nOutput = output != XCB_NONE ? 1 : 0;
+    m.info.x = int16_t(rect.Left);
+    m.info.y = int16_t(rect.Top);
+    m.info.width = uint16_t(rect.Right - rect.Left);
+    m.info.height = uint16_t(rect.Bottom - rect.Top);
+    m.info.width_in_millimeters = uint32_t(m.info.width / 4);
+    m.info.height_in_millimeters = uint32_t(m.info.height / 4);
+    m.output = output;
+    std::free(xcb_request_check(c_, xcb_randr_set_monitor_checked(c_, root_, &m.info)));
+}
+
+void XObserver::DeleteMonitor(const char* name) {
+    std::free(xcb_request_check(c_, xcb_randr_delete_monitor_checked(c_, root_, Atom(name))));
 }
 
 xcb_window_t XObserver::OwnSelection(const char* selection) {

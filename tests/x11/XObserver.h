@@ -50,12 +50,22 @@ public:
     // A client message to the root window, as a pager would send it.
     void SendToRoot(xcb_window_t window, const char* type, std::vector<uint32_t> data);
     void SetRootAtoms(const char* property, const std::vector<xcb_atom_t>& atoms);
+    void SetWindows(xcb_window_t window, const char* property, const std::vector<xcb_window_t>& windows);
+    void DeleteProperty(xcb_window_t window, const char* property);
 
     // A mapped window with the given strut values (12, or empty for none),
     // typed as a dock: another panel on the desktop.
     xcb_window_t CreatePanel(const PixelRect& rect, const std::vector<uint32_t>& strut);
+    // A dock app (initial state withdrawn): the window manager takes it into
+    // a dock of its own, which holds a strip of the screen with no client
+    // behind it, as a window manager's own task bar does.
+    xcb_window_t CreateDockApp(uint16_t size);
     // A window that owns the given selection (e.g. _NET_WM_CM_S0, as a compositor does).
     xcb_window_t OwnSelection(const char* selection);
+    // A RandR 1.5 monitor; takeOutput gives it the screen's first output, so
+    // the automatic monitor of that output goes away while it lasts.
+    void SetMonitor(const char* name, const PixelRect& rect, bool primary, bool takeOutput);
+    void DeleteMonitor(const char* name);
     void Destroy(xcb_window_t window);
     void Flush();
 

@@ -1,5 +1,5 @@
-// Vestamo's entry: its own options, the program folder, the application, the
-// real platform, then the window until it closes.
+// Vestamo's entry: its own options, the X11 display, the program folder, the
+// application, the real platform, then the window until it closes.
 #include <QApplication>
 #include <iostream>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "common/mIniFile.h"
 #include "common/mSkinFile.h"
 #include "platform/Platform.h"
+#include "platform/x11/DisplayCheck.h"
 #include "vestamo/fVestamo.h"
 
 namespace {
@@ -55,6 +56,8 @@ int VestamoMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, About(), std::cout)) return *code;
+    // With no display to run on, nothing is written: not even the program folder.
+    if (!PrepareX11Display(QStringLiteral("Vestamo"), argc, argv)) return 1;
     PrepareProgramFolder();
     return VestamoMain(argc, argv);
 }

@@ -345,6 +345,30 @@ TEST_F(MainMenuTest, OpensTheManualAndTheHistoryOrNamesTheMissingFile) {
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
 
+TEST_F(MainMenuTest, SaysWhichDocumentCouldNotBeOpened) {
+    home.Write(QStringLiteral("ReadMe.txt"), "manual");
+    home.Write(QStringLiteral("update.txt"), "history");
+    const QString manualFailed = ManualPath + QStringLiteral(" を開けませんでした。");
+    const QString historyFailed = HistoryPath + QStringLiteral(" を開けませんでした。");
+
+    // No opener could be started.
+    fake->ShellOpenResult = 0;
+    menu->mnuManual_Click();
+    EXPECT_EQ(ui.Texts(), QStringList{manualFailed});
+
+    // The opener started, then found nothing to show the file with; by then
+    // the menu (and the bar) may be gone.
+    ui.Messages.clear();
+    fake->ShellOpenResult = 42;
+    menu->mnuHistory_Click();
+    menu->mnuManual_Click();
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    ASSERT_EQ(fake->ShellOpenFailedLater.size(), 3);
+    menu.reset();
+    fake->ShellOpenFailedLater[1]();
+    EXPECT_EQ(ui.Texts(), QStringList{historyFailed});
+}
+
 TEST_F(MainMenuTest, ShowsTheVersionBox) {
     menu->mnuVersion_Click();
     ASSERT_EQ(ui.Messages.size(), 1);

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -304,6 +306,142 @@ TEST_F(BarTest, PositionWithoutAnEdgeNeitherMovesNorReserves) {
     ASSERT_EQ(bar->GaugeCount(), 5);
     EXPECT_EQ(LayoutMetrics.GaugeOffset, 400);
     for (int32_t n = 1; n <= 5; ++n) EXPECT_LT(bar->GaugeTwips(n).bottom(), 0) << "box " << n;
+}
+
+// --- device pixels, monitors, a new window manager ------------------------------------
+
+// Runs the current test again in a child process with the toolkit at the given
+// scale, and checks that it passed there; false when this process already runs
+// at that scale and should go on with the test itself.
+bool RanAgainAtScale(const char* factor) {
+    if (qFuzzyCompare(qApp->devicePixelRatio(), QByteArray(factor).toDouble())) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    return true;
+}
+
+struct ScaleCase {
+    const char* what;
+    DockEdge position;
+    PixelRect desktop;   // the work area in device pixels
+    QRect logical;       // where Qt lays the bar out
+    PixelRect device;    // where the window system has it
+    PixelRect reserved;  // the work area handed back
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.what; }
+
+// At a scale of 2 the bar looks as it does at 1: the same logical size, the
+// same twips; on the screen it is twice as thick, and that is what it reserves.
+class BarAtScaleTwo : public BarTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(BarAtScaleTwo, LaysOutInLogicalPixelsAndReservesDevicePixels) {
+    if (RanAgainAtScale("2")) return;
+    const ScaleCase& c = GetParam();
+    fake->Screen = PixelRect{0, 0, 2048, 1536};
+    fake->DesktopWorkArea = c.desktop;
+    AppSettings.Position = c.position;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), c.logical);
+    EXPECT_EQ(bar->BarDevice(), c.device);
+    EXPECT_EQ(fake->StrutBar, c.device);
+    ASSERT_FALSE(fake->WorkAreaSets.isEmpty());
+    EXPECT_EQ(fake->WorkAreaSets.last(), c.reserved);
+    // The skin is painted at the screen's resolution, the gauges where they were.
+    EXPECT_EQ(bar->Background().size(), QSize(c.device.Right - c.device.Left, c.device.Bottom - c.device.Top));
+    EXPECT_EQ(bar->picMeter(1)->geometry().size(), QSize(49, 49));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, BarAtScaleTwo,
+    ::testing::Values(
+        ScaleCase{"top", Top, {0, 0, 2048, 1536}, QRect(0, 0, 1024, 56), {0, 0, 2048, 112}, {0, 112, 2048, 1536}},
+        ScaleCase{
+            "bottom", Bottom, {0, 0, 2048, 1536}, QRect(0, 712, 1024, 56), {0, 1424, 2048, 1536}, {0, 0, 2048, 1424}},
+        ScaleCase{"left", Left, {0, 0, 2048, 1536}, QRect(0, 0, 56, 768), {0, 0, 112, 1536}, {112, 0, 2048, 1536}},
+        ScaleCase{
+            "right", Right, {0, 0, 2048, 1536}, QRect(968, 0, 56, 768), {1936, 0, 2048, 1536}, {0, 0, 1936, 1536}},
+        // A panel 25 device pixels high: half a logical pixel is
+        // given up rather than lie over the panel.
+        ScaleCase{"bottom, above an odd panel",
+                  Bottom,
+                  {0, 0, 2048, 1511},
+                  QRect(0, 699, 1024, 56),
+                  {0, 1398, 2048, 1510},
+                  {0, 0, 2048, 1398}}));
+
+TEST_F(BarTest, AnotherPrimaryMonitorDocksTheBarAgainOnce) {
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->BarDevice(), (PixelRect{968, 0, 1024, 768}));
+    const qsizetype sets = fake->WorkAreaSets.size();
+
+    // The primary monitor is now one to the right, with a panel at its top.
+    fake->Screen = PixelRect{1024, 0, 2048, 768};
+    fake->DesktopWorkArea = PixelRect{1024, 30, 2048, 768};
+    QScreen* primary = QGuiApplication::primaryScreen();
+    emit qGuiApp->primaryScreenChanged(primary);
+    emit primary->geometryChanged(primary->geometry());
+    ASSERT_TRUE(WaitFor([&] { return bar->BarDevice() == PixelRect{1992, 30, 2048, 768}; }));
+    EXPECT_EQ(bar->geometry(), QRect(1992, 30, 56, 738));
+    EXPECT_EQ(fake->StrutWindow, bar->Handle());
+    EXPECT_EQ(fake->StrutBar, (PixelRect{1992, 30, 2048, 768}));
+    EXPECT_EQ(fake->WorkAreaSets.last(), (PixelRect{1024, 30, 1992, 768}));
+    EXPECT_EQ(bar->Background().height(), 738);
+    QTest::qWait(50);
+    EXPECT_EQ(fake->WorkAreaSets.size(), sets + 2) << "two signals of one change docked it twice";
+
+    // Unloaded, the bar no longer follows the screens.
+    UnloadBar();
+    const qsizetype afterUnload = fake->WorkAreaSets.size();
+    emit primary->geometryChanged(primary->geometry());
+    QTest::qWait(50);
+    EXPECT_EQ(fake->WorkAreaSets.size(), afterUnload);
+}
+
+TEST_F(BarTest, ANewWindowManagerOrCompositorIsAskedAgainForDockTopMostAndTranslucency) {
+    SkinSettings.Clear = true;
+    SkinSettings.Transparency = 180;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(fake->DesktopChangeHandler);
+    EXPECT_TRUE(fake->AlphaCalls.isEmpty()) << "no compositor yet";
+    fake->DockWindows.clear();
+    fake->TopMostCalls.clear();
+
+    // A compositing manager starts.
+    fake->Translucent = true;
+    fake->ChangeDesktop();
+    EXPECT_EQ(fake->AlphaCalls, (QList<QPair<NativeWindow, int32_t>>{{bar->Handle(), 180}}));
+    EXPECT_EQ(fake->DockWindows, QList<NativeWindow>{bar->Handle()});
+    EXPECT_EQ(fake->TopMostCalls, QList<NativeWindow>{bar->Handle()});
+
+    // Not top-most, not clear: only the dock is asked for again.
+    UnloadBar();
+    EXPECT_FALSE(fake->DesktopChangeHandler) << "an unloaded bar asks for nothing";
+    AppSettings.TopMost = false;
+    SkinSettings.Clear = false;
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    fake->DockWindows.clear();
+    fake->TopMostCalls.clear();
+    fake->AlphaCalls.clear();
+    fake->ChangeDesktop();
+    EXPECT_EQ(fake->DockWindows, QList<NativeWindow>{bar->Handle()});
+    EXPECT_TRUE(fake->TopMostCalls.isEmpty());
+    EXPECT_TRUE(fake->AlphaCalls.isEmpty());
 }
 
 // --- meters, slots and timers ------------------------------------------------------

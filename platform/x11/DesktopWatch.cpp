@@ -1,0 +1,64 @@
+#include "platform/x11/DesktopWatch.h"
+
+#include <xcb/xfixes.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+xcb_atom_t Intern(xcb_connection_t* c, const std::string& name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+DesktopWatch::DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, xcb_atom_t supportingWmCheck)
+    : c_(c), root_(root), supportingWmCheck_(supportingWmCheck) {
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    QObject::connect(&pending_, &QTimer::timeout, [this] {
+        if (changed_) changed_();
+    });
+
+    windowManager_ = Intern(c_, "WM_S" + std::to_string(screen));
+    compositor_ = Intern(c_, "_NET_WM_CM_S" + std::to_string(screen));
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (ext && ext->present) {
+        std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+        xfixesEvent_ = ext->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        const uint32_t mask = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+        for (xcb_atom_t selection : {windowManager_, compositor_})
+            if (selection != XCB_ATOM_NONE) xcb_xfixes_select_selection_input(c_, root_, selection, mask);
+        xcb_flush(c_);
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+DesktopWatch::~DesktopWatch() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !message) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7F;
+    bool changed = false;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        changed = p->window == root_ && p->atom == supportingWmCheck_;
+    } else if (xfixesEvent_ != 0 && type == xfixesEvent_) {
+        const auto* s = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        changed = s->window == root_ && (s->selection == windowManager_ || s->selection == compositor_);
+    }
+    if (changed) pending_.start();
+    return false;  // the toolkit sees every event as before
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Tells when another window manager or a compositing manager takes over the
+// screen, or goes: the window manager's and the compositor's manager
+// selections (WM_S<n>, _NET_WM_CM_S<n>) change owner, or the window manager
+// publishes a new _NET_SUPPORTING_WM_CHECK. It listens to the events that
+// reach the toolkit's own connection, so it costs nothing while nothing
+// happens. Several events of one change make one call, from the event loop.
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QTimer>
+#include <functional>
+
+class DesktopWatch : public QAbstractNativeEventFilter {
+public:
+    DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, xcb_atom_t supportingWmCheck);
+    ~DesktopWatch() override;
+    DesktopWatch(const DesktopWatch&) = delete;
+    DesktopWatch& operator=(const DesktopWatch&) = delete;
+
+    void SetHandler(std::function<void()> changed) { changed_ = std::move(changed); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    xcb_atom_t supportingWmCheck_;
+    xcb_atom_t windowManager_ = XCB_ATOM_NONE;  // WM_S<n>
+    xcb_atom_t compositor_ = XCB_ATOM_NONE;     // _NET_WM_CM_S<n>
+    uint8_t xfixesEvent_ = 0;                   // 0: no XFixes on this server
+    QTimer pending_;
+    std::function<void()> changed_;
+};
