@@ -10,11 +10,15 @@
 namespace {
 
 int Main() {
+    // A termination signal from here on ends KOVA cleanly: between two start-up
+    // steps, or through the event loop once it runs.
+    InstallExitSignalHandlers();
     // QApplication keeps references to these for its whole life.
     static int argc = 1;
     static char name[] = "kova";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    InstallExitSignalHandlers();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 
@@ -23,10 +27,9 @@ int Main() {
     SetIniWriteFailureReporting(true);
 
     int code = 0;
-    if (MainStartup()) {
-        InstallExitSignalHandlers();
+    if (MainStartup(&StopStarting)) {
         LoadBar();
-        code = app.exec();
+        if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
     }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kova/dialogs/Dialogs.h"
@@ -29,7 +30,9 @@ public:
     ~fMain() override;  // unloads first when still loaded
 
     // Build and tear down the bar; the rest of KOVA goes through LoadBar/UnloadBar.
-    void Form_Load();
+    // Between its steps the load asks stopRequested (when given); on true it
+    // returns at once, and Form_Unload takes down the part already built.
+    void Form_Load(const std::function<bool()>& stopRequested = {});
     void Form_Unload();
     bool Loaded() const { return loaded_; }
 
@@ -76,7 +79,8 @@ private:
     void Form_GotFocus();
     void DockBar();
     void PaintBar();
-    void CreateMeters();
+    // False when stopRequested stopped it after one of the meters.
+    bool CreateMeters(const std::function<bool()>& stopRequested);
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
