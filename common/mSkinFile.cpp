@@ -1,5 +1,8 @@
 #include "common/mSkinFile.h"
 
+#include <QFileInfo>
+
+#include "common/ProgramFolder.h"
 #include "common/mIniFile.h"
 
 SkinSettingsRecord SkinSettings;
@@ -12,6 +15,13 @@ constexpr int SkinEditorMinor = 20;
 
 QString SkinFilePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name + QStringLiteral(".kvs");
+}
+
+QString ResolveSkinFolder(const QString& stored, const QString& programFolder) {
+    // A relative folder would depend on where the program was started from.
+    const QFileInfo folder(stored);
+    if (folder.isAbsolute() && folder.isDir()) return stored;
+    return PathJoin(programFolder, QStringLiteral("Skin"));
 }
 
 SkinSettingsRecord LoadSkinFile(const QString& path) {

@@ -27,6 +27,10 @@ struct SkinSettingsRecord {
 extern SkinSettingsRecord SkinSettings;
 
 QString SkinFilePath(const QString& folder, const QString& name);
+// The skin folder to use: the stored one when it is an existing folder; else
+// (a path written on Windows, a program folder moved since) the Skin folder
+// of the program folder.
+QString ResolveSkinFolder(const QString& stored, const QString& programFolder);
 SkinSettingsRecord LoadSkinFile(const QString& path);
 void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const QString& version);
 // The editor's version as "major.minor" ("0.20").

@@ -23,6 +23,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Twips.h"
 #include "common/UiSeam.h"
+#include "common/WindowPlace.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
@@ -50,9 +51,6 @@ bool IsSafeSkinName(const QString& name) {
 void SelectIndexIfListed(QComboBox* list, int32_t index) {
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
 }
-
-// The translucency controls follow the skin only where translucency is offered.
-bool TranslucencyLoads() { return PlatformId == PlatformFamily::NT && TranslucencyAvailable(); }
 
 }  // namespace
 
@@ -177,10 +175,16 @@ void fVestamo::StartUp() {
     const QRect screen = LogicalInside(CurrentPlatform().GetScreenRect(), ScaleOf(QGuiApplication::primaryScreen()));
     const int32_t screenWidth = screen.width() * tpp;
     const int32_t screenHeight = screen.height() * tpp;
-    const int32_t top =
-        ReadIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), screenHeight / 2 - FormHeight / 2, iniPath_);
-    const int32_t left =
-        ReadIniLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), screenWidth / 2 - FormWidth / 2, iniPath_);
+    const int32_t centredTop = screen.top() * tpp + screenHeight / 2 - FormHeight / 2;
+    const int32_t centredLeft = screen.left() * tpp + screenWidth / 2 - FormWidth / 2;
+    int32_t top = ReadIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), centredTop, iniPath_);
+    int32_t left = ReadIniLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), centredLeft, iniPath_);
+    // A place kept from a monitor that is gone (or never was) would hide the
+    // title bar, and closing would keep it: such a place counts as none.
+    if (!TitleBarOnScreen(QRect(left / tpp, top / tpp, width(), height()), MonitorAreas())) {
+        top = centredTop;
+        left = centredLeft;
+    }
     move(left / tpp, top / tpp);
 
     DetectWindowsVersion();
@@ -196,8 +200,11 @@ void fVestamo::StartUp() {
         numClear_->SetEnabled(false);
     }
 
-    skinFolder_ = ReadIniString(QStringLiteral("Skin"), QStringLiteral("Folder"),
-                                PathJoin(ProgramFolder(), QStringLiteral("Skin")), iniPath_);
+    // A folder that is not there gives way to the program folder's own, which
+    // closing then writes.
+    skinFolder_ = ResolveSkinFolder(ReadIniString(QStringLiteral("Skin"), QStringLiteral("Folder"),
+                                                  PathJoin(ProgramFolder(), QStringLiteral("Skin")), iniPath_),
+                                    ProgramFolder());
     skinName_ = ReadIniString(QStringLiteral("Skin"), QStringLiteral("FileName"), QStringLiteral("Default"), iniPath_);
 
     QStringList names = ListSkinNames(skinFolder_);
@@ -225,7 +232,10 @@ void fVestamo::LoadSkinIntoControls() {
     // A size or mode that names no entry shows no selection.
     SelectIndexIfListed(cmbSize_, static_cast<int32_t>(loadedSkin_.Size));
     SelectIndexIfListed(cmbMode_, static_cast<int32_t>(loadedSkin_.Mode));
-    if (TranslucencyLoads()) {
+    // The translucency controls follow the skin wherever they can be used:
+    // showing their initial values instead, a save would change the skin.
+    // Where they are switched off (the 95/98/Me family) they keep those values.
+    if (fraWinXP_->isEnabled()) {
         numClear_->SetValue(loadedSkin_.Transparency);
         chkClear_->setChecked(loadedSkin_.Clear);
         chkFade_->setChecked(loadedSkin_.Fader);

@@ -32,7 +32,11 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
 
 // The arguments are the toolkit's (-display and the like): KOVA has none of its own beyond the above.
 int Main(int argc, char** argv) {
+    // A termination signal from here on ends KOVA cleanly: between two start-up
+    // steps, or through the event loop once it runs.
+    InstallExitSignalHandlers();
     QApplication app(argc, argv);
+    InstallExitSignalHandlers();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 
@@ -41,10 +45,9 @@ int Main(int argc, char** argv) {
     SetIniWriteFailureReporting(true);
 
     int code = 0;
-    if (MainStartup()) {
-        InstallExitSignalHandlers();
+    if (MainStartup(&StopStarting)) {
         LoadBar();
-        code = app.exec();
+        if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
     }

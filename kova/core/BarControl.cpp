@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <utility>
 
+#include "common/mIniFile.h"
 #include "kova/core/fMain.h"
 
 namespace {
@@ -22,16 +25,63 @@ QPointer<fMain> gBar;
 // Unloaded bars whose windows wait for deletion.
 QList<QPointer<fMain>> gUnloaded;
 bool gDialogPending = false;
+// The bar is being built: a quit then waits for the load's next step.
+bool gLoading = false;
 
 int gSignalPipe[2] = {-1, -1};
+QSocketNotifier* gSignalNotifier = nullptr;
+volatile sig_atomic_t gExitSignal = 0;
 
 void OnExitSignal(int signo) {
     const int saved = errno;
+    gExitSignal = 1;
     const char byte = static_cast<char>(signo);
-    // Only async-signal-safe work here: the event loop does the rest.
+    // Only async-signal-safe work here: the start-up steps look at the flag,
+    // the event loop reads the pipe and does the rest.
     [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &byte, 1);
     errno = saved;
 }
+
+// The program may end by exit() while the bar is up and the event loop runs:
+// Qt's X11 plugin does so when its connection to the X server breaks. The
+// unload that follows the loop is then skipped; this does it in its place.
+void UnloadBarAtExit() {
+    if (!gBar || !gBar->Loaded() || !QCoreApplication::instance()) return;
+    // Whatever fails now goes to standard error: a message box needs a display.
+    SetIniWriteFailureReporting(false);
+    UnloadBar();
+}
+
+struct UnloadAtExitGuard {
+    ~UnloadAtExitGuard() { UnloadBarAtExit(); }
+};
+
+void UnloadBarOnExit() {
+    // exit() runs the destructors of thread-local objects before anything
+    // else, newest first. Armed once a load has read every file, the guard
+    // runs while all the unload needs still exists: the application, the
+    // platform, the profile engine and what it keeps per thread.
+    thread_local UnloadAtExitGuard guard;
+    static_cast<void>(guard);
+}
+
+#ifdef KOVA_TEST_SEAMS
+// Tests make the start slow on purpose: with KOVA_TEST_STEP_FILE set, every
+// step boundary of the start writes its number into that file and waits until
+// the test removes the file or a termination signal arrives.
+void HoldStepForTest() {
+    static const QString file = qEnvironmentVariable("KOVA_TEST_STEP_FILE");
+    static int step = 0;
+    if (file.isEmpty()) return;
+    QFile marker(file);
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    marker.write(QByteArray::number(++step) + '\n');
+    marker.close();
+    QElapsedTimer held;
+    held.start();
+    while (QFile::exists(file) && !gExitSignal && held.elapsed() < 120000) QThread::msleep(5);
+}
+#endif
 
 }  // namespace
 
@@ -44,7 +94,14 @@ void LoadBar() {
     gBar = new fMain;
     QObject::connect(gBar, &fMain::settingsRequested, QCoreApplication::instance(), &OpenSettingsDialog);
     QObject::connect(gBar, &fMain::quitRequested, QCoreApplication::instance(), &QuitKova);
-    gBar->Form_Load();
+    gLoading = true;
+    gBar->Form_Load(&StopStarting);
+    gLoading = false;
+    if (ExitRequested()) {
+        UnloadBar();
+        return;
+    }
+    UnloadBarOnExit();
 }
 
 void UnloadBar() {
@@ -83,26 +140,47 @@ void OpenSettingsDialog(SettingsDialog which) {
 }
 
 void QuitKova() {
-    UnloadBar();
+    // A load under way stops at its next step and takes the bar down itself.
+    if (!gLoading) UnloadBar();
     // Outside the event loop (a test driving the bar) there is nothing to leave.
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void InstallExitSignalHandlers() {
-    if (gSignalPipe[0] >= 0) return;
-    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char buffer[16];
-        while (read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        // Logout, kill and Ctrl-C end KOVA as its own Quit does: settings and
-        // meter files written, the strip given back.
-        QuitKova();
-    });
+    if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action = {};
     action.sa_handler = OnExitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signo : {SIGTERM, SIGINT, SIGHUP}) sigaction(signo, &action, nullptr);
+
+    if (gSignalNotifier || !QCoreApplication::instance()) return;
+    gSignalNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(gSignalNotifier, &QObject::destroyed, [] { gSignalNotifier = nullptr; });
+    QObject::connect(gSignalNotifier, &QSocketNotifier::activated, gSignalNotifier, [] {
+        char buffer[16];
+        while (read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        // Logout, kill and Ctrl-C end KOVA as its own Quit does: settings and
+        // meter files written, the strip given back. A message box of the
+        // start-up closes, and the start stops at its next step.
+        QuitKova();
+    });
+}
+
+bool ExitRequested() { return gExitSignal != 0; }
+
+bool StopStarting() {
+#ifdef KOVA_TEST_SEAMS
+    HoldStepForTest();
+#endif
+    return ExitRequested();
+}
+
+void ClearExitRequest() {
+    char buffer[16];
+    if (gSignalPipe[0] >= 0)
+        while (read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+    gExitSignal = 0;
 }

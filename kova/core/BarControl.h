@@ -7,6 +7,8 @@
 class fMain;
 
 // Form_Load: builds the bar afresh from AppSettings and SkinSettings and shows it.
+// A termination signal during the load stops it after the step under way and
+// takes down what was built, as quitting would.
 void LoadBar();
 // Form_Unload: saves the main settings, releases the meters (they write their
 // files), removes the gauges and gives the work area back. No-op when unloaded.
@@ -22,5 +24,15 @@ void DeleteUnloadedBars();
 void OpenSettingsDialog(SettingsDialog which);
 // Unload the bar with no dialog open: the program ends.
 void QuitKova();
-// SIGTERM, SIGINT and SIGHUP end KOVA as quitting does.
+// SIGTERM, SIGINT and SIGHUP end KOVA as quitting does. Callable before the
+// application exists (a signal is then remembered for the start-up steps) and
+// again once it does, so that a signal also reaches the running event loops.
 void InstallExitSignalHandlers();
+// A termination signal has arrived.
+bool ExitRequested();
+// Asked between the steps of the start-up and of every load of the bar: true
+// when the start is to stop here because a termination signal has arrived.
+bool StopStarting();
+// Forgets a termination signal that has been dealt with; for tests, which go
+// through many starts in one process.
+void ClearExitRequest();

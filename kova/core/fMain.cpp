@@ -102,16 +102,19 @@ QRect fMain::GaugeTwips(int32_t n) const {
 
 NativeWindow fMain::Handle() { return static_cast<NativeWindow>(winId()); }
 
-void fMain::Form_Load() {
+void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     if (loaded_) return;
     loaded_ = true;
+    const auto stop = [&] { return stopRequested && stopRequested(); };
     // Kept above other windows by the window system too, so the state survives
     // the hide and show of phantom mode.
     setWindowFlag(Qt::WindowStaysOnTopHint, AppSettings.TopMost);
 
     SetLayoutMetrics(SkinSettings.Size);
     DockBar();
+    if (stop()) return;
     PaintBar();
+    if (stop()) return;
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
@@ -120,10 +123,11 @@ void fMain::Form_Load() {
     menu_->mnuResource()->setEnabled(HasResourceMeter(PlatformId));
     // One slot for each kind this platform shows.
     meters_.assign(static_cast<size_t>(DefaultMeterOrderNames(PlatformId).size()), nullptr);
-    CreateMeters();
+    if (!CreateMeters(stop)) return;
     LayoutGauges();
     menu_->ApplyMenuGroups();
     menu_->LoadLaunchers();
+    if (stop()) return;
 
     CurrentPlatform().PrepareDockWindow(Handle());
     WatchDesktop();
@@ -332,7 +336,7 @@ void fMain::PaintSkin() {
     update();
 }
 
-void fMain::CreateMeters() {
+bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
     const QStringList names = AppSettings.MeterOrder.split(QLatin1Char(' '));
     for (qsizetype j = 0; j < names.size(); ++j) {
         // A file written on the 95/98/Me family may name more kinds than this
@@ -356,7 +360,10 @@ void fMain::CreateMeters() {
             timer->start();
         else
             timer->stop();
+        // A meter may take long to read its file.
+        if (stopRequested()) return false;
     }
+    return true;
 }
 
 void fMain::LayoutGauges() {

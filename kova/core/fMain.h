@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kova/dialogs/Dialogs.h"
@@ -30,7 +31,9 @@ public:
     ~fMain() override;  // unloads first when still loaded
 
     // Build and tear down the bar; the rest of KOVA goes through LoadBar/UnloadBar.
-    void Form_Load();
+    // Between its steps the load asks stopRequested (when given); on true it
+    // returns at once, and Form_Unload takes down the part already built.
+    void Form_Load(const std::function<bool()>& stopRequested = {});
     void Form_Unload();
     bool Loaded() const { return loaded_; }
 
@@ -88,7 +91,8 @@ private:
     void UnwatchDesktop();
     void Redock();
     void DesktopChanged();
-    void CreateMeters();
+    // False when stopRequested stopped it after one of the meters.
+    bool CreateMeters(const std::function<bool()>& stopRequested);
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);

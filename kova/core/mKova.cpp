@@ -28,7 +28,9 @@ void CaptureWorkAreaOnce() {
 
 }  // namespace
 
-bool MainStartup() {
+bool MainStartup(const std::function<bool()>& stopRequested) {
+    const auto stop = [&] { return stopRequested && stopRequested(); };
+    if (stop()) return false;
     if (!CurrentPlatform().AcquireInstanceLock(QStringLiteral("kova"))) {
         Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
                         QStringLiteral("KOVA"));
@@ -42,11 +44,20 @@ bool MainStartup() {
 
     AppSettings = AppSettingsRecord{};
     CaptureWorkAreaOnce();
+    if (stop()) return false;
     // The default meter order depends on the platform.
     DetectWindowsVersion();
     LoadMainSettings(folder);
+    if (stop()) {
+        SaveMainSettings();
+        return false;
+    }
 
     SkinSettings = LoadSkinFile(SkinFilePath(AppSettings.SkinFolder, AppSettings.SkinName));
+    if (stop()) {
+        SaveMainSettings();
+        return false;
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "common/UiSeam.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
+#include "common/mSkinFile.h"
 #include "kova/meters/MeterKinds.h"
 #include "kova/settings/AppSettings.h"
 
@@ -121,12 +122,13 @@ void fOption::Load() {
     chkTopMost->setChecked(AppSettings.TopMost);
 
     // The list keeps itself sorted, without regard to letter case.
-    QStringList skins = ListSkinNames(AppSettings.SkinFolder);
+    const QString skinFolder = ResolveSkinFolder(AppSettings.SkinFolder, ProgramFolder());
+    QStringList skins = ListSkinNames(skinFolder);
     std::stable_sort(skins.begin(), skins.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     cmbSkinList->addItems(skins);
     cmbSkinList->setCurrentIndex(-1);
-    if (FileExists(PathJoin(AppSettings.SkinFolder, AppSettings.SkinName + QStringLiteral(".kvs")))) {
+    if (FileExists(PathJoin(skinFolder, AppSettings.SkinName + QStringLiteral(".kvs")))) {
         int found = cmbSkinList->findText(AppSettings.SkinName, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found < 0) found = cmbSkinList->findText(AppSettings.SkinName, Qt::MatchFixedString);
         cmbSkinList->setCurrentIndex(found);
@@ -240,6 +242,9 @@ void fOption::cmdOK_Click() {
     for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();
     AppSettings.ShowCloseMenu = chkCommand->isChecked();
     for (int i = 0; i < 3; ++i) AppSettings.CloseMenuItems[i] = chkClose[i]->isChecked();
+    // Written now, as the meter dialogs write theirs: a session that ends
+    // badly before the bar next unloads must not lose the change.
+    SaveMainSettings();
     Finish();
 }
 

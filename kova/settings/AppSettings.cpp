@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
+#include "common/mSkinFile.h"
 #include "kova/meters/MeterKinds.h"
 
 AppSettingsRecord AppSettings;
@@ -40,8 +41,11 @@ void LoadMainSettings(const QString& programFolder) {
         ReadIniLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(DockEdge::Right), IniPath));
     AppSettings.TopMost = ReadIniBool(SecMain, QStringLiteral("TopMost"), true, IniPath);
 
-    AppSettings.SkinFolder =
-        ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(programFolder, QStringLiteral("Skin")), IniPath);
+    // A folder that is not there (a path from Windows, a program folder moved
+    // since) gives way to the program folder's own; the next save writes it.
+    AppSettings.SkinFolder = ResolveSkinFolder(
+        ReadIniString(SecSkin, QStringLiteral("Folder"), PathJoin(programFolder, QStringLiteral("Skin")), IniPath),
+        programFolder);
     AppSettings.SkinName = ReadIniString(SecSkin, QStringLiteral("FileName"), QStringLiteral("Default"), IniPath);
 
     AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), DefaultMeterOrder(PlatformId), IniPath);

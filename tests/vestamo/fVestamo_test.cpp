@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -258,14 +260,80 @@ TEST_F(fVestamoTest, NinetyFiveFamilyDisablesTranslucencyAndSavesItsInitialValue
     EXPECT_EQ(Key(saved, "Main", "Size"), QStringLiteral("1"));
 }
 
-TEST_F(fVestamoTest, WithoutTranslucencyTheControlsStayUsableButAreNotLoaded) {
-    fake->Translucent = false;
-    WriteSkin(QStringLiteral("Default"), Skin(true, true));
+// Usable translucency controls follow the skin, with a compositor or without
+// one: a skin selected and saved untouched keeps every byte of its file.
+TEST_F(fVestamoTest, AnUntouchedSkinIsSavedAsItWasWithOrWithoutACompositor) {
+    SkinSettingsRecord faded;  // Fader True, Transparency 128, Clear True
+    SkinSettingsRecord plain = Skin(true, true);
+    plain.Fader = false;
+    plain.Clear = false;
+    plain.Transparency = 200;
+    WriteSkin(QStringLiteral("Default"), Skin(false, false));
+    for (bool compositor : {false, true}) {
+        fake->Translucent = compositor;
+        WriteSkin(QStringLiteral("Faded"), faded);
+        WriteSkin(QStringLiteral("Plain"), plain);
+        auto f = Open();
+        EXPECT_TRUE(f->chkClear()->isEnabled());
+        for (const QString& name : {QStringLiteral("Faded"), QStringLiteral("Plain")}) {
+            const QByteArray before = folder.Read(QStringLiteral("Skin/") + name + ".kvs");
+            const int entry = f->cmbSkinList()->findText(name);
+            f->cmbSkinList()->setCurrentIndex(entry);
+            emit f->cmbSkinList()->activated(entry);
+            f->cmdSave()->click();
+            EXPECT_EQ(folder.Read(QStringLiteral("Skin/") + name + ".kvs"), before)
+                << name.toStdString() << (compositor ? " with" : " without") << " a compositor";
+        }
+        EXPECT_TRUE(f->chkClear()->isEnabled());
+    }
+}
+
+// A skin folder that is not there (KOVA.ini from Windows, a moved copy): the
+// program folder's Skin is listed, its skin loaded, and closing writes it.
+TEST_F(fVestamoTest, AStoredSkinFolderThatIsNotThereMeansTheProgramFolders) {
+    WriteSkin(QStringLiteral("Blue"), Skin(true, true));
+    WriteIniString("Skin", "Folder", QStringLiteral("C:\\Program Files\\KOVA\\Skin"), Ini());
+    SetCurrentSkin(QStringLiteral("Blue"));
     auto f = Open();
-    EXPECT_TRUE(f->chkClear()->isEnabled());
-    EXPECT_TRUE(f->numClear()->Enabled());
-    EXPECT_FALSE(f->chkClear()->isChecked());
-    EXPECT_EQ(f->numClear()->Value(), 64);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(f->SkinFolder(), folder.File("Skin"));
+    EXPECT_EQ(ListEntries(*f), QStringList{"Blue"});
+    EXPECT_EQ(f->cmbSkinList()->currentText(), QStringLiteral("Blue"));
+    EXPECT_EQ(f->txtHexColor(2)->text(), QStringLiteral("778899"));
+    f->close();
+    EXPECT_EQ(Key(Ini(), "Skin", "Folder"), folder.File("Skin"));
+}
+
+// A stored place where the title bar would show on no monitor (one removed
+// since) opens the window centred, as with no place stored; closing then
+// keeps that place. The offscreen platform has one monitor.
+TEST_F(fVestamoTest, APlaceOffEveryMonitorOpensCentred) {
+    const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const int right = (monitor.right() + 1) * 15;
+    const int bottom = (monitor.bottom() + 1) * 15;
+    const QPoint centred(4388 / 15, 3810 / 15);
+    struct Case {
+        int32_t top, left;  // twips
+        QPoint expected;
+    } cases[] = {
+        {1500, 3000, {200, 100}},                           // on the monitor
+        {1500, right - 100 * 15, {right / 15 - 100, 100}},  // mostly off, a grip of the title bar left
+        {1500, right + 1200 * 15, centred},                 // a monitor to the right, removed since
+        {1500, right - 20 * 15, centred},                   // 20 pixels of title bar: too little to take hold of
+        {-3000, 3000, centred},                             // above
+        {bottom, 3000, centred},                            // below
+        {bottom - 20 * 15, 3000, centred},                  // the title bar cut by the bottom edge
+    };
+    for (const Case& c : cases) {
+        WriteIniLong("Vestamo", "Top", c.top, Ini());
+        WriteIniLong("Vestamo", "Left", c.left, Ini());
+        auto f = Open();
+        EXPECT_EQ(f->pos(), c.expected) << c.top << ", " << c.left;
+        f->close();
+        EXPECT_EQ(ReadIniLong("Vestamo", "Top", 0, Ini()), c.expected.y() * 15) << c.top << ", " << c.left;
+        EXPECT_EQ(ReadIniLong("Vestamo", "Left", 0, Ini()), c.expected.x() * 15) << c.top << ", " << c.left;
+    }
 }
 
 TEST_F(fVestamoTest, TranslucencyValueBeyondMaxShowsMaxAndIsSavedUnchanged) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -34,8 +35,8 @@
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
-#include "tests/support/RecordingUi.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
+#include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -851,18 +852,145 @@ TEST_F(BarTest, QuitUnloadsAndLeavesTheMainLoop) {
     EXPECT_TRUE(QFileInfo::exists(home.File("Memory.ini")));
 }
 
+// KOVA's handling of the termination signals for one test; afterwards the
+// test program ends on them as usual again.
+class ExitSignalsHandled {
+public:
+    ExitSignalsHandled() {
+        ClearExitRequest();
+        InstallExitSignalHandlers();
+    }
+    ~ExitSignalsHandled() {
+        for (int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
+        ClearExitRequest();
+    }
+};
+
 TEST_F(BarTest, TerminationSignalsQuitLikeTheMenu) {
-    InstallExitSignalHandlers();
+    ExitSignalsHandled handled;
     for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
         QFile::remove(home.File("CPU.ini"));
         Load();
         EXPECT_EQ(RunMainLoop([signo] { std::raise(signo); }), 0) << signo;
+        EXPECT_TRUE(ExitRequested()) << signo;
         EXPECT_EQ(Bar(), nullptr) << signo;
         EXPECT_TRUE(QFileInfo::exists(home.File("CPU.ini"))) << signo;
         EXPECT_EQ(fake->WorkArea, Screen) << signo;
+        ClearExitRequest();
     }
-    // The test program itself ends on these signals as usual again.
-    for (int signo : {SIGTERM, SIGINT, SIGHUP}) std::signal(signo, SIG_DFL);
+}
+
+// The fake platform, on which one request of the bar's load brings a SIGTERM,
+// as if it arrived while that step was under way.
+class SignallingPlatform : public FakePlatform {
+public:
+    QString RaiseIn;
+
+    void SetStrutWindow(NativeWindow window, const PixelRect& bar) override {
+        Raise("SetStrutWindow");
+        FakePlatform::SetStrutWindow(window, bar);
+    }
+    bool CanMakeTranslucent() override {
+        Raise("CanMakeTranslucent");
+        return FakePlatform::CanMakeTranslucent();
+    }
+    QList<LogicalDrive> GetLogicalDrives() override {
+        Raise("GetLogicalDrives");
+        return FakePlatform::GetLogicalDrives();
+    }
+
+private:
+    void Raise(const char* request) {
+        if (RaiseIn != QLatin1String(request)) return;
+        RaiseIn.clear();
+        std::raise(SIGTERM);
+    }
+};
+
+// A SIGTERM while the bar loads (a slow start: big files, a slow disk) ends the
+// load after the step under way: what was built goes as a quit takes it down,
+// with the main settings and the files of the meters made so far written and
+// the strip given back, and the bar is never shown.
+TEST_F(BarTest, ATerminationSignalDuringTheLoadStopsItAfterTheStepUnderWay) {
+    ExitSignalsHandled handled;
+    struct Case {
+        const char* request;
+        QStringList meterFiles;
+    } cases[] = {
+        {"SetStrutWindow", {}},                                        // docking: the strip is taken
+        {"CanMakeTranslucent", {}},                                    // painting
+        {"GetLogicalDrives", {"Memory.ini", "CPU.ini", "Drive.ini"}},  // the last meter
+    };
+    for (const Case& c : cases) {
+        TempFolder fresh;
+        ASSERT_TRUE(MainStartup());
+        SignallingPlatform platform;
+        platform.Screen = platform.WorkArea = Screen;
+        platform.Version = fake->Version;
+        platform.Drives = {{QStringLiteral("/"), DriveKind::Fixed}};
+        platform.RaiseIn = QString::fromLatin1(c.request);
+        SetCurrentPlatform(&platform);
+
+        LoadBar();
+        EXPECT_EQ(Bar(), nullptr) << c.request;
+        EXPECT_TRUE(platform.RaiseIn.isEmpty()) << c.request << ": never asked";
+        EXPECT_TRUE(platform.DockWindows.isEmpty()) << c.request;
+        EXPECT_EQ(platform.WorkArea, Screen) << c.request;
+        EXPECT_EQ(platform.StrutWindow, NativeWindow{0}) << c.request;
+        EXPECT_EQ(ReadIniLong("Main", "Position", -1, IniPath), 3) << c.request;
+        for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"})
+            EXPECT_EQ(QFileInfo::exists(fresh.File(file)), c.meterFiles.contains(file)) << c.request << " " << file;
+
+        SetCurrentPlatform(&*fake);
+        DeleteUnloadedBars();
+        ClearExitRequest();
+    }
+    // With the signal dealt with, the next load goes through.
+    EXPECT_NE(Load(), nullptr);
+}
+
+// A program folder copied from Windows: its KOVA.ini names the skin folder by
+// a Windows path, its Drive.ini a drive that no Linux machine mounts. The skin
+// comes from the program folder's own Skin, and the drive keeps its gauge,
+// which shows 0 under a title that is drawn whole.
+TEST_F(BarTest, AProgramFolderFromWindowsShowsItsSkinAndKeepsItsForeignDrive) {
+    home.Write("KOVA.ini",
+               "[WorkArea]\r\nLeft=0\r\nTop=0\r\nRight=1024\r\nBottom=768\r\n"
+               "[Skin]\r\nFolder=C:\\Program Files\\KOVA\\Skin\r\nFileName=Blue\r\n");
+    home.Write("Skin/Blue.kvs", "[BackGround]\r\nBackColor=16711680\r\n");  // blue
+    home.Write("Drive.ini", "[C:\\]\r\nEnabled=True\r\nForeColor=16777215\r\nTitle=C:\\\r\n");
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(SkinSettings.BackColor, 16711680);
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Background().pixelColor(bar->width() / 2, bar->height() - 10), QColor(0, 0, 255));
+
+    Meter* drive = bar->Meters(2);
+    ASSERT_NE(drive, nullptr);
+    ASSERT_EQ(drive->Num(), 1);
+    EXPECT_EQ(drive->Title(0), QStringLiteral("C:\\"));
+    EXPECT_EQ(drive->Used(0), 0);
+    GaugeBox* box = bar->picMeter(drive->Index(0));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return box->LastDrawing().has_value(); }));
+    EXPECT_EQ(box->LastDrawing()->Used, 0);
+    EXPECT_EQ(box->LastDrawing()->Title, QStringLiteral("C:\\"));
+    // The title is printed in its colour along the top of the box, clear of both sides.
+    const QImage image = box->Image().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    int inked = 0;
+    for (int y = 0; y < image.height() / 4; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == white) {
+                ++inked;
+                EXPECT_GT(x, 0);
+                EXPECT_LT(x, image.width() - 1);
+            }
+    EXPECT_GT(inked, 10);
+
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("Skin", "Folder", "", IniPath), QDir::cleanPath(home.Path()) + "/Skin");
+    EXPECT_TRUE(home.Read("Drive.ini").startsWith("[C:\\]\r\nEnabled=True\r\n"));
 }
 
 TEST_F(BarTest, QuitOutsideAnyEventLoopOnlyUnloads) {

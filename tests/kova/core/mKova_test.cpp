@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "common/mFunction.h"
+#include "common/mIniFile.h"
 #include "common/mSkinFile.h"
 #include "kova/meters/MeterKinds.h"
 #include "platform/fake/FakePlatform.h"
@@ -136,7 +137,10 @@ TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
     ASSERT_TRUE(MainStartup());
     AppSettings.Position = DockEdge::Left;
     AppSettings.TopMost = false;
-    AppSettings.SkinFolder = "/home/u/my skins";
+    // A folder that exists: one that does not is replaced at the next start.
+    const QString skins = home.File("my skins");
+    ASSERT_TRUE(QDir().mkpath(skins));
+    AppSettings.SkinFolder = skins;
     AppSettings.SkinName = "Blue";
     AppSettings.MeterOrder = NtOrder;
     AppSettings.ShowDesktopMenu = true;
@@ -148,8 +152,10 @@ TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
     EXPECT_EQ(home.Read("KOVA.ini"),
               QByteArray("[WorkArea]\nTop=24\nBottom=1080\nLeft=0\nRight=1920\n"
                          "[Main]\nPosition=2\nTopMost=False\n"
-                         "[Skin]\nFolder=/home/u/my skins\nFileName=Blue\n"
-                         "[Meter]\nOrder=") +
+                         "[Skin]\nFolder=") +
+                  skins.toUtf8() +
+                  "\nFileName=Blue\n"
+                  "[Meter]\nOrder=" +
                   NtOrder.toUtf8() +
                   "\n[Menu]\nDesktop=True\nCascade=False\nHorizon=True\nVertical=False\nMinimized=True\nUndo=False\n"
                   "Close=False\nLogOff=True\nReboot=False\nPowerOff=True\n");
@@ -161,6 +167,69 @@ TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
     EXPECT_EQ(AppSettings.MeterOrder, saved.MeterOrder);
     EXPECT_EQ(AppSettings.DesktopMenuItems, saved.DesktopMenuItems);
     EXPECT_EQ(AppSettings.CloseMenuItems, saved.CloseMenuItems);
+}
+
+// A KOVA.ini from Windows, or from a program folder that has moved since, names
+// a skin folder that is not there: the program folder's own takes its place,
+// its skin is the one loaded, and the next save writes that folder.
+TEST_F(StartupTest, AStoredSkinFolderThatIsNotThereMeansTheProgramFolders) {
+    const QString ownSkins = QDir::cleanPath(home.Path()) + "/Skin";
+    home.Write("Skin/Blue.kvs", "[Main]\nSize=1\n[TitleBar]\nTitle=False\n");
+    home.Write("elsewhere.txt", "a file, not a folder");
+    const QString gone[] = {
+        QStringLiteral("C:\\Program Files\\KOVA\\Skin"),  // written on Windows
+        home.File("old copy/Skin"),                       // the folder moved away
+        QStringLiteral("Skin"),                           // relative: wherever KOVA was started
+        home.File("elsewhere.txt"),
+    };
+    for (const QString& stored : gone) {
+        home.Write("KOVA.ini", "[Skin]\nFolder=" + stored.toUtf8() + "\nFileName=Blue\n");
+        ASSERT_TRUE(MainStartup()) << stored.toStdString();
+        EXPECT_EQ(AppSettings.SkinFolder, ownSkins) << stored.toStdString();
+        EXPECT_EQ(SkinSettings.Size, SkinSize::Small) << stored.toStdString();
+        EXPECT_FALSE(SkinSettings.TitleBar) << stored.toStdString();
+        // Nothing is written on the way in.
+        EXPECT_EQ(ReadIniString("Skin", "Folder", "", IniPath), stored);
+        SaveMainSettings();
+        EXPECT_EQ(ReadIniString("Skin", "Folder", "", IniPath), ownSkins);
+    }
+
+    // A folder that exists is kept, even when it holds no skins.
+    const QString empty = home.File("empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    home.Write("KOVA.ini", "[Skin]\nFolder=" + empty.toUtf8() + "\nFileName=Blue\n");
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(AppSettings.SkinFolder, empty);
+    EXPECT_EQ(SkinSettings, SkinSettingsRecord{});
+}
+
+// Between its steps the start-up asks whether to stop (a termination signal);
+// it stops at once, having written back only what it read.
+TEST_F(StartupTest, AStopBetweenStepsEndsTheStartWritingWhatItRead) {
+    struct Case {
+        int stopAt;  // which question answers yes
+        bool locked;
+        bool settingsWritten;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}, {4, true, true}};
+    for (const Case& c : cases) {
+        TempFolder fresh;
+        fake->InstanceLocks.clear();
+        int asked = 0;
+        EXPECT_FALSE(MainStartup([&] { return ++asked == c.stopAt; })) << c.stopAt;
+        EXPECT_EQ(asked, c.stopAt);
+        EXPECT_EQ(fake->InstanceLocks.size(), c.locked ? 1 : 0) << c.stopAt;
+        const QString ini = fresh.File("KOVA.ini");
+        // The first run's capture of the work area is done once the lock is held.
+        EXPECT_EQ(QFileInfo::exists(ini), c.locked) << c.stopAt;
+        EXPECT_EQ(ReadIniLong("Main", "Position", -1, ini), c.settingsWritten ? 3 : -1) << c.stopAt;
+        EXPECT_EQ(ReadIniString("Menu", "PowerOff", "", ini), c.settingsWritten ? "True" : "") << c.stopAt;
+    }
+    // Never stopped: four questions, and the start goes on to the bar.
+    TempFolder fresh;
+    int asked = 0;
+    EXPECT_TRUE(MainStartup([&] { return ++asked > 4; }));
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(ReadIniLong("Main", "Position", -1, fresh.File("KOVA.ini")), -1);  // written by the bar's unload
 }
 
 TEST_F(StartupTest, RestoreWorkAreaPassesTheStoredRectangle) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,6 +109,39 @@ TEST_F(OptionDialog, OkCopiesEveryPageIntoAppSettings) {
     EXPECT_EQ(AppSettings.DesktopMenuItems, (std::array<bool, 5>{true, true, true, false, true}));
     EXPECT_TRUE(AppSettings.ShowCloseMenu);
     EXPECT_EQ(AppSettings.CloseMenuItems, (std::array<bool, 3>{true, false, true}));
+}
+
+// OK writes the main settings at once, as the bar's unload writes them; a
+// session that ends before the bar next unloads keeps the change. Cancel
+// writes nothing.
+TEST_F(OptionDialog, OkWritesTheMainSettingsAtOnceAndCancelWritesNothing) {
+    QPointer<fOption> f = Open<fOption>();
+    QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+    Flush();
+    EXPECT_FALSE(QFileInfo::exists(IniPath));
+
+    f = Open<fOption>();
+    ClickBox(f->optPos[2]);
+    QTest::mouseClick(f->optTab[2], Qt::LeftButton);
+    QTest::mouseClick(f->chkClose[2], Qt::LeftButton);
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(IniText("KOVA.ini", "Main", "Position"), "2");
+    EXPECT_EQ(IniText("KOVA.ini", "Menu", "PowerOff"), "False");
+    // Every key, in the order the bar's unload writes them.
+    const QByteArray written = folder.Read("KOVA.ini");
+    IniPath = File("reference.ini");
+    SaveMainSettings();
+    EXPECT_EQ(written, folder.Read("reference.ini"));
+}
+
+// A skin folder that is not there (a KOVA.ini from Windows) lists the program
+// folder's skins, as the bar's start-up does.
+TEST_F(OptionDialog, AStoredSkinFolderThatIsNotThereListsTheProgramFolders) {
+    AppSettings.SkinFolder = QStringLiteral("C:\\Program Files\\KOVA\\Skin");
+    QPointer<fOption> f = Open<fOption>();
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(Skins(f->cmbSkinList), (QStringList{"A", "b", "c", "Default"}));
+    EXPECT_EQ(f->cmbSkinList->currentText(), "b");
 }
 
 TEST_F(OptionDialog, CancelLeavesAppSettingsAlone) {

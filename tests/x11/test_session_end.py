@@ -1,0 +1,267 @@
+"""The real kova when the session ends under it.
+
+A logout may kill the X server before any signal reaches kova, and Qt then
+ends the program on the spot. Nothing the user changed may be lost that way:
+
+- a change made in the options dialog is in KOVA.ini as soon as OK is pressed,
+  so an X server that dies right after it takes nothing away;
+- whichever way the session takes kova down (SIGTERM, SIGHUP, its X connection
+  cut, the X server killed) kova writes what its own Quit writes;
+- a SIGTERM while kova is still starting ends it cleanly, with status 0, at
+  every step of the start (the test build holds each step on request).
+"""
+
+import os
+import signal
+import socket
+import struct
+import unittest
+
+from desktop import DesktopTestCase
+
+W, H = 1024, 768
+THICK = 56  # 850 twips at 15 twips per pixel
+FULL = (0, 0, W, H)
+DOCKED_RIGHT = (0, 0, W - THICK, H)
+DOCKED_LEFT = (THICK, 0, W - THICK, H)
+OPTIONS_DIALOG = "KOVA\u3000設定"
+MAIN_KEYS = {
+    "Main": ["Position", "TopMost"],
+    "Skin": ["Folder", "FileName"],
+    "Meter": ["Order"],
+    "Menu": ["Desktop", "Cascade", "Horizon", "Vertical", "Minimized", "Undo", "Close", "LogOff", "Reboot",
+             "PowerOff"],
+}
+METER_FILES = ["Memory.ini", "CPU.ini", "Drive.ini"]
+# Written on Windows: no Linux machine has this folder.
+WINDOWS_SKIN_FOLDER = "C:\\Program Files\\KOVA\\Skin"
+
+
+def read_profile(path):
+    """{section: {key: value}} in file order, names as written; the first of
+    duplicates wins, as the program reads them."""
+    sections = {}
+    current = None
+    with open(path, encoding="utf-8-sig") as f:
+        for raw in f.read().splitlines():
+            line = raw.strip()
+            if line.startswith("[") and "]" in line:
+                current = sections.setdefault(line[1:line.rindex("]")].strip(), {})
+            elif current is not None and "=" in line:
+                key, value = line.split("=", 1)
+                current.setdefault(key.strip(), value.strip())
+    return sections
+
+
+def x_server_pid(display):
+    """The process that serves display: whoever listens on its socket."""
+    number = display.lstrip(":").split(".")[0]
+    for address in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(address)
+            creds = sock.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+            return struct.unpack("3i", creds)[0]
+        except OSError:
+            continue
+        finally:
+            sock.close()
+    raise AssertionError("no X server listens for display %s" % display)
+
+
+class SessionEndTestCase(DesktopTestCase):
+    SCREEN = (W, H)
+
+    def setUp(self):
+        super().setUp()
+        self.bus = self.desktop.start_session_bus()
+
+    def home(self, name, windows_ini=False):
+        """A fresh program folder; with windows_ini its KOVA.ini names the skin
+        folder as Windows wrote it, which kova corrects in memory."""
+        path = os.path.join(self.desktop.tmp, name)
+        os.makedirs(os.path.join(path, "Skin"))
+        with open(os.path.join(path, "Skin", "Default.kvs"), "w", encoding="utf-8") as f:
+            f.write("[Main]\nSize=0\nMode=0\n")
+        if windows_ini:
+            with open(os.path.join(path, "KOVA.ini"), "w", encoding="utf-8", newline="") as f:
+                f.write("[Skin]\r\nFolder=%s\r\nFileName=Default\r\n" % WINDOWS_SKIN_FOLDER)
+        return path
+
+    def run_kova(self, home, **env):
+        env.update({"KOVA_HOME": home, "DBUS_SESSION_BUS_ADDRESS": self.bus})
+        return self.desktop.run([self.desktop.program("kova")], env=env)
+
+    def start(self, home):
+        d = self.desktop
+        kova = self.run_kova(home)
+        bar = d.wait_for_client(pid=kova.pid)
+        d.wait_for(lambda: d.work_area() == DOCKED_RIGHT, message="the bar docked on the right")
+        return kova, bar
+
+    def kill_x_server(self):
+        os.kill(x_server_pid(self.desktop.display), signal.SIGKILL)
+
+    def assert_written_as_quit_writes(self, home, position="3"):
+        ini = read_profile(os.path.join(home, "KOVA.ini"))
+        for section, keys in MAIN_KEYS.items():
+            self.assertEqual(list(ini.get(section, {})), keys, section)
+        self.assertEqual(ini["Main"]["Position"], position)
+        # The skin folder as kova uses it, not as the file had it.
+        self.assertEqual(ini["Skin"]["Folder"], os.path.join(home, "Skin"))
+        for name in METER_FILES:
+            self.assertTrue(os.path.exists(os.path.join(home, name)), name)
+
+
+class OptionsChangeTest(SessionEndTestCase):
+    def open_options(self, bar):
+        """The context menu, then 設定(&O)."""
+        d = self.desktop
+        x, y, w, h = d.geometry(bar)
+        d.click(x + w // 2, y + h - 20, button=3)  # below the gauges, on the bar itself
+        d.wait_for(lambda: d.popup_menus(), message="the context menu")
+        d.key("o")
+        return d.wait_for_client(title=OPTIONS_DIALOG)
+
+    def test_a_change_made_in_the_options_dialog_survives_the_x_server_dying(self):
+        d = self.desktop
+        home = self.home("options")
+        kova, bar = self.start(home)
+        dialog = self.open_options(bar)
+        d.wait_for(lambda: d.work_area() == FULL, message="the whole work area while the dialog is open")
+        self.assertEqual(read_profile(os.path.join(home, "KOVA.ini"))["Main"]["Position"], "3")
+
+        # 左 (optPos(2): 3098, 705 twips in the form, 780 x 300), then Enter for OK.
+        gx, gy, _, _ = d.geometry(dialog)
+        d.click(gx + (3098 + 390) // 15, gy + (705 + 150) // 15)
+        d.key("Return")
+        d.wait_for(lambda: not d.find_clients(title=OPTIONS_DIALOG), message="the dialog to close")
+        d.wait_for(lambda: d.work_area() == DOCKED_LEFT, message="the bar back on the left")
+        # Written with OK, not at the bar's next unload.
+        self.assertEqual(read_profile(os.path.join(home, "KOVA.ini"))["Main"]["Position"], "2")
+
+        self.kill_x_server()
+        # Qt ends the program at once on a broken connection, with status 1.
+        self.assertEqual(kova.wait(), 1, kova.stderr()[-2000:])
+        self.assert_written_as_quit_writes(home, position="2")
+
+
+class WaysOutTest(SessionEndTestCase):
+    def test_signals_and_a_cut_connection_write_what_a_quit_writes(self):
+        d = self.desktop
+        ways = [
+            ("SIGTERM", lambda kova, bar: kova.signal(signal.SIGTERM), 0),
+            ("SIGHUP", lambda kova, bar: kova.signal(signal.SIGHUP), 0),
+            # The X server closes kova's connection (XKillClient), as it does
+            # for every client when the session goes.
+            ("X connection cut", lambda kova, bar: d.tool("xdotool", "windowkill", str(bar)), 1),
+        ]
+        for name, end, status in ways:
+            with self.subTest(way=name):
+                home = self.home(name.replace(" ", "-"), windows_ini=True)
+                kova, bar = self.start(home)
+                # Nothing but the captured work area is written while the bar runs.
+                self.assertEqual(sorted(os.listdir(home)), ["KOVA.ini", "ReadMe.txt", "Skin", "update.txt"])
+                self.assertEqual(read_profile(os.path.join(home, "KOVA.ini"))["Skin"]["Folder"],
+                                 WINDOWS_SKIN_FOLDER)
+                end(kova, bar)
+                self.assertEqual(kova.wait(), status, kova.stderr()[-2000:])
+                self.assert_written_as_quit_writes(home)
+                # Given back by kova, or by the server with kova's windows.
+                d.wait_for(lambda: d.work_area() == FULL, message="the whole screen as work area again")
+
+    def test_the_x_server_killed_under_kova(self):
+        home = self.home("killed", windows_ini=True)
+        kova, _ = self.start(home)
+        self.kill_x_server()
+        self.assertEqual(kova.wait(), 1, kova.stderr()[-2000:])
+        self.assert_written_as_quit_writes(home)
+
+
+class SlowStartTest(SessionEndTestCase):
+    """KOVA_TEST_STEP_FILE makes the test build hold at every step boundary of
+    the start: it writes the step's number into the file and waits until the
+    file is removed or a termination signal arrives."""
+
+    def start_held(self, home, step_file):
+        return self.run_kova(home, KOVA_TEST_STEP_FILE=step_file)
+
+    def wait_for_step(self, kova, step_file):
+        """The number of the step kova holds at; None once it no longer holds
+        (its bar shows: the start is complete)."""
+        d = self.desktop
+
+        def held():
+            if not kova.running():
+                return "ended"
+            try:
+                with open(step_file) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                return "shown" if d.find_clients(pid=kova.pid) else None
+            # The number ends with a line end; without it the file was just created.
+            return int(text) if text.endswith("\n") else None
+
+        state = d.wait_for(held, message="kova to hold at a step or to show its bar")
+        self.assertNotEqual(state, "ended", kova.stderr()[-2000:])
+        return None if state == "shown" else state
+
+    def run_to_step(self, kova, step_file, target):
+        """Releases the steps before target; returns the step kova holds at
+        (None when the start completed first)."""
+        while True:
+            step = self.wait_for_step(kova, step_file)
+            if step is None or step >= target:
+                return step
+            os.remove(step_file)
+
+    def test_a_sigterm_at_any_step_of_the_start_ends_kova_cleanly(self):
+        d = self.desktop
+        step_file = os.path.join(d.tmp, "step")
+        # A start let through step by step: how many steps there are.
+        home = self.home("complete")
+        kova = self.start_held(home, step_file)
+        steps = 0
+        while self.run_to_step(kova, step_file, steps + 1) is not None:
+            steps += 1
+            os.remove(step_file)
+        d.wait_for_client(pid=kova.pid)
+        d.wait_for(lambda: d.work_area() == DOCKED_RIGHT, message="the bar docked on the right")
+        kova.signal(signal.SIGTERM)
+        self.assertEqual(kova.wait(), 0)
+        self.assertGreaterEqual(steps, 5, "the start-up and the bar's load stop between steps")
+
+        for step in range(1, steps + 1):
+            with self.subTest(step=step):
+                if os.path.exists(step_file):
+                    os.remove(step_file)
+                home = self.home("step%d" % step, windows_ini=True)
+                kova = self.start_held(home, step_file)
+                self.assertEqual(self.run_to_step(kova, step_file, step), step)
+                kova.signal(signal.SIGTERM)
+                self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+                self.assertEqual(d.find_clients(pid=kova.pid), [], "the bar never showed")
+                self.assertEqual(d.work_area(), FULL)
+                ini = read_profile(os.path.join(home, "KOVA.ini"))
+                if step == 1:
+                    # Before anything was read: nothing written.
+                    self.assertEqual(list(ini), ["Skin"])
+                    self.assertEqual(sorted(os.listdir(home)), ["KOVA.ini", "ReadMe.txt", "Skin", "update.txt"])
+                elif "Main" in ini:
+                    # Once read, the main settings are written back whole, the
+                    # skin folder as kova uses it.
+                    for section, keys in MAIN_KEYS.items():
+                        self.assertEqual(list(ini[section]), keys, section)
+                    self.assertEqual(ini["Skin"]["Folder"], os.path.join(home, "Skin"))
+                if step == steps:
+                    # The last step follows the last meter: every meter wrote its file.
+                    self.assert_written_as_quit_writes(home)
+                # A meter file is there whole or not at all.
+                for name in METER_FILES:
+                    path = os.path.join(home, name)
+                    if os.path.exists(path):
+                        self.assertTrue(read_profile(path), name)
+
+
+if __name__ == "__main__":
+    unittest.main()
