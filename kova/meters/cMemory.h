@@ -2,7 +2,7 @@
 #include "kova/meters/MeterBase.h"
 #include "platform/Platform.h"
 
-// Physical memory, page file (swap) and virtual address space: "Memory.ini".
+// Physical memory, page file (swap) and virtual memory (the commit charge): "Memory.ini".
 class cMemory : public MeterBase {
     Q_OBJECT
 public:
