@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/x11/XObserver.h"
+#include "tests/platform/QtPrinters.h"
 
 namespace {
 const PixelRect kScreen{0, 0, 1024, 768};
