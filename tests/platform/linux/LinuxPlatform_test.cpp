@@ -358,6 +358,9 @@ TEST(LinuxPlatform, NoWindowsOnlySources) {
 
 // The running machine, to catch what fixtures cannot show (real /proc files
 // report a size of 0; the mount table is the live one).
+// What holds on any Linux machine, whatever its mounts: the drive listing and
+// volume details are covered by the fixture trees and the private mount
+// namespace below.
 TEST(LinuxPlatform, ReadsThisMachine) {
     LinuxPlatform p;
     const MemoryStatus m = p.GetMemoryStatus();
@@ -378,21 +381,13 @@ TEST(LinuxPlatform, ReadsThisMachine) {
     EXPECT_EQ(p.GetVersion().PlatformId, 2u);
     EXPECT_GE(p.GetVersion().MajorVersion, 6u);
 
-    const QList<LogicalDrive> drives = p.GetLogicalDrives();
-    ASSERT_FALSE(drives.isEmpty());
-    EXPECT_EQ(drives[0].Root, "/");
     const DiskSpace space = p.GetDiskFreeSpace("/");
     ASSERT_TRUE(space.Ok);
     EXPECT_GT(space.TotalBytes, 0u);
     EXPECT_LE(space.FreeBytesAvailable, space.TotalBytes);
-    EXPECT_TRUE(p.GetDiskFreeSpace("/proc").Ok);  // a mount point, if no drive
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_FALSE(p.GetDiskFreeSpace(folder.path()).Ok);  // a folder, not a mount point
-    const VolumeInfo volume = p.GetVolumeInformation("/");
-    ASSERT_TRUE(volume.Ok);
-    EXPECT_FALSE(volume.FileSystemName.isEmpty());
-    EXPECT_GT(volume.MaxComponentLength, 0u);
 }
 
 constexpr int kNoMountNamespace = 77;
