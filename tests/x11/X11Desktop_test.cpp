@@ -6,8 +6,10 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QWidget>
@@ -23,9 +25,51 @@ namespace {
 QStringList gQtWarnings;
 QtMessageHandler gPreviousHandler = nullptr;
 
+// Qt reports X errors as debug messages of its xcb category, which the tests
+// switch on; its other debug chatter is dropped.
 void RecordXErrors(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("XCB error"))) gQtWarnings << message;
-    if (gPreviousHandler) gPreviousHandler(type, context, message);
+    const bool error = message.contains(QLatin1String("XCB error"));
+    if (error) gQtWarnings << message;
+    if (gPreviousHandler && (error || type != QtDebugMsg)) gPreviousHandler(type, context, message);
+}
+
+// Everything Qt's connection received before a marker has been handled once
+// the marker arrives: X errors of earlier requests, above all.
+class MarkerFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+        const auto* cm = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (cm->window != window || cm->data.data32[0] != expected) return false;
+        seen = true;
+        return true;
+    }
+    xcb_window_t window = XCB_WINDOW_NONE;
+    uint32_t expected = 0;
+    bool seen = false;
+};
+
+// Waits until Qt has handled every event and error of what was sent so far.
+bool DrainQtConnection(QWidget& helper) {
+    static uint32_t serial = 0;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    MarkerFilter filter;
+    filter.window = static_cast<xcb_window_t>(helper.winId());
+    filter.expected = ++serial;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    xcb_client_message_event_t marker = {};
+    marker.response_type = XCB_CLIENT_MESSAGE;
+    marker.format = 32;
+    marker.window = filter.window;
+    marker.type = XCB_ATOM_INTEGER;
+    marker.data.data32[0] = filter.expected;
+    xcb_send_event(c, 0, filter.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
+    xcb_flush(c);
+    const bool drained = WaitUntil([&] { return filter.seen; }, 10000);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    return drained;
 }
 
 struct Client {
@@ -48,13 +92,13 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen; })) << "a previous test left a strut behind";
         gQtWarnings.clear();
         gPreviousHandler = qInstallMessageHandler(RecordXErrors);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.debug=true"));
     }
 
     void TearDown() override {
         // X errors from the code under test arrive as events on Qt's connection.
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
-        WaitUntil([] { return false; }, 100);
+        EXPECT_TRUE(DrainQtConnection(marker_)) << "Qt's connection never delivered the marker";
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(gPreviousHandler);
         EXPECT_TRUE(gQtWarnings.isEmpty()) << gQtWarnings.join('\n').toStdString();
 
@@ -130,6 +174,7 @@ protected:
         obs.SetRootAtoms("_NET_SUPPORTED", without);
     }
 
+    QWidget marker_;  // receives the marker that drains Qt's connection
     X11Desktop desktop;
     XObserver obs;
     PixelRect screen;
