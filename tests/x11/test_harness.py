@@ -1,6 +1,7 @@
 """The X11 test harness itself: every X11 test stands on it."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -8,7 +9,7 @@ import sys
 import time
 import unittest
 
-from desktop import Desktop, DesktopTestCase, WaitTimeout, wait_for
+from desktop import TIMEOUT_SCALE, Desktop, DesktopTestCase, WaitTimeout, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -24,6 +25,14 @@ def _alive(pid):
             return f.read().split(")")[-1].split()[0] != "Z"
     except OSError:
         return False
+
+
+def first_line(child, timeout=60):
+    """The child's first line of output; a child that prints nothing in time fails the test."""
+    ready, _, _ = select.select([child.stdout], [], [], timeout * TIMEOUT_SCALE)
+    if not ready:
+        raise WaitTimeout("the child printed nothing within %.0f s" % (timeout * TIMEOUT_SCALE))
+    return child.stdout.readline()
 
 
 class DesktopTest(DesktopTestCase):
@@ -137,7 +146,7 @@ class TeardownTest(unittest.TestCase):
         child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
         tmp = None
         try:
-            *pids, tmp = child.stdout.readline().split()
+            *pids, tmp = first_line(child).split()
             pids = [int(x) for x in pids]
             self.assertEqual(len(pids), 3)
             child.send_signal(signal.SIGKILL)
@@ -147,6 +156,7 @@ class TeardownTest(unittest.TestCase):
             if child.poll() is None:
                 child.kill()
                 child.wait()
+            child.stdout.close()
             if tmp:  # nobody was left to remove it
                 shutil.rmtree(tmp, ignore_errors=True)
 
@@ -158,7 +168,7 @@ class TeardownTest(unittest.TestCase):
                   "import time; time.sleep(600)\n" % HERE)
         child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
         try:
-            xvfb, wm, tmp = child.stdout.readline().split()
+            xvfb, wm, tmp = first_line(child).split()
             child.send_signal(signal.SIGTERM)
             child.wait(timeout=60)
             self.assertFalse(_alive(int(xvfb)))
@@ -168,6 +178,7 @@ class TeardownTest(unittest.TestCase):
             if child.poll() is None:
                 child.kill()
                 child.wait()
+            child.stdout.close()
 
 
 class WithDesktopTest(unittest.TestCase):
