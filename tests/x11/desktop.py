@@ -101,6 +101,24 @@ def wait_for(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
     raise WaitTimeout("timed out after %.1f s waiting for %s (last value: %r)" % (timeout * TIMEOUT_SCALE, what, last))
 
 
+def wait_for_value(get, expected, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
+    """Calls get until it returns expected, and returns it. Raises WaitTimeout
+    after timeout seconds naming message, what was expected and what get
+    returned last."""
+    seen = []
+
+    def matches():
+        seen[:] = [get()]
+        return seen[0] == expected
+
+    try:
+        wait_for(matches, timeout=timeout, interval=interval, message=message)
+    except WaitTimeout:
+        raise WaitTimeout("timed out after %.1f s waiting for %s: %r (last value: %r)"
+                          % (timeout * TIMEOUT_SCALE, message or "a value", expected, seen[0])) from None
+    return expected
+
+
 def require(*tools):
     """Fails (DesktopError) unless every tool is on PATH, naming its Debian package."""
     for tool in tools:
@@ -394,15 +412,6 @@ class _Connection:
     def key_event(self, code, press):
         xtest.fake_input(self.x, X.KeyPress if press else X.KeyRelease, code)
 
-    def spare_keycode(self):
-        """A keycode with no keysym, to bind a character the keymap lacks."""
-        first = self.x.display.info.min_keycode
-        count = self.x.display.info.max_keycode - first + 1
-        for i, syms in enumerate(self.x.get_keyboard_mapping(first, count)):
-            if not any(syms):
-                return first + i, len(syms)
-        raise DesktopError("the keymap has no free keycode to type with")
-
     def sync(self):
         self.x.sync()
         self.drain()
@@ -462,20 +471,23 @@ def _bounding_size(monitors):
 class Desktop:
     """Xvfb and a window manager on a display of their own.
 
-    size: screen size in device pixels (default 1024 x 768, or just large
-    enough for the monitors); depth: colour depth; desktops: how many virtual
-    desktops the window manager offers; wm: "openbox", "icewm", or None (or
-    False) for a bare X server (True means openbox); dpi: the X server's
-    resolution (96: 15 twips make one logical pixel).
+    size: screen size in device pixels (default 1024 x 768); with monitors,
+    the largest the screen may grow to (default: just large enough for
+    them), the screen itself being their bounding box. depth: colour depth;
+    desktops: how many virtual desktops the window manager offers; wm:
+    "openbox", "icewm", or None (or False) for a bare X server (True means
+    openbox); dpi: the X server's resolution (96: 15 twips make one logical
+    pixel).
 
     The scale of the programs: scale=2 gives them QT_SCALE_FACTOR=2;
     xft_dpi=192 puts Xft.dpi into the X resources, from which Qt takes its
     scale as a desktop's settings would set it. Either way d.scale is the
     number of device pixels per logical pixel.
 
-    monitors: a list of (x, y, width, height) RandR monitors in device pixels,
-    primary the index of the primary one; set_monitors() changes them while
-    programs run. Without monitors the X server shows one monitor, the screen.
+    monitors: a list of (x, y, width, height) RandR 1.5 monitors in device
+    pixels, primary the index of the primary one; set_monitors() changes
+    them while programs run. Without monitors the X server shows one
+    monitor, the whole screen (not marked primary).
     """
 
     def __init__(self, size=None, depth=24, desktops=2, wm="openbox", dpi=96, scale=None, xft_dpi=None,
@@ -489,6 +501,8 @@ class Desktop:
         if size is None:
             size = _bounding_size(self.monitor_layout) if self.monitor_layout else (1024, 768)
         self.size = tuple(size)
+        self.max_size = self.size
+        self._crtc_off = False
         self.depth = depth
         self.desktops = desktops
         self.wm = wm or None
@@ -921,46 +935,63 @@ class Desktop:
 
     def set_monitors(self, monitors, primary=0):
         """Replaces the monitors by (x, y, width, height) rectangles, primary
-        being the index of the primary one, in one step: programs and the
-        window manager see the change as a plugged, unplugged or moved screen.
-        The screen itself keeps its size, so every monitor must lie on it."""
-        width, height = self.size
-        for x, y, w, h in monitors:
-            if x < 0 or y < 0 or w <= 0 or h <= 0 or x + w > width or y + h > height:
-                raise ValueError("monitor %r does not lie on the %dx%d screen" % ((x, y, w, h), width, height))
+        being the index of the primary one, in one step, as plugging,
+        unplugging, moving or resizing a screen does: the screen becomes as
+        large as the monitors' bounding box (at most the size the desktop
+        was made with), and programs and the window manager see the change."""
+        monitors = [tuple(int(v) for v in m) for m in monitors]
+        width, height = _bounding_size(monitors)
+        if width > self.max_size[0] or height > self.max_size[1]:
+            raise ValueError("monitors %r need a %dx%d screen; this desktop was made for at most %dx%d"
+                             % ((monitors, width, height) + tuple(self.max_size)))
+        for m in monitors:
+            if m[0] < 0 or m[1] < 0 or m[2] <= 0 or m[3] <= 0:
+                raise ValueError("monitor %r is not a rectangle on the screen" % (m,))
         x = self._x
         root = x.root
         opcode = x.x.display.get_extension_major("RANDR")
-        # The server's own monitor follows its one output: handing that output
-        # to the first monitor makes the given ones the only ones.
-        output = randr.get_screen_resources(root).outputs[0]
+        if not self._crtc_off:
+            # Xvfb's one CRTC would show as a monitor of its own and pins the
+            # screen's size; off, the screen may shrink and grow, and the
+            # monitors given are the only ones.
+            res = randr.get_screen_resources(root)
+            for crtc in res.crtcs:
+                r = randr.set_crtc_config(root, crtc, res.config_timestamp, 0, 0, 0, randr.Rotate_0, [])
+                if r.status != 0:
+                    raise DesktopError("the X server kept its CRTC on (status %d)" % r.status)
+            self._crtc_off = True
         caught = xerror.CatchError()
         x.x.grab_server()
         try:
             for m in randr.get_monitors(root, False).monitors:
-                if not m.automatic:
-                    randr.DeleteMonitor(display=x.x.display, onerror=caught, opcode=opcode, window=root, name=m.name)
+                randr.DeleteMonitor(display=x.x.display, onerror=caught, opcode=opcode, window=root, name=m.name)
+            if (width, height) != tuple(self.size):
+                randr.SetScreenSize(display=x.x.display, onerror=caught, opcode=opcode, window=root, width=width,
+                                    height=height, width_in_millimeters=round(width * 25.4 / self.dpi),
+                                    height_in_millimeters=round(height * 25.4 / self.dpi))
             for i, (mx, my, mw, mh) in enumerate(monitors):
                 _SetMonitor(display=x.x.display, onerror=caught, opcode=opcode, window=root,
                             name=x.atom("KOVA-TEST-%d" % i, create=True), primary=(i == primary), automatic=False,
                             x=mx, y=my, width=mw, height=mh, width_mm=round(mw * 25.4 / self.dpi),
-                            height_mm=round(mh * 25.4 / self.dpi), outputs=[output] if i == 0 else [])
+                            height_mm=round(mh * 25.4 / self.dpi), outputs=[])
         finally:
             x.x.ungrab_server()
             x.sync()
         if caught.get_error():
             raise DesktopError("the X server refused the monitors %r: %s" % (monitors, caught.get_error()))
-        self.monitor_layout = [tuple(m) for m in monitors]
+        self.size = (width, height)
+        self.monitor_layout = monitors
         self.primary = primary
 
     # -- windows of the harness's own ---------------------------------------------------
 
-    def dock_window(self, rect, strut=None, name="panel"):
+    def dock_window(self, rect, strut=None, name="panel", colour=0x000000):
         """Maps a dock window of the harness's own at rect (x, y, width,
         height), like a panel, with the given _NET_WM_STRUT_PARTIAL (12
-        values) if any, and returns its id; destroy_window removes it."""
+        values) if any, filled with colour (0xRRGGBB), and returns its id;
+        destroy_window removes it."""
         x, y, w, h = rect
-        win = self._x.root.create_window(x, y, w, h, 0, X.CopyFromParent, background_pixel=0)
+        win = self._x.root.create_window(x, y, w, h, 0, X.CopyFromParent, background_pixel=colour)
         win.set_wm_name(name)
         win.set_wm_class(name, "KovaTestPanel")
         win.set_wm_normal_hints(flags=1 | 4 | 8 | 16 | 32, x=x, y=y, width=w, height=h, min_width=w,
@@ -986,6 +1017,9 @@ class Desktop:
 
     def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
         return wait_for(predicate, timeout=timeout, interval=interval, message=message)
+
+    def wait_for_value(self, get, expected, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
+        return wait_for_value(get, expected, timeout=timeout, interval=interval, message=message)
 
     # -- input ------------------------------------------------------------------------
 
@@ -1054,8 +1088,8 @@ class Desktop:
         self._settle()
 
     def type_text(self, text):
-        """Types text into the focused window, one key at a time; characters
-        the keymap lacks are bound to a spare key for the moment."""
+        """Types text into the focused window, one key at a time (characters
+        of the keyboard map only: a US keyboard's)."""
         for ch in text:
             self._press_together([_keysym_of(ch)])
 
@@ -1066,17 +1100,12 @@ class Desktop:
         return found[0]
 
     def _press_together(self, keysyms):
-        shift = self._x.keycode(XK.XK_Shift_L)[0]
-        pressed, bound, width = [], None, 0
+        shift = self._code_of(XK.XK_Shift_L)
+        pressed = []
         for keysym in keysyms:
             found = self._x.keycode(keysym)
             if found is None:
-                if bound is not None:
-                    raise DesktopError("only one key of a combination may be missing from the keymap")
-                code, width = self._x.spare_keycode()
-                self._x.x.change_keyboard_mapping(code, [(keysym,) * width])
-                self._x.sync()
-                bound, found = code, (code, False)
+                raise DesktopError("no key for keysym 0x%x in the keymap" % keysym)
             code, needs_shift = found
             if needs_shift and shift not in pressed:
                 self._x.key_event(shift, True)
@@ -1086,9 +1115,6 @@ class Desktop:
         for code in reversed(pressed):
             self._x.key_event(code, False)
         self._settle()
-        if bound is not None:
-            self._x.x.change_keyboard_mapping(bound, [(X.NoSymbol,) * width])
-            self._x.sync()
 
     def input_focus(self):
         """The window that has the keyboard focus (0 for none)."""
