@@ -1,10 +1,6 @@
-"""The real kova on a matrix of desktops.
-
-openbox; icewm, whose task bar is drawn by the window manager itself (no
-client, no strut); a scale of 2 (QT_SCALE_FACTOR=2, or Xft.dpi 192) on a
-3840 x 2160 screen; two monitors with the primary one on the left or on the
-right; and monitors that change while kova runs. On each, for the bar at the
-right (the default) and at the top:
+"""The checks of the real kova on a matrix of desktops (test_desktops,
+test_scale, test_monitors). On each desktop, for the bar at the right (the
+default) and at the top:
 
 - the bar's window lies wholly on the primary monitor, along the whole free
   length of the configured edge, as thick as 850 twips are in device pixels
@@ -16,19 +12,12 @@ right (the default) and at the top:
 A strut is measured from the edge of the whole screen, so a bar on an edge
 between two monitors cannot reserve its strip without taking the
 neighbour's; there it reserves nothing and the work area stays as it was.
-
-And with no display at all, kova and vestamo end with status 1 after one
-line of their own on standard error, and touch no file.
 """
 
 import os
-import shutil
 import signal
-import subprocess
-import tempfile
-import unittest
 
-from desktop import TIMEOUT_SCALE, DesktopTestCase, program
+from desktop import DesktopTestCase, WaitTimeout
 
 THICKNESS = 56  # 850 twips at 15 twips per logical pixel
 RIGHT, TOP = 3, 0
@@ -123,7 +112,10 @@ class BarMatrixTestCase(DesktopTestCase):
         else:
             area = before
             what = "the work area left alone (the bar's edge lies between two monitors)"
-        d.wait_for_value(d.work_area, area, message=what)
+        try:
+            d.wait_for_value(d.work_area, area, message=what)
+        except WaitTimeout as e:
+            raise WaitTimeout("%s; the bar's strut: %r" % (e, d.strut(bar))) from None
         strut = d.strut(bar)
         for r in reserved(strut, d.size):
             for m in monitors:
@@ -149,9 +141,9 @@ class EdgesMixin:
         self.check_edge(TOP)
 
     def test_a_panel_that_reserves_its_own_strip_passes_the_checks(self):
-        # The desktop's side of the checks: a plain dock window with the
-        # strut a bar should set, where the bar should stand, passes them, so
-        # a failure above is the bar's.
+        # The desktop's side of the checks: a plain dock window where the bar
+        # belongs, with the strut it should set, passes them; so when the
+        # bar's own tests fail, the fault is the bar's, not the desktop's.
         d = self.desktop
         for position in (RIGHT, TOP):
             with self.subTest(position=position):
@@ -164,106 +156,3 @@ class EdgesMixin:
                 self.assert_docked(panel, position, before)
                 d.destroy_window(panel)
                 d.wait_for_value(d.work_area, before, message="the work area as before, the panel gone")
-
-
-class OpenboxTest(EdgesMixin, BarMatrixTestCase):
-    SCREEN = (1024, 768)
-
-
-class IcewmTest(EdgesMixin, BarMatrixTestCase):
-    """icewm's own task bar takes the bottom of the screen without a strut:
-    the bar's strut must come from its own rectangle, not from the struts of
-    other clients."""
-    SCREEN = (1024, 768)
-    WM = "icewm"
-
-
-class ScaleFactorTest(EdgesMixin, BarMatrixTestCase):
-    """QT_SCALE_FACTOR=2: the bar is 112 device pixels thick and everything
-    X11 sees is in device pixels."""
-    SCREEN = (3840, 2160)
-    SCALE = 2
-
-
-class XftDpiTest(EdgesMixin, BarMatrixTestCase):
-    """Xft.dpi 192 in the X resources, as a desktop's settings set it: Qt
-    scales by 2 of its own accord."""
-    SCREEN = (3840, 2160)
-    XFT_DPI = 192
-
-
-class PrimaryLeftTest(EdgesMixin, BarMatrixTestCase):
-    """The primary monitor on the left, smaller than the one on its right:
-    at the right, the bar stands on the edge between the two."""
-    SCREEN = None
-    MONITORS = [(0, 0, 1280, 1024), (1280, 0, 1920, 1080)]
-    PRIMARY = 0
-
-
-class PrimaryRightTest(EdgesMixin, BarMatrixTestCase):
-    """The primary monitor on the right, shorter than the screen."""
-    SCREEN = None
-    MONITORS = [(0, 0, 1920, 1080), (1920, 0, 1280, 1024)]
-    PRIMARY = 1
-
-
-class MonitorsChangeTest(BarMatrixTestCase):
-    """Monitors plugged in, made primary, unplugged and resized while kova
-    runs: the bar docks again on the primary monitor each time."""
-    SCREEN = (3200, 1080)  # the largest the screen grows to
-    MONITORS = [(0, 0, 1920, 1080)]
-
-    # (monitors, index of the primary one): a monitor plugged in on the left,
-    # the primary moved to it, the other unplugged, the last one resized.
-    CHANGES = [
-        ([(0, 0, 1280, 1024), (1280, 0, 1920, 1080)], 1),
-        ([(0, 0, 1280, 1024), (1280, 0, 1920, 1080)], 0),
-        ([(0, 0, 1280, 1024)], 0),
-        ([(0, 0, 1024, 768)], 0),
-    ]
-
-    def test_the_bar_follows_the_primary_monitor(self):
-        d = self.desktop
-        before = d.work_area()
-        kova, bar = self.start(self.home("changes", RIGHT))
-        self.assert_docked(bar, RIGHT, before)
-        for monitors, primary in self.CHANGES:
-            with self.subTest(monitors=monitors, primary=primary):
-                d.set_monitors(monitors, primary)
-                # On openbox with no panel the work area is the whole screen.
-                self.assert_docked(bar, RIGHT, (0, 0) + tuple(d.size))
-        kova.signal(signal.SIGTERM)
-        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
-        d.wait_for_value(d.work_area, (0, 0) + tuple(d.size), message="the whole screen as work area again")
-
-
-class NoDisplayTest(unittest.TestCase):
-    """Started with no X display: one line of the program's own, status 1, no file touched."""
-
-    def test_each_program_says_so_and_ends(self):
-        for name in ("kova", "vestamo"):
-            with self.subTest(program=name):
-                root = tempfile.mkdtemp(prefix="kova-nodisplay-")
-                self.addCleanup(shutil.rmtree, root, ignore_errors=True)
-                home = os.path.join(root, "home")
-                os.makedirs(home)
-                env = {k: v for k, v in os.environ.items()
-                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
-                env.update({"KOVA_HOME": home, "XDG_CONFIG_HOME": os.path.join(root, "config"),
-                            "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                            "XDG_RUNTIME_DIR": os.path.join(root, "runtime"), "HOME": root})
-                r = subprocess.run([program(name)], env=env, cwd=root, stdin=subprocess.DEVNULL,
-                                   capture_output=True, timeout=60 * TIMEOUT_SCALE)
-                err = r.stderr.decode("utf-8", "replace")
-                lines = [line for line in err.splitlines() if line.strip()]
-                self.assertEqual(r.returncode, 1, err[-2000:])
-                self.assertEqual(len(lines), 1, err[-2000:])
-                self.assertNotIn("qt.qpa", lines[0])
-                self.assertTrue(any(word in lines[0].lower() for word in ("display", "ディスプレイ")), lines[0])
-                self.assertEqual(r.stdout, b"")
-                self.assertEqual(sorted(os.listdir(root)), ["home"])
-                self.assertEqual(os.listdir(home), [])
-
-
-if __name__ == "__main__":
-    unittest.main()
