@@ -634,6 +634,31 @@ class Desktop:
             argv, env = ["icewm", "--config", os.path.join(config, "preferences")], dict(self.env, ICEWM_PRIVCFG=config)
         self._wm = self._spawn(argv, self.wm, capture=True, env=env, track=False)
         self.wait_for(self.wm_ready, timeout=60, message="%s to manage the screen" % self.wm)
+        self._wait_for_wm_loop()
+
+    def _wait_for_wm_loop(self):
+        # A window manager publishes its properties before it has finished
+        # starting (openbox listens for screen changes only later, and drops
+        # requests that come before): once it answers a request from its
+        # event loop, it is all there. The request changes nothing, so it is
+        # sent again until the answer comes.
+        x = self._x
+        probe = x.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        request = event.ClientMessage(window=probe.id, data=(32, [0, 0, 0, 0, 0]),
+                                      client_type=x.atom("_NET_REQUEST_FRAME_EXTENTS", create=True))
+
+        def answered():
+            if self.window_property(probe.id, "_NET_FRAME_EXTENTS") is not None:
+                return True
+            x.root.send_event(request, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            x.sync()
+            return False
+
+        try:
+            self.wait_for(answered, timeout=60, interval=0.1, message="%s to answer from its event loop" % self.wm)
+        finally:
+            probe.destroy()
+            x.sync()
 
     def wm_ready(self):
         """True once a window manager announces itself as EWMH says and has
@@ -868,8 +893,14 @@ class Desktop:
         width, height = self.size
         found = []
         for w in self._x.children():
+            try:
+                attrs = self._x.window(w).get_attributes()
+            except xerror.XError:
+                continue
+            if attrs.map_state != X.IsViewable or not attrs.override_redirect:
+                continue
             i = self._x.info(w)
-            if not i or i["map_state"] != "IsViewable" or not i["override_redirect"]:
+            if not i:
                 continue
             if i["width"] <= 1 and i["height"] <= 1:
                 continue
