@@ -520,7 +520,6 @@ class Desktop:
         self._procs = []
         self._clients = 0
         self._spawned = 0
-        self._own_windows = []
         self._closed = False
 
     @property
@@ -1034,15 +1033,12 @@ class Desktop:
             self._x.set_property(win.id, "_NET_WM_STRUT", "CARDINAL", 32, list(strut[:4]))
         win.map()
         self._x.sync()
-        self._own_windows.append(win.id)
         return win.id
 
     def destroy_window(self, window):
         """Destroys a window made by dock_window."""
         self._x.window(window).destroy()
         self._x.sync()
-        if window in self._own_windows:
-            self._own_windows.remove(window)
 
     # -- waiting ----------------------------------------------------------------------
 
