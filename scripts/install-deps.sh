@@ -10,10 +10,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libxcb1-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the desktop the programs run on, the fonts they show; the X11 tests'
-  # connection to it and a second window manager with a task bar of its own
+  # the X11 tests' own connection to their desktop
+  python3-xlib
+  # the desktop the programs run on, the fonts they show
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
-  python3-xlib icewm
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
 )
