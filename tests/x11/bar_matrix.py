@@ -102,9 +102,14 @@ class BarMatrixTestCase(DesktopTestCase):
         primary = d.primary_monitor()
         thickness = int(THICKNESS * d.scale)
         where = expected_bar(position, primary, before, thickness)
-        d.wait_for_value(lambda: d.geometry(bar), where,
-                         message="the bar %d device pixels thick along the %s edge of the primary monitor %r"
-                         % (thickness, "right" if position == RIGHT else "top", primary))
+        try:
+            d.wait_for_value(lambda: d.geometry(bar), where,
+                             message="the bar %d device pixels thick along the %s edge of the primary monitor %r"
+                             % (thickness, "right" if position == RIGHT else "top", primary))
+        except WaitTimeout as e:
+            # Whose fault: the window manager's view of the screen, and the bar's strut.
+            raise WaitTimeout("%s; the work area now %r, the window manager's screen %r, the bar's strut %r"
+                              % (e, d.work_area(), d.root_property("_NET_DESKTOP_GEOMETRY"), d.strut(bar))) from None
         self.assertTrue(contains(primary, d.geometry(bar)))
         if reservable(position, where, [m for m in monitors if m != primary], d.size):
             area = shrunk(before, position, thickness)
