@@ -12,6 +12,8 @@ PACKAGES=(
   xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the X11 tests' own connection to their desktop
+  python3-xlib
   # the desktop the programs run on, the fonts they show
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
   # more desktops: a window manager with its own task bar, monitors set with xrandr

@@ -1,13 +1,18 @@
-"""A private X11 desktop for tests: Xvfb + openbox on a free display.
+"""A private X11 desktop for tests: Xvfb and a window manager on a free display.
 
 Everything a test needs to run the real programs and look at the desktop the
 way a user (or a pager) would: start programs with a temporary KOVA_HOME, read
 root and window properties, find windows, wait for things with a deadline,
-drive the pointer and keyboard, open small client windows, take screenshots,
-and tear it all down again, also when the test fails or is killed.
+drive the pointer and keyboard, open small client windows, lay out monitors,
+take screenshots, and tear it all down again, also when the test fails or is
+killed.
 
-Only the standard library and the command-line tools Xvfb, openbox, xprop,
-xwininfo, xmessage (x11-utils), xdotool and import (imagemagick).
+Properties, geometry, input (XTEST) and monitors (RandR 1.5) go over one
+persistent X connection per desktop (python3-xlib), so a poll costs a round
+trip, not a process. Tools run only where a connection cannot do the job
+cheaply: Xvfb, the window manager (openbox or icewm), xmessage for client
+windows, xdotool for the odd window-manager request a test spells out, and
+ImageMagick's import for screenshots.
 
     from desktop import Desktop, DesktopTestCase, wait_for
 
@@ -20,6 +25,7 @@ See README.md beside this file.
 """
 
 import atexit
+import collections
 import ctypes
 import os
 import re
@@ -32,11 +38,36 @@ import tempfile
 import time
 import unittest
 
+try:
+    from Xlib import X, XK
+    from Xlib import display as xdisplay
+    from Xlib import error as xerror
+    from Xlib.ext import randr, xtest
+    from Xlib.protocol import event, rq
+except ImportError as e:  # a missing dependency fails every X11 test, loudly
+    raise ImportError("the X11 tests need python-xlib (Debian: python3-xlib, which scripts/install-deps.sh installs) "
+                      "importable by %s: %s. Through ctest the Python that has it is chosen at configure time; "
+                      "by hand, run the tests with /usr/bin/python3." % (sys.executable, e)) from e
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Loaded machines run slowly: every deadline is multiplied by this.
 TIMEOUT_SCALE = float(os.environ.get("KOVA_X11_TIMEOUT_SCALE", "1") or "1")
 DEFAULT_TIMEOUT = 30.0
+
+# The Debian package of each tool the harness starts, for the message when one is missing.
+PACKAGES = {
+    "Xvfb": "xvfb",
+    "openbox": "openbox",
+    "icewm": "icewm",
+    "xdotool": "xdotool",
+    "xmessage": "x11-utils",
+    "xprop": "x11-utils",
+    "xwininfo": "x11-utils",
+    "import": "imagemagick",
+    "dbus-daemon": "dbus",
+    "dbus-send": "dbus",
+}
 
 
 class DesktopError(RuntimeError):
@@ -68,6 +99,32 @@ def wait_for(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
         return last
     what = message or getattr(predicate, "__name__", "condition")
     raise WaitTimeout("timed out after %.1f s waiting for %s (last value: %r)" % (timeout * TIMEOUT_SCALE, what, last))
+
+
+def wait_for_value(get, expected, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
+    """Calls get until it returns expected, and returns it. Raises WaitTimeout
+    after timeout seconds naming message, what was expected and what get
+    returned last."""
+    seen = []
+
+    def matches():
+        seen[:] = [get()]
+        return seen[0] == expected
+
+    try:
+        wait_for(matches, timeout=timeout, interval=interval, message=message)
+    except WaitTimeout:
+        raise WaitTimeout("timed out after %.1f s waiting for %s: %r (last value: %r)"
+                          % (timeout * TIMEOUT_SCALE, message or "a value", expected, seen[0])) from None
+    return expected
+
+
+def require(*tools):
+    """Fails (DesktopError) unless every tool is on PATH, naming its Debian package."""
+    for tool in tools:
+        if not shutil.which(tool):
+            raise DesktopError("%s is not installed (Debian package %s; scripts/install-deps.sh installs it)"
+                               % (tool, PACKAGES.get(tool, tool)))
 
 
 def program(name):
@@ -194,35 +251,281 @@ def _read_text(path):
         return f.read().decode("utf-8", "replace")
 
 
+# --- the X connection ------------------------------------------------------------------
+
+Monitor = collections.namedtuple("Monitor", "name x y width height primary")
+Monitor.__doc__ = "A RandR monitor: its name, rectangle in device pixels and whether it is the primary one."
+Monitor.rect = property(lambda m: (m.x, m.y, m.width, m.height))
+
+
+class _SetMonitor(rq.Request):
+    # RRSetMonitor, spelt out: python-xlib's own cannot pack its monitor record.
+    _request = rq.Struct(
+        rq.Card8("opcode"), rq.Opcode(43), rq.RequestLength(), rq.Window("window"),
+        rq.Card32("name"), rq.Bool("primary"), rq.Bool("automatic"), rq.LengthOf("outputs", 2),
+        rq.Int16("x"), rq.Int16("y"), rq.Card16("width"), rq.Card16("height"),
+        rq.Card32("width_mm"), rq.Card32("height_mm"), rq.List("outputs", rq.Card32Obj))
+
+
+# xdotool's names for the modifiers, so key("ctrl+q") reads as before.
+_KEY_ALIASES = {"ctrl": "Control_L", "control": "Control_L", "alt": "Alt_L", "shift": "Shift_L",
+                "super": "Super_L", "meta": "Meta_L"}
+_CHAR_KEYS = {"\n": "Return", "\t": "Tab", " ": "space"}
+_MAP_STATES = {X.IsUnmapped: "IsUnMapped", X.IsUnviewable: "IsUnviewable", X.IsViewable: "IsViewable"}
+
+
+def _keysym_of(name):
+    """The keysym of a key name ("Return", "a", "F4", "ctrl") or of one character."""
+    name = _KEY_ALIASES.get(name.lower(), name) if len(name) > 1 else _CHAR_KEYS.get(name, name)
+    keysym = XK.string_to_keysym(name)
+    if keysym == X.NoSymbol and len(name) == 1:
+        keysym = ord(name) if ord(name) < 0x100 else 0x01000000 | ord(name)
+    if keysym == X.NoSymbol:
+        raise DesktopError("no such key: %r" % name)
+    return keysym
+
+
+def _text(raw):
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1")
+
+
+class _Connection:
+    """One X connection that reads properties and geometry, and plays the user
+    through XTEST. Every read answers None for a window that is gone."""
+
+    def __init__(self, display_name):
+        try:
+            self.x = xdisplay.Display(display_name)
+        except Exception as e:  # Xlib raises a few unrelated kinds here
+            raise DesktopError("cannot connect to X display %s: %s" % (display_name, e))
+        self.root = self.x.screen().root
+        # Answers to _NET_WM_PING come to the root, to those who listen for
+        # its structure changes (few: the screen's size).
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        self._atoms = {}
+        self._names = {}
+        if not self.x.has_extension("XTEST"):
+            raise DesktopError("the X server has no XTEST extension")
+
+    def close(self):
+        try:
+            self.x.close()
+        except Exception:  # the server may be gone already
+            pass
+
+    def drain(self):
+        # The server sends some events to every client (keymap changes);
+        # nobody here reads them, so they are dropped to keep the queue short.
+        while self.x.pending_events():
+            self.x.next_event()
+
+    def atom(self, name, create=False):
+        """The atom of name, or 0 if it does not exist (and create is False)."""
+        a = self._atoms.get(name)
+        if a is None:
+            a = self.x.intern_atom(name, only_if_exists=not create)
+            if not a:
+                return 0
+            self._atoms[name] = a
+            self._names[a] = name
+        return a
+
+    def atom_name(self, atom):
+        name = self._names.get(atom)
+        if name is None:
+            name = self.x.get_atom_name(atom)
+            self._names[atom] = name
+        return name
+
+    def window(self, wid):
+        return self.x.create_resource_object("window", int(wid))
+
+    def property(self, wid, name, fmt):
+        """A property as a list (see Desktop.window_property), None if absent."""
+        atom = self.atom(name)
+        if not atom:
+            return None
+        try:
+            r = self.window(wid).get_property(atom, X.AnyPropertyType, 0, 1 << 20)
+        except xerror.XError:
+            return None
+        if r is None:
+            return None
+        if r.format == 8:
+            parts = bytes(r.value).split(b"\0")
+            if parts[-1] == b"":
+                parts.pop()
+            return [_text(p) for p in parts]
+        values = [int(v) for v in r.value]
+        if fmt.endswith("a"):
+            return [self.atom_name(v) if v else "None" for v in values]
+        if fmt.endswith("i") and r.format == 32:
+            return [v - (1 << 32) if v >= 1 << 31 else v for v in values]
+        return values
+
+    def set_property(self, wid, name, type_name, fmt, values):
+        self.window(wid).change_property(self.atom(name, create=True), self.atom(type_name, create=True), fmt, values)
+
+    def info(self, wid):
+        """Absolute place, size, map state and override-redirect of a window, or None."""
+        try:
+            w = self.window(wid)
+            attrs = w.get_attributes()
+            geo = w.get_geometry()
+            bw = geo.border_width
+            at = self.root.translate_coords(w, -bw, -bw)
+        except xerror.XError:
+            return None
+        return {"x": at.x, "y": at.y, "width": geo.width, "height": geo.height,
+                "map_state": _MAP_STATES.get(attrs.map_state), "override_redirect": bool(attrs.override_redirect)}
+
+    def map_state(self, wid):
+        try:
+            return self.window(wid).get_attributes().map_state
+        except xerror.XError:
+            return None
+
+    def children(self, wid=None):
+        try:
+            return [c.id for c in (self.window(wid) if wid else self.root).query_tree().children]
+        except xerror.XError:
+            return []
+
+    # -- input --
+
+    def motion(self, x, y):
+        xtest.fake_input(self.x, X.MotionNotify, x=int(x), y=int(y))
+
+    def button(self, button, press):
+        xtest.fake_input(self.x, X.ButtonPress if press else X.ButtonRelease, int(button))
+
+    def keycode(self, keysym):
+        """(keycode, needs shift) of a keysym in the current keymap, or None."""
+        for code, index in self.x.keysym_to_keycodes(keysym):
+            if index in (0, 1):
+                return code, index == 1
+        return None
+
+    def key_event(self, code, press):
+        xtest.fake_input(self.x, X.KeyPress if press else X.KeyRelease, code)
+
+    def sync(self):
+        self.x.sync()
+        self.drain()
+
+    def answers_ping(self, wid):
+        return "_NET_WM_PING" in (self.property(wid, "WM_PROTOCOLS", "32a") or [])
+
+    def client_of(self, wid):
+        """The client window in a top-level window (itself, or the one inside
+        a window manager's frame), or None."""
+        todo = [wid]
+        while todo:
+            w = todo.pop(0)
+            if self.property(w, "WM_STATE", "32c") is not None or self.answers_ping(w):
+                return w
+            todo.extend(self.children(w))
+        return None
+
+    def ping(self, wid, timeout):
+        """Sends _NET_WM_PING to a client and waits for its answer: once it
+        comes, the client has read every event the server sent it before.
+        False if the window went away first (a client that closes the
+        window on the input never answers for it) or no answer came in time."""
+        self._pings = getattr(self, "_pings", 0) + 1
+        serial = self._pings
+        protocols = self.atom("WM_PROTOCOLS", create=True)
+        ping = self.atom("_NET_WM_PING", create=True)
+        try:
+            message = event.ClientMessage(window=wid, client_type=protocols, data=(32, [ping, serial, wid, 0, 0]))
+            # A window gone meanwhile is no error: the wait below notices it.
+            self.window(wid).send_event(message, event_mask=0, onerror=xerror.CatchError())
+            self.x.flush()
+            deadline = time.monotonic() + timeout
+            while True:
+                while self.x.pending_events():
+                    e = self.x.next_event()
+                    if (isinstance(e, event.ClientMessage) and e.client_type == protocols and e.data[1][0] == ping
+                            and e.data[1][1] == serial):
+                        return True
+                left = deadline - time.monotonic()
+                if left <= 0 or self.map_state(wid) is None:
+                    return False
+                select.select([self.x.fileno()], [], [], min(left, 0.05))
+        finally:
+            self.drain()
+
+
 # --- the desktop -----------------------------------------------------------------------
 
-_PROP_LINE = re.compile(r"^([A-Za-z0-9_]+)(?:\(([^)]*)\))?(=|:)(.*)$")
+WINDOW_MANAGERS = ("openbox", "icewm")
+
+
+def _bounding_size(monitors):
+    return (max(x + w for x, y, w, h in monitors), max(y + h for x, y, w, h in monitors))
 
 
 class Desktop:
-    """Xvfb + openbox on a display of its own.
+    """Xvfb and a window manager on a display of their own.
 
-    size: screen size in pixels; depth: colour depth; desktops: how many
-    virtual desktops openbox offers; wm: False for a bare X server.
-    The screen has 96 DPI, so 15 twips make one pixel.
+    size: screen size in device pixels (default 1024 x 768); with monitors,
+    the largest the screen may grow to (default: just large enough for
+    them), the screen itself being their bounding box. depth: colour depth;
+    desktops: how many virtual desktops the window manager offers; wm:
+    "openbox", "icewm", or None (or False) for a bare X server (True means
+    openbox); dpi: the X server's resolution (96: 15 twips make one logical
+    pixel).
+
+    The scale of the programs: scale=2 gives them QT_SCALE_FACTOR=2;
+    xft_dpi=192 puts Xft.dpi into the X resources, from which Qt takes its
+    scale as a desktop's settings would set it. Either way d.scale is the
+    number of device pixels per logical pixel.
+
+    monitors: a list of (x, y, width, height) RandR 1.5 monitors in device
+    pixels, primary the index of the primary one; set_monitors() changes
+    them while programs run. Without monitors the X server shows one
+    monitor, the whole screen (not marked primary).
     """
 
-    def __init__(self, size=(1024, 768), depth=24, desktops=2, wm=True, dpi=96):
+    def __init__(self, size=None, depth=24, desktops=2, wm="openbox", dpi=96, scale=None, xft_dpi=None,
+                 monitors=None, primary=0):
+        if wm is True:
+            wm = "openbox"
+        if wm and wm not in WINDOW_MANAGERS:
+            raise ValueError("wm must be one of %s or None, not %r" % (WINDOW_MANAGERS, wm))
+        self.monitor_layout = [tuple(m) for m in monitors] if monitors else None
+        self.primary = primary
+        if size is None:
+            size = _bounding_size(self.monitor_layout) if self.monitor_layout else (1024, 768)
         self.size = tuple(size)
+        self.max_size = self.size
+        self._crtc_off = False
         self.depth = depth
         self.desktops = desktops
-        self.with_wm = wm
+        self.wm = wm or None
+        self.with_wm = bool(self.wm)
         self.dpi = dpi
+        self.scale_factor = scale
+        self.xft_dpi = xft_dpi
         self.display = None
         self.tmp = None
         self.kova_home = None
         self.env = None
+        self._x = None
         self._xvfb = None
         self._wm = None
         self._procs = []
         self._clients = 0
         self._spawned = 0
         self._closed = False
+
+    @property
+    def scale(self):
+        """Device pixels per logical pixel for the programs started here."""
+        return (self.scale_factor or 1) * ((self.xft_dpi or 96) / 96)
 
     # -- lifecycle ------------------------------------------------------------------
 
@@ -235,6 +538,9 @@ class Desktop:
 
     def start(self):
         _install_signal_handlers()
+        require("Xvfb")
+        if self.wm:
+            require(self.wm)
         self.tmp = tempfile.mkdtemp(prefix="kova-x11-")
         self.kova_home = os.path.join(self.tmp, "home")
         os.makedirs(self.kova_home)
@@ -244,8 +550,15 @@ class Desktop:
         _live_desktops.append(self)
         try:
             self._start_xvfb()
+            self._x = _Connection(self.display)
+            if self.monitor_layout:
+                self.set_monitors(self.monitor_layout, self.primary)
+            if self.xft_dpi:
+                self._x.set_property(self._x.root.id, "RESOURCE_MANAGER", "STRING", 8,
+                                     b"Xft.dpi:\t%d\n" % int(self.xft_dpi))
+                self._x.sync()
             self.env = self._make_env(runtime)
-            if self.with_wm:
+            if self.wm:
                 self._start_wm()
         except BaseException:
             self.close()
@@ -255,7 +568,8 @@ class Desktop:
     def _make_env(self, runtime):
         env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DESKTOP_STARTUP_ID", "QT_SCALE_FACTOR",
-                    "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI"):
+                    "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI",
+                    "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY"):
             env.pop(key, None)
         env.update({
             "DISPLAY": self.display,
@@ -266,6 +580,8 @@ class Desktop:
             "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
             "NO_AT_BRIDGE": "1",
         })
+        if self.scale_factor:
+            env["QT_SCALE_FACTOR"] = str(self.scale_factor)
         return env
 
     def _start_xvfb(self):
@@ -273,13 +589,13 @@ class Desktop:
         log = open(os.path.join(self.tmp, "logs", "Xvfb.log"), "wb")
         w, h = self.size
         try:
+            # -noreset: the server keeps its monitors and resources when the
+            # last client leaves.
             popen = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (w, h, self.depth),
                  "-dpi", str(self.dpi), "-nolisten", "tcp", "-noreset"],
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_end,),
                 start_new_session=True, preexec_fn=_die_with_parent)
-        except FileNotFoundError:
-            raise DesktopError("Xvfb is not installed (scripts/install-deps.sh installs it)")
         finally:
             os.close(write_end)
             log.close()
@@ -303,18 +619,51 @@ class Desktop:
         self.display = ":" + data.decode().strip()
 
     def _start_wm(self):
-        rc = os.path.join(self.tmp, "openbox-rc.xml")
-        with open(rc, "w") as f:
-            f.write(_openbox_config(self.desktops))
-        self._wm = self._spawn(["openbox", "--sm-disable", "--config-file", rc], "openbox", capture=True,
-                               env=self.env, track=False)
-        self.wait_for(self.wm_ready, timeout=60, message="openbox to manage the screen")
+        if self.wm == "openbox":
+            rc = os.path.join(self.tmp, "openbox-rc.xml")
+            with open(rc, "w") as f:
+                f.write(_openbox_config(self.desktops))
+            argv, env = ["openbox", "--sm-disable", "--config-file", rc], self.env
+        else:
+            config = os.path.join(self.tmp, "icewm")
+            os.makedirs(config)
+            with open(os.path.join(config, "preferences"), "w") as f:
+                f.write(_icewm_preferences(self.desktops))
+            # An empty private folder of its own: no user's settings, no start-up scripts.
+            argv, env = ["icewm", "--config", os.path.join(config, "preferences")], dict(self.env, ICEWM_PRIVCFG=config)
+        self._wm = self._spawn(argv, self.wm, capture=True, env=env, track=False)
+        self.wait_for(self.wm_ready, timeout=60, message="%s to manage the screen" % self.wm)
+        self._wait_for_wm_loop()
+
+    def _wait_for_wm_loop(self):
+        # A window manager publishes its properties before it has finished
+        # starting (openbox listens for screen changes only later, and drops
+        # requests that come before): once it answers a request from its
+        # event loop, it is all there. The request changes nothing, so it is
+        # sent again until the answer comes.
+        x = self._x
+        probe = x.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        request = event.ClientMessage(window=probe.id, data=(32, [0, 0, 0, 0, 0]),
+                                      client_type=x.atom("_NET_REQUEST_FRAME_EXTENTS", create=True))
+
+        def answered():
+            if self.window_property(probe.id, "_NET_FRAME_EXTENTS") is not None:
+                return True
+            x.root.send_event(request, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            x.sync()
+            return False
+
+        try:
+            self.wait_for(answered, timeout=60, interval=0.1, message="%s to answer from its event loop" % self.wm)
+        finally:
+            probe.destroy()
+            x.sync()
 
     def wm_ready(self):
         """True once a window manager announces itself as EWMH says and has
         published its work area."""
         if self._wm is not None and not self._wm.running():
-            raise DesktopError("openbox ended: %s" % self._wm.stderr()[-2000:])
+            raise DesktopError("%s ended: %s" % (self.wm, self._wm.stderr()[-2000:]))
         check = self.root_property("_NET_SUPPORTING_WM_CHECK", "32x")
         if not check:
             return False
@@ -323,13 +672,16 @@ class Desktop:
         return bool(self.root_property("_NET_WORKAREA"))
 
     def close(self):
-        """Stops every program started here, then openbox and Xvfb, and removes
-        the temporary folder (kept when KOVA_X11_KEEP is set). Safe to call twice."""
+        """Stops every program started here, then the window manager and Xvfb,
+        and removes the temporary folder (kept when KOVA_X11_KEEP is set).
+        Safe to call twice."""
         if self._closed:
             return
         self._closed = True
         for p in reversed(self._procs):
             p.stop(timeout=5)
+        if self._x is not None:
+            self._x.close()
         if self._wm is not None:
             self._wm.stop(timeout=5)
         if self._xvfb is not None:
@@ -384,6 +736,9 @@ class Desktop:
         try:
             popen = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                                      start_new_session=True, preexec_fn=_die_with_parent)
+        except FileNotFoundError:
+            require(argv[0])
+            raise
         finally:
             if capture:
                 stdout.close()
@@ -395,12 +750,10 @@ class Desktop:
 
     def tool(self, *argv, check=True, timeout=30.0):
         """Runs an X command-line tool on this display and returns its output."""
-        try:
-            r = subprocess.run(list(argv), env=self.env or dict(os.environ, DISPLAY=self.display),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               timeout=timeout * TIMEOUT_SCALE)
-        except FileNotFoundError:
-            raise DesktopError("%s is not installed (scripts/install-deps.sh installs it)" % argv[0])
+        require(argv[0])
+        r = subprocess.run(list(argv), env=self.env or dict(os.environ, DISPLAY=self.display),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=timeout * TIMEOUT_SCALE)
         if check and r.returncode != 0:
             raise DesktopError("%s failed (%d): %s" % (" ".join(argv), r.returncode, r.stderr.decode(errors="replace")))
         return r.stdout.decode("utf-8", "replace")
@@ -409,30 +762,21 @@ class Desktop:
 
     def root_property(self, name, fmt="32c"):
         """A property of the root window; see window_property."""
-        return self._properties(["-root"], {name: fmt}).get(name)
+        return self._x.property(self._x.root.id, name, fmt)
 
     def window_property(self, window, name, fmt="32c"):
         """A property as a list: numbers for 32c/32i/32x/32u formats (window
-        ids with 32x), atom names for 32a, strings for 8s/8u. None when the
-        property or the window does not exist."""
-        return self.window_properties(window, {name: fmt}).get(name)
+        ids with 32x, signed with 32i), atom names for 32a, strings for
+        8s/8u. None when the property or the window does not exist."""
+        return self._x.property(window, name, fmt)
 
     def window_properties(self, window, formats):
-        """Several properties of one window in one go: {name: fmt} -> {name: value}."""
-        return self._properties(["-id", str(int(window))], formats)
-
-    def _properties(self, target, formats):
-        argv = ["xprop"] + target + ["-notype"]
-        for name, fmt in formats.items():
-            argv += ["-f", name, fmt, "=$0+\\n"]
-        argv += list(formats)
-        out = self.tool(*argv, check=False)
+        """Several properties of one window: {name: fmt} -> {name: value}, absent ones left out."""
         values = {}
-        for line in out.splitlines():
-            m = _PROP_LINE.match(line)
-            if not m or m.group(1) not in formats or m.group(3) != "=":
-                continue
-            values[m.group(1)] = _parse_values(m.group(4), formats[m.group(1)])
+        for name, fmt in formats.items():
+            v = self._x.property(window, name, fmt)
+            if v is not None:
+                values[name] = v
         return values
 
     # -- what a user (or a pager) sees ------------------------------------------------
@@ -511,21 +855,11 @@ class Desktop:
         return None
 
     def window_info(self, window):
-        """xwininfo of a window: {'x','y','width','height','map_state',
-        'override_redirect'} with x, y absolute; None if it does not exist."""
-        out = self.tool("xwininfo", "-id", str(int(window)), check=False)
-        info = {}
-        for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"), ("width", "Width"),
-                           ("height", "Height")):
-            m = re.search(r"^\s*%s:\s*(-?\d+)" % re.escape(label), out, re.M)
-            if not m:
-                return None
-            info[key] = int(m.group(1))
-        m = re.search(r"^\s*Map State:\s*(\w+)", out, re.M)
-        info["map_state"] = m.group(1) if m else None
-        m = re.search(r"^\s*Override Redirect State:\s*(\w+)", out, re.M)
-        info["override_redirect"] = bool(m and m.group(1) == "yes")
-        return info
+        """A window's {'x','y','width','height','map_state','override_redirect'}
+        with x, y absolute (the outer corner, as xwininfo gives it) and
+        map_state "IsViewable", "IsUnviewable" or "IsUnMapped"; None if it
+        does not exist."""
+        return self._x.info(window)
 
     def geometry(self, window):
         """(x, y, width, height) of the window itself, x and y on the screen."""
@@ -541,8 +875,7 @@ class Desktop:
         return (g[0] - left, g[1] - top, g[2] + left + right, g[3] + top + bottom)
 
     def is_viewable(self, window):
-        i = self.window_info(window)
-        return bool(i and i["map_state"] == "IsViewable")
+        return self._x.map_state(window) == X.IsViewable
 
     def is_minimized(self, window):
         return self.wm_state(window) == "Iconic" or "_NET_WM_STATE_HIDDEN" in self.window_state(window)
@@ -550,26 +883,25 @@ class Desktop:
     def top_level_windows(self):
         """Every child of the root window (managed frames, override-redirect
         pop-ups, unmapped windows), bottom first."""
-        out = self.tool("xwininfo", "-root", "-children")
-        return [int(m.group(1), 16) for m in re.finditer(r"^\s+(0x[0-9a-f]+)\s", out, re.M)]
+        return self._x.children()
 
     def popups(self):
         """Visible override-redirect top-level windows on the screen: menus,
         tool tips, drop-down lists (the window manager's hidden helper
         windows off the screen are left out)."""
-        found = []
         width, height = self.size
-        # The root's child list carries each window's size and place, so only
-        # the few windows that could be a pop-up on the screen are asked more.
-        out = self.tool("xwininfo", "-root", "-children")
-        candidates = []
-        for m in re.finditer(r"^\s+(0x[0-9a-f]+)\s.*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", out, re.M):
-            w, h, x, y = (int(v) for v in m.groups()[1:])
-            if (w > 1 or h > 1) and x + w > 0 and y + h > 0 and x < width and y < height:
-                candidates.append(int(m.group(1), 16))
-        for w in candidates:
-            i = self.window_info(w)
-            if not i or i["map_state"] != "IsViewable" or not i["override_redirect"]:
+        found = []
+        for w in self._x.children():
+            try:
+                attrs = self._x.window(w).get_attributes()
+            except xerror.XError:
+                continue
+            if attrs.map_state != X.IsViewable or not attrs.override_redirect:
+                continue
+            i = self._x.info(w)
+            if not i:
+                continue
+            if i["width"] <= 1 and i["height"] <= 1:
                 continue
             if i["x"] + i["width"] <= 0 or i["y"] + i["height"] <= 0 or i["x"] >= width or i["y"] >= height:
                 continue
@@ -588,18 +920,18 @@ class Desktop:
         title or _NET_WM_PID match every criterion given."""
         found = []
         for w in self.client_list():
-            props = self.window_properties(w, {"WM_CLASS": "8s", "_NET_WM_NAME": "8u", "WM_NAME": "8s",
-                                               "_NET_WM_PID": "32c"})
-            klass = props.get("WM_CLASS") or []
-            if instance is not None and (len(klass) < 1 or klass[0] != instance):
-                continue
-            if cls is not None and (len(klass) < 2 or klass[1] != cls):
-                continue
+            if instance is not None or cls is not None:
+                klass = self.window_property(w, "WM_CLASS", "8s") or []
+                if instance is not None and (len(klass) < 1 or klass[0] != instance):
+                    continue
+                if cls is not None and (len(klass) < 2 or klass[1] != cls):
+                    continue
             if title is not None:
-                names = (props.get("_NET_WM_NAME") or []) + (props.get("WM_NAME") or [])
+                names = (self.window_property(w, "_NET_WM_NAME", "8u") or []) + \
+                        (self.window_property(w, "WM_NAME", "8s") or [])
                 if title not in names:
                     continue
-            if pid is not None and (props.get("_NET_WM_PID") or [None])[0] != pid:
+            if pid is not None and (self.window_property(w, "_NET_WM_PID") or [None])[0] != pid:
                 continue
             found.append(w)
         return found
@@ -618,44 +950,227 @@ class Desktop:
             return ws[0] if len(ws) == 1 else None
         return self.wait_for(one, timeout=timeout, message="a window %r" % (criteria,))
 
+    # -- monitors ---------------------------------------------------------------------
+
+    def monitors(self):
+        """The monitors RandR shows to clients, primary first, as Monitor tuples."""
+        reply = randr.get_monitors(self._x.root, True)
+        found = [Monitor(self._x.atom_name(m.name), m.x, m.y, m.width_in_pixels, m.height_in_pixels,
+                         bool(m.primary)) for m in reply.monitors]
+        return sorted(found, key=lambda m: not m.primary)
+
+    def primary_monitor(self):
+        """(x, y, width, height) of the primary monitor (the first one if none is marked)."""
+        return self.monitors()[0].rect
+
+    def set_monitors(self, monitors, primary=0):
+        """Replaces the monitors by (x, y, width, height) rectangles, primary
+        being the index of the primary one, in one step, as plugging,
+        unplugging, moving or resizing a screen does: the screen becomes as
+        large as the monitors' bounding box (at most the size the desktop
+        was made with), and programs and the window manager see the change."""
+        monitors = [tuple(int(v) for v in m) for m in monitors]
+        width, height = _bounding_size(monitors)
+        if width > self.max_size[0] or height > self.max_size[1]:
+            raise ValueError("monitors %r need a %dx%d screen; this desktop was made for at most %dx%d"
+                             % ((monitors, width, height) + tuple(self.max_size)))
+        for m in monitors:
+            if m[0] < 0 or m[1] < 0 or m[2] <= 0 or m[3] <= 0:
+                raise ValueError("monitor %r is not a rectangle on the screen" % (m,))
+        x = self._x
+        root = x.root
+        opcode = x.x.display.get_extension_major("RANDR")
+        if not self._crtc_off:
+            # Xvfb's one CRTC would show as a monitor of its own and pins the
+            # screen's size; off, the screen may shrink and grow, and the
+            # monitors given are the only ones.
+            res = randr.get_screen_resources(root)
+            for crtc in res.crtcs:
+                r = randr.set_crtc_config(root, crtc, res.config_timestamp, 0, 0, 0, randr.Rotate_0, [])
+                if r.status != 0:
+                    raise DesktopError("the X server kept its CRTC on (status %d)" % r.status)
+            self._crtc_off = True
+        caught = xerror.CatchError()
+        x.x.grab_server()
+        try:
+            for m in randr.get_monitors(root, False).monitors:
+                randr.DeleteMonitor(display=x.x.display, onerror=caught, opcode=opcode, window=root, name=m.name)
+            if (width, height) != tuple(self.size):
+                randr.SetScreenSize(display=x.x.display, onerror=caught, opcode=opcode, window=root, width=width,
+                                    height=height, width_in_millimeters=round(width * 25.4 / self.dpi),
+                                    height_in_millimeters=round(height * 25.4 / self.dpi))
+            for i, (mx, my, mw, mh) in enumerate(monitors):
+                _SetMonitor(display=x.x.display, onerror=caught, opcode=opcode, window=root,
+                            name=x.atom("KOVA-TEST-%d" % i, create=True), primary=(i == primary), automatic=False,
+                            x=mx, y=my, width=mw, height=mh, width_mm=round(mw * 25.4 / self.dpi),
+                            height_mm=round(mh * 25.4 / self.dpi), outputs=[])
+        finally:
+            x.x.ungrab_server()
+            x.sync()
+        if caught.get_error():
+            raise DesktopError("the X server refused the monitors %r: %s" % (monitors, caught.get_error()))
+        self.size = (width, height)
+        self.monitor_layout = monitors
+        self.primary = primary
+
+    # -- windows of the harness's own ---------------------------------------------------
+
+    def dock_window(self, rect, strut=None, name="panel", colour=0x000000):
+        """Maps a dock window of the harness's own at rect (x, y, width,
+        height), like a panel, with the given _NET_WM_STRUT_PARTIAL (12
+        values) if any, filled with colour (0xRRGGBB), and returns its id;
+        destroy_window removes it."""
+        x, y, w, h = rect
+        win = self._x.root.create_window(x, y, w, h, 0, X.CopyFromParent, background_pixel=colour)
+        win.set_wm_name(name)
+        win.set_wm_class(name, "KovaTestPanel")
+        win.set_wm_normal_hints(flags=1 | 4 | 8 | 16 | 32, x=x, y=y, width=w, height=h, min_width=w,
+                                min_height=h, max_width=w, max_height=h)  # USPosition, PPosition, PSize, min, max
+        self._x.set_property(win.id, "_NET_WM_WINDOW_TYPE", "ATOM", 32, [self._x.atom("_NET_WM_WINDOW_TYPE_DOCK",
+                                                                                     create=True)])
+        if strut:
+            self._x.set_property(win.id, "_NET_WM_STRUT_PARTIAL", "CARDINAL", 32, list(strut))
+            self._x.set_property(win.id, "_NET_WM_STRUT", "CARDINAL", 32, list(strut[:4]))
+        win.map()
+        self._x.sync()
+        return win.id
+
+    def destroy_window(self, window):
+        """Destroys a window made by dock_window."""
+        self._x.window(window).destroy()
+        self._x.sync()
+
     # -- waiting ----------------------------------------------------------------------
 
     def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
         return wait_for(predicate, timeout=timeout, interval=interval, message=message)
 
+    def wait_for_value(self, get, expected, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
+        return wait_for_value(get, expected, timeout=timeout, interval=interval, message=message)
+
     # -- input ------------------------------------------------------------------------
 
-    # xdotool's --sync is left out: it can wait for seconds on a pointer that
-    # is already there. The server handles one tool's requests before the
-    # next tool connects, which is all the ordering a test needs.
+    # Input goes through XTEST on the harness's connection. Each action ends
+    # when the programs it reaches have read it: the client under the
+    # pointer and the one with the focus answer a _NET_WM_PING sent after
+    # it (where they take part in that protocol, as every Qt window does).
+    # Without that wait Qt may read a click together with the pointer's
+    # next move and place the release where the pointer went next.
+    def _settle(self):
+        self._x.sync()
+        targets = []
+        under = self._x.root.query_pointer().child
+        focus = self.input_focus()
+        for top in (under.id if under else 0, self._top_level_of(focus)):
+            client = self._x.client_of(top) if top else None
+            if client and client not in targets and self._x.answers_ping(client):
+                targets.append(client)
+        for client in targets:
+            if not self._x.ping(client, DEFAULT_TIMEOUT * TIMEOUT_SCALE) and self._x.info(client):
+                raise WaitTimeout("window 0x%x did not take the input within %.0f s (no answer to _NET_WM_PING)"
+                                  % (client, DEFAULT_TIMEOUT * TIMEOUT_SCALE))
+
+    def _top_level_of(self, window):
+        """The child of the root that holds window, or 0."""
+        root = self._x.root.id
+        while window and window not in (root, X.PointerRoot):
+            try:
+                parent = self._x.window(window).query_tree().parent.id
+            except xerror.XError:
+                return 0
+            if parent == root:
+                return window
+            window = parent
+        return 0
+
     def move(self, x, y):
-        self.tool("xdotool", "mousemove", str(int(x)), str(int(y)))
+        self._x.motion(x, y)
+        self._settle()
 
     def click(self, x, y, button=1):
         """Moves the pointer to (x, y) on the screen and clicks; button 3 is the right one."""
-        self.tool("xdotool", "mousemove", str(int(x)), str(int(y)), "click", str(int(button)))
+        self._x.motion(x, y)
+        self._x.button(button, True)
+        self._x.button(button, False)
+        self._settle()
 
     def key(self, *keys, window=None):
-        """Presses key combinations ("ctrl+q", "Escape", "Return") in order."""
-        argv = ["xdotool", "key"]
+        """Presses key combinations ("ctrl+q", "Escape", "Return") in order.
+        With window, xdotool sends them to that window instead of the focus."""
         if window is not None:
-            argv += ["--window", str(int(window))]
-        self.tool(*(argv + list(keys)))
+            self.tool(*(["xdotool", "key", "--window", str(int(window))] + list(keys)))
+            return
+        for combo in keys:
+            parts = combo.split("+")
+            if "" in parts:  # "+" alone is the plus key, "ctrl++" ctrl and plus
+                parts = [p for p in parts if p] + ["plus"]
+            self._press_together([_keysym_of(p) for p in parts])
 
     def key_down(self, key):
-        self.tool("xdotool", "keydown", key)
+        self._x.key_event(self._code_of(_keysym_of(key)), True)
+        self._settle()
 
     def key_up(self, key):
-        self.tool("xdotool", "keyup", key)
+        self._x.key_event(self._code_of(_keysym_of(key)), False)
+        self._settle()
 
     def type_text(self, text):
-        self.tool("xdotool", "type", "--delay", "20", "--", text)
+        """Types text into the focused window, one key at a time (characters
+        of the keyboard map only: a US keyboard's)."""
+        for ch in text:
+            self._press_together([_keysym_of(ch)])
+
+    def _code_of(self, keysym):
+        found = self._x.keycode(keysym)
+        if found is None:
+            raise DesktopError("no key for keysym 0x%x in the keymap" % keysym)
+        return found[0]
+
+    def _press_together(self, keysyms):
+        shift = self._code_of(XK.XK_Shift_L)
+        pressed = []
+        for keysym in keysyms:
+            found = self._x.keycode(keysym)
+            if found is None:
+                raise DesktopError("no key for keysym 0x%x in the keymap" % keysym)
+            code, needs_shift = found
+            if needs_shift and shift not in pressed:
+                self._x.key_event(shift, True)
+                pressed.append(shift)
+            self._x.key_event(code, True)
+            pressed.append(code)
+        for code in reversed(pressed):
+            self._x.key_event(code, False)
+        self._settle()
+
+    def input_focus(self):
+        """The window that has the keyboard focus (0 for none)."""
+        focus = self._x.x.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
+
+    def has_focus(self, window):
+        """Whether the keyboard focus is on window or on a window inside it."""
+        w = self.input_focus()
+        while w and w != self._x.root.id:
+            if w == window:
+                return True
+            try:
+                w = self._x.window(w).query_tree().parent.id
+            except xerror.XError:
+                return False
+        return False
+
+    def wait_for_focus(self, window, timeout=DEFAULT_TIMEOUT):
+        """Waits until keys go to window: the window manager gives the focus
+        on its own time after a window shows or is clicked, and keys pressed
+        before then go elsewhere."""
+        self.wait_for(lambda: self.has_focus(window), timeout=timeout,
+                      message="the keyboard focus on window 0x%x" % window)
 
     def pointer(self):
         """The pointer position (x, y)."""
-        out = self.tool("xdotool", "getmouselocation", "--shell")
-        vals = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(vals["X"]), int(vals["Y"])
+        p = self._x.root.query_pointer()
+        return p.root_x, p.root_y
 
     # -- client windows ---------------------------------------------------------------
 
@@ -678,48 +1193,30 @@ class Desktop:
 
     # -- pictures -----------------------------------------------------------------------
 
+    def pixels(self, x, y, width, height):
+        """The screen's pixels in a rectangle as rows of (r, g, b), read over
+        the connection (cheap enough to poll)."""
+        if self.depth not in (24, 32):
+            raise DesktopError("pixels() reads 24- and 32-bit screens only")
+        image = self._x.root.get_image(int(x), int(y), int(width), int(height), X.ZPixmap, 0xFFFFFFFF)
+        data = bytes(image.data)
+        stride = len(data) // height
+        msb = self._x.x.display.info.image_byte_order == X.MSBFirst
+        rows = []
+        for r in range(height):
+            row = data[r * stride:r * stride + 4 * width]
+            if msb:
+                rows.append([(row[i + 1], row[i + 2], row[i + 3]) for i in range(0, 4 * width, 4)])
+            else:
+                rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, 4 * width, 4)])
+        return rows
+
     def screenshot(self, path=None):
         """Saves the whole screen as PNG and returns the path."""
         if path is None:
             path = os.path.join(self.tmp, "screen-%d.png" % int(time.time() * 1000))
         self.tool("import", "-display", self.display, "-window", "root", path)
         return path
-
-
-def _parse_values(text, fmt):
-    text = text.strip()
-    if text == "":
-        return []
-    if fmt.startswith("8"):
-        return _parse_strings(text)
-    parts = [p.strip() for p in text.split(",")]
-    if fmt.endswith("a"):
-        return parts
-    out = []
-    for p in parts:
-        try:
-            out.append(int(p, 0))
-        except ValueError:
-            out.append(p)
-    return out
-
-
-def _parse_strings(text):
-    values, i = [], 0
-    while i < len(text):
-        if text[i] != '"':
-            i += 1
-            continue
-        i += 1
-        buf = []
-        while i < len(text) and text[i] != '"':
-            if text[i] == "\\" and i + 1 < len(text):
-                i += 1
-            buf.append(text[i])
-            i += 1
-        values.append("".join(buf))
-        i += 1
-    return values
 
 
 def _openbox_config(desktops):
@@ -742,20 +1239,40 @@ def _openbox_config(desktops):
             '</openbox_config>\n' % desktops)
 
 
+def _icewm_preferences(desktops):
+    """icewm with its task bar at the bottom and nothing that polls the
+    machine or pops up on its own."""
+    names = ", ".join('" %d "' % (i + 1) for i in range(desktops))
+    return ("WorkspaceNames=%s\n"
+            "ShowTaskBar=1\nTaskBarAtTop=0\nTaskBarAutoHide=0\nTaskBarDoubleHeight=0\n"
+            "TaskBarShowClock=0\nTaskBarShowCPUStatus=0\nTaskBarShowMEMStatus=0\nTaskBarShowNetStatus=0\n"
+            "TaskBarShowMailboxStatus=0\nTaskBarShowAPMStatus=0\n"
+            "FocusRequestFlashTime=0\nShowSettingsMenu=0\n" % names)
+
+
 class DesktopTestCase(unittest.TestCase):
     """A test case with a fresh desktop per test in self.desktop.
 
-    SCREEN sets the screen size. When a test fails, a screenshot and the
-    programs' logs are copied to $KOVA_X11_ARTIFACTS (when set) and their
-    paths printed.
+    SCREEN sets the screen size (None: large enough for MONITORS), DESKTOPS
+    the number of virtual desktops, WM the window manager, SCALE and XFT_DPI
+    the programs' scale, MONITORS and PRIMARY the monitors (see Desktop).
+    When a test fails, a screenshot and the programs' logs are copied to
+    $KOVA_X11_ARTIFACTS (when set) and their paths printed, or the logs
+    written to standard error.
     """
 
     SCREEN = (1024, 768)
     DESKTOPS = 2
+    WM = "openbox"
+    SCALE = None
+    XFT_DPI = None
+    MONITORS = None
+    PRIMARY = 0
 
     def setUp(self):
         super().setUp()
-        self.desktop = Desktop(size=self.SCREEN, desktops=self.DESKTOPS).start()
+        self.desktop = Desktop(size=self.SCREEN, desktops=self.DESKTOPS, wm=self.WM, scale=self.SCALE,
+                               xft_dpi=self.XFT_DPI, monitors=self.MONITORS, primary=self.PRIMARY).start()
         self.addCleanup(self._close_desktop)
 
     def _close_desktop(self):

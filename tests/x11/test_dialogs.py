@@ -90,6 +90,7 @@ class MemoryDialogRoundTrip(DesktopTestCase):
 
         # The gauge text of physical memory (its box at 76, 116 pixels in the form): a click
         # into it, new text, Enter (OK is the default button).
+        d.wait_for_focus(dialog)
         d.click(gx + 76 + 60, gy + 116 + 10)
         d.key("ctrl+a")
         d.type_text("RAM")
@@ -106,7 +107,9 @@ class MemoryDialogRoundTrip(DesktopTestCase):
         # Closed by the window manager (its close key): a Cancel, the bar comes back.
         dialog = self.open_memory_dialog(kova, new_bar, nudge=7)
         d.wait_for(lambda: d.work_area() == full, message="the whole work area again")
-        d.click(*self.inside(dialog))  # the dialog has the focus
+        d.click(*self.inside(dialog))
+        # alt+F4 is the window manager's key: it closes the window the manager holds active.
+        d.wait_for(lambda: d.active_window() == dialog, message="the dialog active")
         d.key("alt+F4")
         d.wait_for(lambda: not d.find_clients(title=MEMORY_DIALOG), message="the dialog to close")
         d.wait_for_client(cls="kova")

@@ -13,7 +13,7 @@ import subprocess
 import sys
 import unittest
 
-from desktop import DesktopError, DesktopTestCase
+from desktop import DesktopError, DesktopTestCase, require
 
 # Every kova of these tests gets a system bus of its own: a dead address
 # unless a test starts a mock logind, so no click can reach the real one.
@@ -191,10 +191,10 @@ def dbusmock_python():
     """An interpreter that has python-dbusmock (Debian installs it for the system python)."""
     for candidate in (sys.executable, "/usr/bin/python3", shutil.which("python3")):
         if candidate and os.path.exists(candidate):
-            probe = subprocess.run([candidate, "-c", "import dbusmock"], capture_output=True)
+            probe = subprocess.run([candidate, "-c", "import dbusmock"], capture_output=True, timeout=60)
             if probe.returncode == 0:
                 return candidate
-    return None
+    raise DesktopError("python3-dbusmock is not installed (scripts/install-deps.sh installs it)")
 
 
 class SessionExitTest(MenuTestCase):
@@ -202,11 +202,9 @@ class SessionExitTest(MenuTestCase):
 
     def setUp(self):
         super().setUp()
+        # Missing tools fail the test: a skip would hide that CI does not test session exit.
         self.python = dbusmock_python()
-        if not self.python:
-            self.skipTest("python3-dbusmock is not installed")
-        if not shutil.which("dbus-daemon") or not shutil.which("dbus-send"):
-            self.skipTest("dbus-daemon is not installed")
+        require("dbus-daemon", "dbus-send")
         d = self.desktop
         bus = d.run(["dbus-daemon", "--session", "--nofork", "--print-address=1"], name="private-bus")
         self.bus = d.wait_for(lambda: bus.stdout().strip().splitlines()[0] if bus.stdout().strip() else None,

@@ -35,6 +35,7 @@ QUIT = centre(5460, 3450, 975, 375)
 
 BACK = (0x80, 0x00, 0x00)       # skin BackColor 128 (0x00BBGGRR): dark red
 TITLE_BACK = (0x00, 0x00, 0xFF)  # skin TitleBackColor 16711680: blue
+BARE = (0, 0, 0)  # the screen where no window is painted
 
 
 def read_keys(path):
@@ -66,18 +67,8 @@ class VestamoTest(DesktopTestCase):
         return path
 
     def row(self, y, x0, width):
-        """Screen pixels (r, g, b) of one row, read with ImageMagick's import."""
-        out = self.desktop.tool("import", "-window", "root", "-crop", "%dx1+%d+%d" % (width, x0, y), "-depth", "8",
-                                "txt:-")
-        pixels = {}
-        for line in out.splitlines():
-            if line.startswith("#"):
-                continue
-            where, _, rest = line.partition(":")
-            x = int(where.split(",")[0])
-            numbers = rest.split("(")[1].split(")")[0].split(",")
-            pixels[x] = tuple(int(float(n)) for n in numbers[:3])
-        return [pixels[x] for x in sorted(pixels)]
+        """Screen pixels (r, g, b) of one row."""
+        return self.desktop.pixels(x0, y, width, 1)[0]
 
     def test_small_skin_without_title_band_saved_and_kova_started_with_it(self):
         d = self.desktop
@@ -103,17 +94,16 @@ class VestamoTest(DesktopTestCase):
         d.wait_for(lambda: not [w for w in d.popups() if d.window_property(w, "_NET_WM_PID") == [vestamo.pid]],
                    message="the size list to close")
         click(TITLE_BAND_BOX)
+        click(SAVE)
 
         def saved():
-            click(SAVE)
             keys = read_keys(skin)
-            return keys["main"].get("size") == "1" and keys["titlebar"].get("title") == "False"
+            done = (keys["main"].get("size"), keys["titlebar"].get("title"), keys.get("version", {}).get("skinver"))
+            return keys if done == ("1", "False", "0.20") else None
 
-        # Each try saves again; the first that finds the file changed ends the wait.
-        d.wait_for(saved, timeout=30, interval=1.0, message="the skin saved with the small size and no title band")
-        keys = read_keys(skin)
+        # One click on Save: a first click that does not save is a failure, not a reason to click again.
+        keys = d.wait_for(saved, message="the skin saved with the small size and no title band")
         self.assertEqual(keys["titlebar"]["backcolor"], "-2147483633")
-        self.assertEqual(keys["version"]["skinver"], "0.20")
 
         click(START_KOVA)
         bar = d.wait_for_client(instance="kova")
@@ -123,11 +113,12 @@ class VestamoTest(DesktopTestCase):
 
         # No title band: the first pixels of the bar are the background,
         # and the first gauge is drawn from 50 twips (3 px) on.
-        def painted():
-            return self.row(SMALL // 2, 0, 80)
+        def drawn():
+            # The bare screen is black until the bar paints; then a gauge stands out of its background.
+            r = self.row(SMALL // 2, 0, 80)
+            return r if r[:3] != [BARE] * 3 and any(p != r[0] for p in r[3:]) else None
 
-        row = d.wait_for(lambda: (lambda r: r if any(p != BACK for p in r[3:]) else None)(painted()),
-                         message="the first gauge drawn")
+        row = d.wait_for(drawn, message="the bar painted and its first gauge drawn")
         self.assertNotIn(TITLE_BACK, row[:px(300)], row[:px(300)])
         self.assertEqual(row[:3], [BACK] * 3, row[:6])
         first = next(x for x, p in enumerate(row) if p != BACK)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a command on a private X11 desktop (Xvfb + openbox) and returns its exit code.
+"""Runs a command on a private X11 desktop (Xvfb and a window manager) and returns its exit code.
 
-    with_desktop.py [--size WIDTHxHEIGHT] [--desktops N] [--] command [args...]
+    with_desktop.py [--size WIDTHxHEIGHT] [--desktops N] [--wm openbox|icewm|none] [--] command [args...]
 
 The command gets DISPLAY, QT_QPA_PLATFORM=xcb and a temporary KOVA_HOME; its
 output is not captured. The desktop is torn down when the command ends, and
@@ -20,13 +20,15 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", default="1024x768", help="screen size in pixels, e.g. 1024x768")
     parser.add_argument("--desktops", type=int, default=2, help="number of virtual desktops")
+    parser.add_argument("--wm", default="openbox", choices=("openbox", "icewm", "none"), help="window manager")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args(argv)
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no command given")
     width, height = (int(v) for v in args.size.lower().split("x"))
-    with Desktop(size=(width, height), desktops=args.desktops) as desktop:
+    wm = None if args.wm == "none" else args.wm
+    with Desktop(size=(width, height), desktops=args.desktops, wm=wm) as desktop:
         proc = desktop.run(command, capture=False, name="command")
         try:
             code = proc.popen.wait()
