@@ -75,9 +75,11 @@ void fVestamo::BuildControls() {
     };
     auto colourRow = [this, &label](int labelIndex, int colourIndex, QWidget* frame, const QString& text, int top) {
         label(labelIndex, frame, text, 390, top + 60);
+        // Eight digits of a system colour ("8000000F") need 885 twips with the
+        // box's frame and margins: 90 more on the left and 60 on the right of
+        // the 735 laid out for six, still clear of the colour box and the frame.
         auto* hex = MakeHexBox(frame);
-        PlaceTw(hex, 2160, top, 735, 285);
-        hex->setFont(JapaneseUiFont(9.75));
+        PlaceTw(hex, 2070, top, 885, 285);
         txtHexColor_[colourIndex] = hex;
         auto* box = new ColourBox(frame, hex);
         PlaceTw(box, 1290, top, 735, 285);
@@ -119,7 +121,8 @@ void fVestamo::BuildControls() {
     PlaceTw(chkFade_, 90, 300, 3045, 315);
     chkFade_->setEnabled(false);
     chkClear_ = new QCheckBox(QStringLiteral("半透明化 （64-255）："), fraWinXP_);
-    PlaceTw(chkClear_, 90, 720, 1965, 315);
+    // 45 twips wider than laid out, so that the caption's last character shows.
+    PlaceTw(chkClear_, 90, 720, 2010, 315);
     connect(chkClear_, &QCheckBox::toggled, this, &fVestamo::chkClear_Changed);
     numClear_ = new NumUpDown(fraWinXP_);
     PlaceTw(numClear_, 2100, 720, 915, 345);
