@@ -8,6 +8,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   qt6-base-dev qt6-base-dev-tools libxcb1-dev
+  # Qt's own dialogs and buttons in Japanese (qtbase_ja)
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the desktop the programs run on, the fonts they show

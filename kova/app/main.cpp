@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "common/JapaneseFont.h"
+#include "common/QtTranslations.h"
 #include "common/UiSeam.h"
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
@@ -15,6 +16,7 @@ int Main() {
     static char name[] = "kova";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    InstallQtTranslations();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 

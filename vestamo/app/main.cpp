@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/JapaneseFont.h"
+#include "common/QtTranslations.h"
 #include "common/UiSeam.h"
 #include "common/mIniFile.h"
 #include "platform/Platform.h"
@@ -12,6 +13,7 @@ namespace {
 
 int VestamoMain(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallQtTranslations();
     SetAppTitle(QStringLiteral("Vestamo"));
     InstallJapaneseFontSubstitution();
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
