@@ -73,6 +73,12 @@ QPushButton* MakeToggleButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setCheckable(true);
     button->setAutoDefault(false);
+    // The style's own pressed look is a shade darker only; pressed buttons are
+    // filled with the selection colour, greyed ones with a darker grey.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton:checked { background-color: palette(highlight); color: palette(highlighted-text);"
+                       " border: 1px solid palette(shadow); border-radius: 2px; }"
+                       " QPushButton:checked:disabled { background-color: palette(mid); color: palette(light); }"));
     return button;
 }
 

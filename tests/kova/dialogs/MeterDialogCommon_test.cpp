@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
                                393, 310, 315, 229},
                       FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
-                               QStringLiteral("O   K"), 476, 314, 274, 227},
+                               QStringLiteral("O   K"), 544, 314, 240, 227},
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });

@@ -47,6 +47,9 @@ protected:
 
 TEST_P(TextFit, OptionDialogOnEveryPage) {
     AppSettings.MeterOrder = QStringLiteral("リソース メモリー CPU ドライブ");
+    // Pressed and released command buttons side by side.
+    AppSettings.DesktopMenuItems = {true, false, true, false, true};
+    AppSettings.CloseMenuItems = {false, true, false};
     QPointer<fOption> f = Open<fOption>();
     for (int k = 0; k < 3; ++k) {
         f->optTab[k]->click();
