@@ -57,7 +57,15 @@ struct SystemInfo {
 };
 
 // Drive types as the drive-type query answers them.
-enum class DriveKind : int32_t { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+enum class DriveKind : int32_t {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6
+};
 
 struct LogicalDrive {
     QString Root;  // mount point: "/", "/home"
@@ -102,7 +110,13 @@ struct SessionResult {
 enum class SessionExit { LogOff = 0, Reboot = 1, PowerOff = 2 };
 
 // The five commands of the desktop group of the context menu.
-enum class DesktopCommand { Cascade = 0, TileHorizontally = 1, TileVertically = 2, MinimizeAll = 3, UndoMinimizeAll = 4 };
+enum class DesktopCommand {
+    Cascade = 0,
+    TileHorizontally = 1,
+    TileVertically = 2,
+    MinimizeAll = 3,
+    UndoMinimizeAll = 4
+};
 
 // Native window handle (an X11 window id on Linux, an opaque id in the fake).
 using NativeWindow = uintptr_t;
@@ -154,6 +168,10 @@ public:
     // Borderless dock: no task-list entry, on all desktops. Call before the window is shown.
     virtual void PrepareDockWindow(NativeWindow window) = 0;
     virtual void SetTopMost(NativeWindow window) = 0;
+    // The title bar of a fixed-size framed window offers exactly these: the
+    // window menu and close box (together, as one control box), minimise,
+    // maximise. Call before the window is shown.
+    virtual void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) = 0;
     // Whether a whole window can be made translucent (a compositor runs).
     virtual bool CanMakeTranslucent() = 0;
     virtual void SetWindowAlpha(NativeWindow window, int32_t alpha) = 0;

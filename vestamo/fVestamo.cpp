@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -57,8 +58,8 @@ bool TranslucencyLoads() { return PlatformId == PlatformFamily::NT && Translucen
 // --- the window -------------------------------------------------------------------------
 
 fVestamo::fVestamo(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vestamo for KOVA"));
     setFont(JapaneseUiFont(9));
     setFixedSize(TwipsToPixels(FormWidth), TwipsToPixels(FormHeight));
@@ -321,6 +322,13 @@ void fVestamo::cmdKova_Click() {
     WriteIniString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_, iniPath_);
     // Started directly, never through a shell; whether it started is not looked at.
     CurrentPlatform().StartProgram(PathJoin(ExecutableFolder(), QStringLiteral("kova")), {});
+}
+
+void fVestamo::showEvent(QShowEvent* event) {
+    // Window menu and close box, no minimise or maximise button: hinted as
+    // decorations too, for the window managers that go by those.
+    if (!event->spontaneous()) CurrentPlatform().SetWindowDecorations(winId(), true, false, false);
+    QWidget::showEvent(event);
 }
 
 void fVestamo::closeEvent(QCloseEvent* event) {

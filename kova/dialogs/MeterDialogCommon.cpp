@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <cmath>
 
 #include "platform/Platform.h"
@@ -148,6 +149,14 @@ void SettingsForm::Finish() {
 }
 
 void SettingsForm::reject() { cmdCancel_Click(); }
+
+void SettingsForm::showEvent(QShowEvent* event) {
+    // A title bar only. Qt hints the window functions alone, and window
+    // managers that go by the decorations would add a menu and buttons.
+    if (!event->spontaneous())
+        if (Platform* platform = CurrentPlatformOrNull()) platform->SetWindowDecorations(winId(), false, false, false);
+    QDialog::showEvent(event);
+}
 
 void SettingsForm::closeEvent(QCloseEvent* event) {
     // A close that did not come from OK or Cancel (the window manager's close

@@ -84,6 +84,7 @@ protected:
     void Finish();
 
     void reject() override;  // Esc
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 signals:

@@ -5,9 +5,13 @@ FakePlatform::FakePlatform() {
     CpuTimesDefault = CpuTimes{false, 0, 0, 2};
     Drives = {LogicalDrive{QStringLiteral("/"), DriveKind::Fixed}};
     Space[QStringLiteral("/")] = DiskSpace{true, 20ull << 30, 100ull << 30, 25ull << 30};
-    Volumes[QStringLiteral("/")] =
-        VolumeInfo{true, QStringLiteral("root"), 0x1234ABCD, QStringLiteral("ext4"), 255,
-                   FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls};
+    Volumes[QStringLiteral("/")] = VolumeInfo{
+        true,
+        QStringLiteral("root"),
+        0x1234ABCD,
+        QStringLiteral("ext4"),
+        255,
+        FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk | FsFlag::PersistentAcls};
 }
 
 void FakePlatform::PlayWindows9x() {
@@ -79,6 +83,10 @@ void FakePlatform::SetStrutWindow(NativeWindow window) { StrutWindow = window; }
 PixelRect FakePlatform::GetScreenRect() { return Screen; }
 void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
 void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }
+
+void FakePlatform::SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) {
+    DecorationCalls << Decorations{window, close, minimize, maximize};
+}
 bool FakePlatform::CanMakeTranslucent() { return Translucent; }
 void FakePlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) { AlphaCalls << qMakePair(window, alpha); }
 

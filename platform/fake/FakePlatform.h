@@ -4,14 +4,14 @@
 // default it plays a Linux-like NT-family machine; PlayWindows9x() turns it into
 // the 95/98/Me family with the resource library and the registry statistic.
 
-#include "platform/Platform.h"
-
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <deque>
 #include <functional>
+
+#include "platform/Platform.h"
 
 class FakePlatform : public Platform {
 public:
@@ -27,9 +27,9 @@ public:
     CpuTimes CpuTimesDefault;
     // Dynamic-registry values by "key|value" (e.g. "PerfStats\StatData|KERNEL\CPUUsage").
     QHash<QString, int32_t> DynData;
-    QStringList DynDataReads;  // every key read, in order
+    QStringList DynDataReads;                     // every key read, in order
     std::optional<int64_t> TimeStampCounter = 0;  // nullopt: no counter
-    int64_t TimeStampStep = 0;                     // added after every read
+    int64_t TimeStampStep = 0;                    // added after every read
     int64_t Frequency = 1000000000;
     int64_t Counter = 0;
     int64_t CounterStep = 0;  // added after every read
@@ -50,6 +50,12 @@ public:
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
     QList<NativeWindow> TopMostCalls;
+    struct Decorations {
+        NativeWindow Window;
+        bool Close, Minimize, Maximize;
+        bool operator==(const Decorations&) const = default;
+    };
+    QList<Decorations> DecorationCalls;
     QList<NativeWindow> DockWindows;
     bool DesktopCommandResult = true;
     QList<DesktopCommand> DesktopCommands;
@@ -87,6 +93,7 @@ public:
     PixelRect GetScreenRect() override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
+    void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;

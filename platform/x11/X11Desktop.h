@@ -4,9 +4,9 @@
 // Every atom it touches is named in one place (X11Atoms); the strut is set and
 // cleared in one function.
 
-#include "platform/Platform.h"
-
 #include <memory>
+
+#include "platform/Platform.h"
 
 class X11Desktop {
 public:
@@ -20,6 +20,7 @@ public:
     PixelRect GetScreenRect();
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
+    void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);
     bool CanMakeTranslucent();
     void SetWindowAlpha(NativeWindow window, int32_t alpha);
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar);

@@ -104,6 +104,9 @@ TEST_P(EveryForm, WindowCentredWithoutCloseBoxAndEscCancels) {
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    // Hinted as decorations too: a title bar without menu or buttons.
+    EXPECT_TRUE(fake->DecorationCalls.contains(
+        FakePlatform::Decorations{static_cast<NativeWindow>(form->winId()), false, false, false}));
     EXPECT_FALSE(form->isModal());
     EXPECT_EQ(form->size(), QSize(c.width, c.height));
     EXPECT_EQ(form->pos(), QPoint(c.left, c.top));
