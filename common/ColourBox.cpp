@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "common/Colours.h"
+#include "common/JapaneseFont.h"
 #include "common/cCommonDlg.h"
 #include "common/mFunction.h"
 
@@ -45,5 +46,6 @@ QLineEdit* MakeHexBox(QWidget* parent) {
     auto* box = new QLineEdit(QStringLiteral("FFFFFF"), parent);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFont(JapaneseCodeFont(9.75));
     return box;
 }

@@ -38,6 +38,6 @@ private:
 };
 
 // The read-only hexadecimal box that goes beside a colour box: right-aligned,
-// "FFFFFF" at first, and with no length limit, so the eight digits of a
-// system colour ("8000000F") are never cut.
+// "FFFFFF" at first, in the code face at 9.75 points, and with no length limit,
+// so the eight digits of a system colour ("8000000F") are never cut.
 QLineEdit* MakeHexBox(QWidget* parent);

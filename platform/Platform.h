@@ -178,6 +178,10 @@ public:
     // Borderless dock: no task-list entry, on all desktops. Call before the window is shown.
     virtual void PrepareDockWindow(NativeWindow window) = 0;
     virtual void SetTopMost(NativeWindow window) = 0;
+    // The title bar of a fixed-size framed window offers exactly these: the
+    // window menu and close box (together, as one control box), minimise,
+    // maximise. Call before the window is shown.
+    virtual void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) = 0;
     // Whether a whole window can be made translucent (a compositor runs).
     virtual bool CanMakeTranslucent() = 0;
     virtual void SetWindowAlpha(NativeWindow window, int32_t alpha) = 0;

@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev
   # run time: the desktop's opener for the manual and the change history
   xdg-utils
+  # Qt's own dialogs and buttons in Japanese (qtbase_ja)
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the X11 tests' own connection to their desktop

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -57,8 +58,8 @@ void SelectIndexIfListed(QComboBox* list, int32_t index) {
 // --- the window -------------------------------------------------------------------------
 
 fVestamo::fVestamo(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vestamo for KOVA"));
     setFont(JapaneseUiFont(9));
     setFixedSize(TwipsToPixels(FormWidth), TwipsToPixels(FormHeight));
@@ -75,9 +76,11 @@ void fVestamo::BuildControls() {
     };
     auto colourRow = [this, &label](int labelIndex, int colourIndex, QWidget* frame, const QString& text, int top) {
         label(labelIndex, frame, text, 390, top + 60);
+        // Eight digits of a system colour ("8000000F") need 885 twips with the
+        // box's frame and margins: 90 more on the left and 60 on the right of
+        // the 735 laid out for six, still clear of the colour box and the frame.
         auto* hex = MakeHexBox(frame);
-        PlaceTw(hex, 2160, top, 735, 285);
-        hex->setFont(JapaneseUiFont(9.75));
+        PlaceTw(hex, 2070, top, 885, 285);
         txtHexColor_[colourIndex] = hex;
         auto* box = new ColourBox(frame, hex);
         PlaceTw(box, 1290, top, 735, 285);
@@ -119,7 +122,8 @@ void fVestamo::BuildControls() {
     PlaceTw(chkFade_, 90, 300, 3045, 315);
     chkFade_->setEnabled(false);
     chkClear_ = new QCheckBox(QStringLiteral("半透明化 （64-255）："), fraWinXP_);
-    PlaceTw(chkClear_, 90, 720, 1965, 315);
+    // 45 twips wider than laid out, so that the caption's last character shows.
+    PlaceTw(chkClear_, 90, 720, 2010, 315);
     connect(chkClear_, &QCheckBox::toggled, this, &fVestamo::chkClear_Changed);
     numClear_ = new NumUpDown(fraWinXP_);
     PlaceTw(numClear_, 2100, 720, 915, 345);
@@ -331,6 +335,13 @@ void fVestamo::cmdKova_Click() {
     WriteIniString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_, iniPath_);
     // Started directly, never through a shell; whether it started is not looked at.
     CurrentPlatform().StartProgram(PathJoin(ExecutableFolder(), QStringLiteral("kova")), {});
+}
+
+void fVestamo::showEvent(QShowEvent* event) {
+    // Window menu and close box, no minimise or maximise button: hinted as
+    // decorations too, for the window managers that go by those.
+    if (!event->spontaneous()) CurrentPlatform().SetWindowDecorations(winId(), true, false, false);
+    QWidget::showEvent(event);
 }
 
 void fVestamo::closeEvent(QCloseEvent* event) {

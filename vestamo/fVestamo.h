@@ -51,6 +51,7 @@ public:
     QPushButton* cmdQuit() const { return cmdQuit_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

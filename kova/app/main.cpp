@@ -5,6 +5,7 @@
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
+#include "common/QtTranslations.h"
 #include "common/StartOptions.h"
 #include "common/UiSeam.h"
 #include "common/mIniFile.h"
@@ -37,6 +38,7 @@ int Main(int argc, char** argv) {
     InstallExitSignalHandlers();
     QApplication app(argc, argv);
     InstallExitSignalHandlers();
+    InstallQtTranslations();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <cmath>
 
 #include "common/DevicePixels.h"
@@ -74,6 +75,12 @@ QPushButton* MakeToggleButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setCheckable(true);
     button->setAutoDefault(false);
+    // The style's own pressed look is a shade darker only; pressed buttons are
+    // filled with the selection colour, greyed ones with a darker grey.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton:checked { background-color: palette(highlight); color: palette(highlighted-text);"
+                       " border: 1px solid palette(shadow); border-radius: 2px; }"
+                       " QPushButton:checked:disabled { background-color: palette(mid); color: palette(light); }"));
     return button;
 }
 
@@ -145,6 +152,14 @@ void SettingsForm::Finish() {
 }
 
 void SettingsForm::reject() { cmdCancel_Click(); }
+
+void SettingsForm::showEvent(QShowEvent* event) {
+    // A title bar only. Qt hints the window functions alone, and window
+    // managers that go by the decorations would add a menu and buttons.
+    if (!event->spontaneous())
+        if (Platform* platform = CurrentPlatformOrNull()) platform->SetWindowDecorations(winId(), false, false, false);
+    QDialog::showEvent(event);
+}
 
 void SettingsForm::closeEvent(QCloseEvent* event) {
     // A close that did not come from OK or Cancel (the window manager's close

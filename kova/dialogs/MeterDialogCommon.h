@@ -36,7 +36,8 @@ int32_t SelectedValueOr(const QComboBox* list, int32_t stored);
 QString FormatFigure(double value);
 
 // A push button that acts as an option button or check box of the dialog
-// (tabs, page buttons, command toggles): checkable, never the default button.
+// (tabs, page buttons, command toggles): checkable, never the default button,
+// and plainly different when pressed.
 QPushButton* MakeToggleButton(const QString& caption, QWidget* parent);
 
 // A caption, a colour box and its hexadecimal box on one line, as every meter
@@ -83,6 +84,7 @@ protected:
     void Finish();
 
     void reject() override;  // Esc
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 signals:

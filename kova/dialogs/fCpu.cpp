@@ -66,7 +66,7 @@ fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWid
     picGraphColor = graph.Box;
     txtHexGraphColor = graph.Hex;
     lblTitle3 = new QLabel(QStringLiteral("表示文字"), Frame1);
-    PlaceTw(lblTitle3, 120, 765, 735, 255);
+    PlaceTw(lblTitle3, 120, 765, 885, 255);
     txtChar = new QLineEdit(Frame1);
     PlaceTw(txtChar, 1005, 720, 2145, 315);
     lblTitle0 = new QLabel(QStringLiteral("更新間隔"), Frame1);

@@ -14,8 +14,13 @@
 using namespace MeterDialogs;
 
 namespace {
-constexpr int kWidthTw = 7140;
+// 1020 twips wider than the 7140 first laid out: the volume information needs
+// a value column that holds "取得できませんでした" or a 16-character label, a
+// list as wide as "ﾌｧｲﾙ名大文字小文字維持" with its scroll bar, and terabytes
+// counted in bytes at 12 points, side by side.
+constexpr int kWidthTw = 8160;
 constexpr int kHeightTw = 4710;
+constexpr int kFrameWidthTw = 6180;
 
 // A bordered value box with the window's background and text colours.
 QLabel* MakeValueBox(QWidget* parent) {
@@ -55,11 +60,11 @@ fDrive::fDrive()
     PlaceTw(cmbTimer, 120, 3840, 1575, 315);
 
     chkMeter = new QCheckBox(this);
-    PlaceTw(chkMeter, 1860, 120, 4500, 300);
+    PlaceTw(chkMeter, 1860, 120, kFrameWidthTw, 300);
     connect(chkMeter, &QCheckBox::toggled, this, [this] { chkMeter_Click(); });
 
     fraMeter0 = new QGroupBox(this);
-    PlaceTw(fraMeter0, 1860, 420, 5160, 1035);
+    PlaceTw(fraMeter0, 1860, 420, kFrameWidthTw, 1035);
     const ColourRow fore = MakeColourRow(fraMeter0, QStringLiteral("文字色"), 120, 735, 870, 180);
     lblForeColor = fore.Caption;
     picForeColor = fore.Box;
@@ -71,7 +76,7 @@ fDrive::fDrive()
     txtHexGraphColor = graph.Hex;
     connect(picGraphColor, &ColourBox::colourChosen, this, [this](int32_t c) { picGraphColor_Chosen(c); });
     lblChar = new QLabel(QStringLiteral("表示文字"), fraMeter0);
-    PlaceTw(lblChar, 120, 645, 735, 255);
+    PlaceTw(lblChar, 120, 645, 885, 255);
     txtChar = new QLineEdit(fraMeter0);
     PlaceTw(txtChar, 1005, 600, 1200, 315);
     connect(txtChar, &QLineEdit::textChanged, this, [this] { txtChar_Change(); });
@@ -83,7 +88,7 @@ fDrive::fDrive()
     cmbAlert->setEnabled(false);
 
     fraDrvInfo = new QGroupBox(QStringLiteral("ドライブ情報"), this);
-    PlaceTw(fraDrvInfo, 1860, 1530, 5160, 2520);
+    PlaceTw(fraDrvInfo, 1860, 1530, kFrameWidthTw, 2520);
     const QString infoCaptions[] = {QStringLiteral("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："),   QStringLiteral("ﾌｧｲﾙｼｽﾃﾑ名："),
                                     QStringLiteral("属性："),         QStringLiteral("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
                                     QStringLiteral("ﾌｧｲﾙ名最大長："), QStringLiteral("単位："),
@@ -93,33 +98,33 @@ fDrive::fDrive()
     const int valueRows[] = {0, 3, 1, 4};
     QLabel** values[] = {&lblVolumeLabel, &lblSerialNumber, &lblFileSystemName, &lblMaxLength};
     for (int r = 0; r < 4; ++r) {
-        PlaceTw(lblInfo[valueRows[r]], 120, 315 + r * 345, 1260, 255);
+        PlaceTw(lblInfo[valueRows[r]], 120, 315 + r * 345, 1335, 255);
         *values[r] = MakeValueBox(fraDrvInfo);
-        PlaceTw(*values[r], 1380, 285 + r * 345, 1395, 285);
+        PlaceTw(*values[r], 1455, 285 + r * 345, 2040, 285);
     }
-    PlaceTw(lblInfo[2], 2880, 315, 900, 255);
+    PlaceTw(lblInfo[2], 3585, 315, 900, 255);
     lstAttribute = new QListWidget(fraDrvInfo);
-    PlaceTw(lstAttribute, 2880, 570, 2175, 1035);
+    PlaceTw(lstAttribute, 3585, 570, 2475, 1035);
 
     const QFont figureFont = JapaneseUiFont(12);
     PlaceTw(lblInfo[6], 120, 1740, 900, 255);
     lblFreeMemory = new QLabel(fraDrvInfo);
-    PlaceTw(lblFreeMemory, 960, 1695, 2280, 330);
+    PlaceTw(lblFreeMemory, 960, 1695, 2670, 330);
     PlaceTw(lblInfo[7], 120, 2100, 900, 255);
     lblTotalMemory = new QLabel(fraDrvInfo);
-    PlaceTw(lblTotalMemory, 960, 2055, 2280, 330);
+    PlaceTw(lblTotalMemory, 960, 2055, 2670, 330);
     for (QLabel* figure : {lblFreeMemory, lblTotalMemory}) {
         figure->setFont(figureFont);
         figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    PlaceTw(lblInfo[5], 3420, 1740, 630, 255);
+    PlaceTw(lblInfo[5], 3735, 1740, 630, 255);
     cmbByte = new QComboBox(fraDrvInfo);
-    PlaceTw(cmbByte, 4050, 1695, 990, 315);
+    PlaceTw(cmbByte, 4365, 1695, 990, 315);
     FillUnitList(cmbByte);
     cmbByte->setCurrentIndex(-1);
     connect(cmbByte, &QComboBox::currentIndexChanged, this, [this] { cmbByte_Click(); });
 
-    PlaceButtons(4440, 5805, 4200, 1215, 375);
+    PlaceButtons(5460, 6825, 4200, 1215, 375);
     connect(&tmrGraph, &QTimer::timeout, this, [this] { tmrGraph_Timer(); });
 }
 

@@ -39,38 +39,40 @@ fMemory::fMemory()
 
         QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
         PlaceTw(fra, 60, 780, 4140, 2190);
-        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 900, 1080, 210);
+        // The fields start at 1140, clear of the widest caption ("表示文字 ：").
+        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 1020, 1140, 210);
         lblForeColor[k] = fore.Caption;
         picForeColor[k] = fore.Box;
         txtHexForeColor[k] = fore.Hex;
-        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 120, 900, 1080, 585);
+        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 120, 1020, 1140, 585);
         lblGraphColor[k] = graph.Caption;
         picGraphColor[k] = graph.Box;
         txtHexGraphColor[k] = graph.Hex;
         lblText[k] = new QLabel(QStringLiteral("表示文字 ："), fra);
-        PlaceTw(lblText[k], 120, 1005, 900, 255);
+        PlaceTw(lblText[k], 120, 1005, 1020, 255);
         txtChar[k] = new QLineEdit(fra);
-        PlaceTw(txtChar[k], 1080, 960, 1800, 315);
+        PlaceTw(txtChar[k], 1140, 960, 1800, 315);
 
         lblMemFree[k] = new QLabel(QStringLiteral("空き（利用可能）"), fra);
         PlaceTw(lblMemFree[k], 120, 1410, 1575, 255);
         lblFreeMemory[k] = new QLabel(fra);
         lblFreeMemory[k]->setFont(figureFont);
         lblFreeMemory[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceTw(lblFreeMemory[k], 1695, 1365, 2325, 330);
+        // Up to 999 GB in bytes ("999,999,999,999.00") at 12 points.
+        PlaceTw(lblFreeMemory[k], 1695, 1365, 2400, 330);
         lblMemTotal[k] = new QLabel(QStringLiteral("合計"), fra);
         PlaceTw(lblMemTotal[k], 120, 1785, 1575, 255);
         lblTotalMemory[k] = new QLabel(fra);
         lblTotalMemory[k]->setFont(figureFont);
         lblTotalMemory[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceTw(lblTotalMemory[k], 1695, 1740, 2325, 330);
+        PlaceTw(lblTotalMemory[k], 1695, 1740, 2400, 330);
     }
     connect(pages, &QButtonGroup::idClicked, this, [this](int k) { optMemory_Click(k); });
 
     lblTitle0 = new QLabel(QStringLiteral("更新間隔"), this);
     PlaceTw(lblTitle0, 60, 3075, 780, 255);
     cmbTimer = new QComboBox(this);
-    PlaceTw(cmbTimer, 840, 3030, 1260, 315);
+    PlaceTw(cmbTimer, 900, 3030, 1260, 315);
     lblInfo5 = new QLabel(QStringLiteral("単位："), this);
     PlaceTw(lblInfo5, 2220, 3075, 600, 255);
     cmbByte = new QComboBox(this);

@@ -46,7 +46,7 @@ fResource::fResource()
         picGraphColor[k] = graph.Box;
         txtHexGraphColor[k] = graph.Hex;
         for (int j = 2; j < 4; ++j) lblTitle[n[j]] = new QLabel(labelCaptions[j - 2], fra);
-        PlaceTw(lblTitle[n[2]], 120, 885, 735, 255);
+        PlaceTw(lblTitle[n[2]], 120, 885, 885, 255);
         txtChar[k] = new QLineEdit(fra);
         PlaceTw(txtChar[k], 1005, 840, 1200, 315);
         PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
@@ -58,7 +58,7 @@ fResource::fResource()
     lblTitle[0] = new QLabel(QStringLiteral("更新間隔"), this);
     PlaceTw(lblTitle[0], 120, 4665, 780, 255);
     cmbTimer = new QComboBox(this);
-    PlaceTw(cmbTimer, 900, 4620, 1380, 315);
+    PlaceTw(cmbTimer, 960, 4620, 1380, 315);
     PlaceButtons(3060, 4485, 4590, 1215, 375);
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "common/Colours.h"
+#include "common/JapaneseFont.h"
 #include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
@@ -63,7 +64,8 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
     QPainter painter(&image);
     DrawPie(painter, twipsPerPixel, scaleWidth, scaleHeight, int64_t{100} - used, graphColor);
 
-    QFont font = baseFont;
+    // The dialogs' Japanese face: the default one is too wide for "Virtual" in a small gauge.
+    QFont font = JapaneseUiFont(baseFont.pointSizeF());
     font.setBold(true);
     if (LayoutMetrics.GaugeFontSize > 0) font.setPointSize(LayoutMetrics.GaugeFontSize);
     painter.setFont(font);

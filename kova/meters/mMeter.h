@@ -76,6 +76,6 @@ private:
 void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
                   int32_t used);
 // The same drawing on a plain image (cleared with SkinSettings.BackColor), whose
-// pixels stand for twipsPerPixel twips each; text in the application font.
+// pixels stand for twipsPerPixel twips each; text in the Japanese face.
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,
                   const QString& title, int32_t used);

@@ -94,6 +94,10 @@ void FakePlatform::ChangeDesktop() {
 }
 void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
 void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }
+
+void FakePlatform::SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) {
+    DecorationCalls << Decorations{window, close, minimize, maximize};
+}
 bool FakePlatform::CanMakeTranslucent() { return Translucent; }
 void FakePlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) { AlphaCalls << qMakePair(window, alpha); }
 

@@ -58,6 +58,12 @@ public:
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
     QList<NativeWindow> TopMostCalls;
+    struct Decorations {
+        NativeWindow Window;
+        bool Close, Minimize, Maximize;
+        bool operator==(const Decorations&) const = default;
+    };
+    QList<Decorations> DecorationCalls;
     QList<NativeWindow> DockWindows;
     bool DesktopCommandResult = true;
     QList<DesktopCommand> DesktopCommands;
@@ -99,6 +105,7 @@ public:
     void SetDesktopChangeHandler(std::function<void()> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
+    void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;

@@ -329,6 +329,10 @@ void LinuxPlatform::SetTopMost(NativeWindow window) {
     if (X11Desktop* d = Desktop()) d->SetTopMost(window);
 }
 
+void LinuxPlatform::SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) {
+    if (X11Desktop* d = Desktop()) d->SetWindowDecorations(window, close, minimize, maximize);
+}
+
 bool LinuxPlatform::CanMakeTranslucent() {
     X11Desktop* d = Desktop();
     return d && d->CanMakeTranslucent();

@@ -43,6 +43,7 @@ public:
     void SetDesktopChangeHandler(std::function<void()> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
+    void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;

@@ -67,6 +67,34 @@ void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, con
                                          static_cast<uint32_t>(atoms.size()), atoms.data()));
 }
 
+std::array<uint32_t, 5> MotifWmHints(bool close, bool minimize, bool maximize) {
+    enum : uint32_t { HintsFunctions = 1, HintsDecorations = 2 };
+    enum : uint32_t { FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+    enum : uint32_t { DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64 };
+    uint32_t functions = FuncMove;
+    uint32_t decorations = DecorBorder | DecorTitle;
+    if (close) {
+        functions |= FuncClose;
+        decorations |= DecorMenu;
+    }
+    if (minimize) {
+        functions |= FuncMinimize;
+        decorations |= DecorMinimize;
+    }
+    if (maximize) {
+        functions |= FuncMaximize;
+        decorations |= DecorMaximize;
+    }
+    return {HintsFunctions | HintsDecorations, functions, decorations, 0, 0};
+}
+
+void Set32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+           const std::vector<uint32_t>& values) {
+    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return;
+    Check(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, window, property, type, 32,
+                                         static_cast<uint32_t>(values.size()), values.data()));
+}
+
 void DeleteProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return;
     Check(c, xcb_delete_property_checked(c, window, property));

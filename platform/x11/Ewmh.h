@@ -28,6 +28,9 @@ bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom);
 
 void SetCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const std::vector<uint32_t>& values);
 void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& atoms);
+// 32-bit values of a property whose type is an atom of its own (_MOTIF_WM_HINTS).
+void Set32(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+           const std::vector<uint32_t>& values);
 // Removes the property; a window that is already gone is no error.
 void DeleteProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 
@@ -43,6 +46,12 @@ constexpr uint32_t StateAdd = 1;
 constexpr uint32_t SourcePager = 2;
 // ICCCM WM_STATE values.
 constexpr uint32_t IconicState = 3;
+
+// _MOTIF_WM_HINTS of a fixed-size window with a title bar and a border that
+// offers the given buttons: flags, functions, decorations, input mode, status.
+// Both functions and decorations are given, so that a window manager that
+// reads either hides the buttons (Qt hints the functions only).
+std::array<uint32_t, 5> MotifWmHints(bool close, bool minimize, bool maximize);
 
 struct WindowInfo {
     bool Exists = false;

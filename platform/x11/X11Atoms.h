@@ -39,6 +39,7 @@
     X(_NET_WM_STATE_MAXIMIZED_HORZ)     \
     X(_NET_WM_STATE_FULLSCREEN)         \
     X(WM_STATE)                         \
+    X(_MOTIF_WM_HINTS)                  \
     X(WM_CHANGE_STATE)
 
 struct X11Atoms {

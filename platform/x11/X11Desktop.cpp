@@ -469,6 +469,14 @@ bool X11Desktop::CanMakeTranslucent() {
     return owned;
 }
 
+void X11Desktop::SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) {
+    if (!Available() || window == 0) return;
+    const std::array<uint32_t, 5> hints = Ewmh::MotifWmHints(close, minimize, maximize);
+    const xcb_atom_t atom = d_->atoms._MOTIF_WM_HINTS;
+    Ewmh::Set32(d_->c, static_cast<xcb_window_t>(window), atom, atom, {hints.begin(), hints.end()});
+    xcb_flush(d_->c);
+}
+
 void X11Desktop::SetWindowAlpha(NativeWindow window, int32_t alpha) {
     if (!Available() || window == 0) return;
     const auto a = static_cast<uint32_t>(std::clamp<int32_t>(alpha, 0, 255));

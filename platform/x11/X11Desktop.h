@@ -29,6 +29,7 @@ public:
     void SetChangeHandler(std::function<void()> handler);
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
+    void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);
     bool CanMakeTranslucent();
     void SetWindowAlpha(NativeWindow window, int32_t alpha);
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar);

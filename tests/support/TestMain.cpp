@@ -1,12 +1,16 @@
 // Test entry: a QApplication on the offscreen platform (widget tests need one)
-// and the Japanese font the programs use.
+// with Qt's Japanese translations, as the programs start.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "common/QtTranslations.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A missing translation is not fatal here: the tests of Qt's dialogs fail on it.
+    InstallQtTranslations();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

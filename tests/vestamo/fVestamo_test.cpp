@@ -121,6 +121,20 @@ TEST_F(fVestamoTest, WithoutIniOpensCentredReportsTheMissingDefaultAndWritesAllF
                                   QStringLiteral("FileName=Default")}));
 }
 
+// A fixed window with its window menu and close box, no minimise or maximise
+// button, in Qt's flags and in the decorations hinted to the window manager.
+TEST_F(fVestamoTest, TitleBarOffersMenuAndCloseOnly) {
+    auto f = Open();
+    f->show();
+    const Qt::WindowFlags flags = f->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(fake->DecorationCalls,
+              (QList<FakePlatform::Decorations>{{static_cast<NativeWindow>(f->winId()), true, false, false}}));
+    f->close();
+}
+
 TEST_F(fVestamoTest, StartUpReadsPlaceFolderAndSkinAndListsNamesSorted) {
     const QString other = folder.File(QStringLiteral("Other"));
     QDir().mkpath(other);

@@ -6,6 +6,7 @@
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
+#include "common/QtTranslations.h"
 #include "common/StartOptions.h"
 #include "common/UiSeam.h"
 #include "common/mIniFile.h"
@@ -36,6 +37,7 @@ ProgramAbout About() {
 
 int VestamoMain(int argc, char** argv) {
     QApplication app(argc, argv);
+    InstallQtTranslations();
     SetAppTitle(QStringLiteral("Vestamo"));
     InstallJapaneseFontSubstitution();
     std::unique_ptr<Platform> platform = CreateSystemPlatform();

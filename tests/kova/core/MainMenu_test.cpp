@@ -19,8 +19,8 @@
 #include "common/mFunction.h"
 #include "kova/core/mKova.h"
 #include "platform/fake/FakePlatform.h"
-#include "tests/support/RecordingUi.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
+#include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -977,11 +977,11 @@ TEST_F(BarTest, AProgramFolderFromWindowsShowsItsSkinAndKeepsItsForeignDrive) {
     EXPECT_EQ(box->LastDrawing()->Title, QStringLiteral("C:\\"));
     // The title is printed in its colour along the top of the box, clear of both sides.
     const QImage image = box->Image().convertToFormat(QImage::Format_RGB32);
-    const QRgb white = qRgb(255, 255, 255);
+    // White on blue: a pixel with much red in it is the text's, antialiased or not.
     int inked = 0;
     for (int y = 0; y < image.height() / 4; ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == white) {
+            if (qRed(image.pixel(x, y)) > 128) {
                 ++inked;
                 EXPECT_GT(x, 0);
                 EXPECT_LT(x, image.width() - 1);

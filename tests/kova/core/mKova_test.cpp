@@ -10,8 +10,8 @@
 #include "common/mSkinFile.h"
 #include "kova/meters/MeterKinds.h"
 #include "platform/fake/FakePlatform.h"
-#include "tests/support/RecordingUi.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
+#include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -104,6 +104,9 @@ TEST_P(EveryForm, WindowCentredWithoutCloseBoxAndEscCancels) {
     EXPECT_TRUE(flags & Qt::WindowTitleHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    // Hinted as decorations too: a title bar without menu or buttons.
+    EXPECT_TRUE(fake->DecorationCalls.contains(
+        FakePlatform::Decorations{static_cast<NativeWindow>(form->winId()), false, false, false}));
     EXPECT_FALSE(form->isModal());
     EXPECT_EQ(form->size(), QSize(c.width, c.height));
     EXPECT_EQ(form->pos(), QPoint(c.left, c.top));
@@ -147,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
                                393, 310, 315, 229},
                       FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
-                               QStringLiteral("O   K"), 476, 314, 274, 227},
+                               QStringLiteral("O   K"), 544, 314, 240, 227},
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });

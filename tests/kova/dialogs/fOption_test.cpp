@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,36 @@ protected:
         return names;
     }
 };
+
+// Mean brightness (0 to 255) of a widget as it is drawn.
+double MeanBrightness(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / (image.width() * image.height());
+}
+
+// A pressed command button must be told from a released one at a glance, also
+// when its group is switched off. The style's own pressed look differs by about
+// 20 levels of mean brightness, which reads as the same grey; ask for twice that.
+TEST_F(OptionDialog, PressedCommandButtonsArePlainToSee) {
+    QPointer<fOption> f = Open<fOption>();
+    f->optTab[2]->click();
+    for (bool groupOn : {true, false}) {
+        f->chkDesktop->setChecked(groupOn);
+        f->chkDesktop_Click();
+        f->chkCommand->setChecked(groupOn);
+        f->chkCommand_Click();
+        for (QPushButton* b : {f->chkWindow[0], f->chkWindow[3], f->chkClose[2]}) {
+            b->setChecked(false);
+            const double released = MeanBrightness(b);
+            b->setChecked(true);
+            const double pressed = MeanBrightness(b);
+            EXPECT_GT(released - pressed, 40.0) << b->text().toStdString() << (groupOn ? "" : ", greyed");
+        }
+    }
+}
 
 TEST_F(OptionDialog, LoadsAppSettings) {
     AppSettings.Position = DockEdge::Left;

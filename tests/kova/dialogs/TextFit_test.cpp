@@ -1,0 +1,138 @@
+// Every settings dialog shows every caption, value and list line whole, at the
+// fonts the programs use, and every gauge's title and percentage fit its box,
+// for both skin sizes.
+#include "tests/support/TextFit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "common/JapaneseFont.h"
+#include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDrive.h"
+#include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fOption.h"
+#include "kova/dialogs/fResource.h"
+#include "kova/meters/mMeter.h"
+#include "tests/kova/dialogs/DialogTestSupport.h"
+
+namespace {
+
+// 0x8000000F, the button-face system colour: eight hexadecimal digits.
+const QString kSystemColour = QStringLiteral("-2147483633");
+
+class TextFit : public DialogTest, public ::testing::WithParamInterface<SkinSize> {
+protected:
+    TextFit() {
+        SkinSettings.Size = GetParam();
+        // The bar's metrics for the size: gauge box and text size.
+        const bool large = GetParam() == SkinSize::Large;
+        LayoutMetrics.GaugeWidth = large ? 735 : 500;
+        LayoutMetrics.GaugeHeight = LayoutMetrics.GaugeWidth;
+        LayoutMetrics.GaugeFontSize = large ? 9 : 7;
+        for (const char* name : {"Default", "Ghost", "Graphite", "Phantom", "Sakura", "Small"})
+            Write(QStringLiteral("Skin/") + QLatin1String(name) + QStringLiteral(".kvs"), QStringLiteral("[Skin]\n"));
+    }
+
+    static void ExpectWhole(const QWidget* window, const QString& state) {
+        const QList<TextCut> cuts = CutTexts(window);
+        EXPECT_TRUE(cuts.isEmpty()) << window->windowTitle().toStdString() << ", " << state.toStdString()
+                                    << ", cut texts:\n"
+                                    << Describe(cuts);
+    }
+
+    ScopedRestore<LayoutMetricsRecord> metrics_{LayoutMetrics};
+};
+
+TEST_P(TextFit, OptionDialogOnEveryPage) {
+    AppSettings.MeterOrder = QStringLiteral("リソース メモリー CPU ドライブ");
+    // Pressed and released command buttons side by side.
+    AppSettings.DesktopMenuItems = {true, false, true, false, true};
+    AppSettings.CloseMenuItems = {false, true, false};
+    QPointer<fOption> f = Open<fOption>();
+    for (int k = 0; k < 3; ++k) {
+        f->optTab[k]->click();
+        ExpectWhole(f, QStringLiteral("page %1").arg(k));
+    }
+}
+
+TEST_P(TextFit, MemoryDialogOnEveryPageWithLargeFigures) {
+    // A large machine counted in bytes: the widest figures the dialog shows.
+    fake->Memory = MemoryStatus{true, 128ull << 30, 100ull << 30, 16ull << 30, 15ull << 30, 144ull << 30, 99ull << 30};
+    Write(QStringLiteral("Memory.ini"), QStringLiteral("[Physical]\nForeColor=") + kSystemColour +
+                                            QStringLiteral("\n[Main]\nInterval=1000\n[Status]\nByte=0\n"));
+    QPointer<fMemory> f = Open<fMemory>();
+    f->tmrStatus_Timer();
+    for (int k = 0; k < 3; ++k) {
+        f->optMemory[k]->click();
+        ExpectWhole(f, QStringLiteral("page %1").arg(k));
+    }
+}
+
+TEST_P(TextFit, CpuDialog) {
+    fake->TimeStampCounter = std::nullopt;
+    QPointer<fCpu> f = Open<fCpu>();
+    ExpectWhole(f, QStringLiteral("loaded"));
+}
+
+TEST_P(TextFit, DriveDialogWithLongVolumeInformation) {
+    // Every attribute line, labels as long as ext4 allows, and a drive whose
+    // serial number and name length are unknown.
+    const uint32_t allFlags = FsFlag::CaseSensitiveSearch | FsFlag::CasePreservedNames | FsFlag::UnicodeOnDisk |
+                              FsFlag::PersistentAcls | FsFlag::FileCompression | FsFlag::VolumeQuotas |
+                              FsFlag::VolumeIsCompressed | FsFlag::SupportsEncryption | FsFlag::NamedStreams;
+    fake->Drives = {LogicalDrive{"/", DriveKind::Fixed}, LogicalDrive{"/home", DriveKind::Fixed}};
+    fake->Volumes["/"] = VolumeInfo{true, QStringLiteral("Samsung-SSD-990P"), 0xFFFFFFFF, "ext4", 255, allFlags};
+    fake->Volumes["/home"] = VolumeInfo{true, QStringLiteral("DATA-BACKUP-2024"), 0, "btrfs", 0, 0};
+    // Four terabytes counted in bytes.
+    for (const char* root : {"/", "/home"})
+        fake->Space[root] = DiskSpace{true, 3900000000000ull, 4000787030016ull, 3990000000000ull};
+    Write(QStringLiteral("Drive.ini"), QStringLiteral("[/]\nForeColor=") + kSystemColour +
+                                           QStringLiteral("\n[/home]\nEnabled=True\n[Main]\nInterval=1000\n"
+                                                          "[Status]\nByte=0\n"));
+    QPointer<fDrive> f = Open<fDrive>();
+    ASSERT_EQ(f->lstDrive->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        f->lstDrive->setCurrentRow(row);
+        f->tmrGraph_Timer();
+        ExpectWhole(f, f->lstDrive->item(row)->text());
+    }
+}
+
+TEST_P(TextFit, ResourceDialog) {
+    fake->PlayWindows9x();
+    PlatformId = PlatformFamily::Windows9x;
+    QPointer<fResource> f = Open<fResource>();
+    ExpectWhole(f, QStringLiteral("loaded"));
+}
+
+// The title and the percentage keep clear of the gauge box's edges: nothing of
+// them is cut off. Text is green, the pie red, the background black.
+TEST_P(TextFit, GaugeTextsFitTheGauge) {
+    SkinSettings.BackColor = 0;
+    GaugeBox box;
+    box.MoveTwips(0, 0, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
+    QFont font = JapaneseUiFont(LayoutMetrics.GaugeFontSize);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    for (const QString title : {"Virtual", "Page", "Phys", "CPU", "/home"}) {
+        EXPECT_LE(metrics.horizontalAdvance(title), box.width()) << title.toStdString();
+        DrawPieGauge(&box, 0x00FF00, 0x0000FF, 0, title, 100);
+        const QImage& image = box.Image();
+        for (int x : {0, image.width() - 1}) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                ASSERT_FALSE(c.green() > 64 && c.green() > c.red())
+                    << title.toStdString() << " reaches the edge at " << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkinSizes, TextFit, ::testing::Values(SkinSize::Large, SkinSize::Small),
+                         [](const ::testing::TestParamInfo<SkinSize>& info) {
+                             return info.param == SkinSize::Large ? std::string("Large") : std::string("Small");
+                         });
+
+}  // namespace
