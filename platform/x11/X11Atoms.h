@@ -8,6 +8,7 @@
     X(_NET_SUPPORTED)                   \
     X(_NET_SUPPORTING_WM_CHECK)         \
     X(_NET_WORKAREA)                    \
+    X(_NET_DESKTOP_GEOMETRY)            \
     X(_NET_CURRENT_DESKTOP)             \
     X(_NET_CLIENT_LIST)                 \
     X(_NET_CLIENT_LIST_STACKING)        \

@@ -275,7 +275,24 @@ struct X11Desktop::State {
     }
 
     // The current desktop's work area as the window manager publishes it.
+    // When the screen has just changed size, the window manager's work area
+    // still describes the old one until it has caught up, which its desktop
+    // geometry shows: wait for that, for a bounded time.
+    void WaitForWindowManagerScreen() const {
+        if (!WindowManagerSupports(atoms._NET_DESKTOP_GEOMETRY)) return;
+        const PixelRect screen = Screen();
+        const auto caughtUp = [&] {
+            const std::vector<uint32_t> g = Ewmh::Get32(c, root, atoms._NET_DESKTOP_GEOMETRY, XCB_ATOM_CARDINAL);
+            return g.size() >= 2 && int64_t{g[0]} == int64_t{screen.Right} - screen.Left &&
+                   int64_t{g[1]} == int64_t{screen.Bottom} - screen.Top;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
+        while (!caughtUp() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
     PixelRect WorkArea() const {
+        WaitForWindowManagerScreen();
         const std::vector<uint32_t> table = WorkAreaTable();
         const size_t at = size_t{CurrentDesktop()} * 4;
         if (table.size() >= at + 4) {
