@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -22,9 +23,12 @@
 #include <unordered_map>
 
 #include "common/IniEngine.h"
+#include "common/IniStamp.h"
 #include "common/UiSeam.h"
 
 using IniEngine::Document;
+using IniStamp::Settled;
+using IniStamp::Stamp;
 
 namespace {
 
@@ -32,10 +36,6 @@ namespace {
 constexpr auto kLockTimeout = std::chrono::seconds(10);
 // How many files keep their parsed content; the programs use about seven.
 constexpr size_t kCachedFiles = 16;
-// A file changed this recently may change again without its size or time
-// stamps showing it (time stamps advance in clock ticks, two seconds on FAT):
-// its content is compared before the kept document is trusted.
-constexpr int64_t kSettleNanoseconds = 2'000'000'000;
 // A temporary file untouched this long may be a leftover.
 constexpr int64_t kStaleTemporarySeconds = 60;
 
@@ -109,36 +109,15 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
 int64_t Now() {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
-
-// What tells one state of a file from another without reading it. The change
-// time moves with every write, even one that sets the modification time back.
-struct Stamp {
-    dev_t Device;
-    ino_t Inode;
-    off_t Size;
-    int64_t Modified, Changed;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
-
-// Whether a later change of the file is sure to move its time stamps, as seen
-// at the moment now after its content was read.
-bool Settled(const Stamp& stamp, int64_t now) {
-    return std::max(stamp.Modified, stamp.Changed) + kSettleNanoseconds < now;
+    return IniStamp::Nanoseconds(now);
 }
 
 struct Cached {
     Stamp FileStamp;
+    int64_t Window;  // how long a change may hide behind the stamp on its file system
     bool IsSettled;
     Document Content;
     uint64_t LastUse;
@@ -158,8 +137,13 @@ State& Shared() {
     return state;
 }
 
-void Keep(State& s, const QString& file, Document content, const Stamp& stamp, bool settled) {
-    Cached& entry = s.Files.insert_or_assign(file, Cached{stamp, settled, std::move(content), 0}).first->second;
+int64_t WindowOf(int fd, const Stamp& stamp) {
+    struct statfs fs;
+    return IniStamp::SettleWindow(::fstatfs(fd, &fs) == 0 ? int64_t(fs.f_type) : 0, stamp);
+}
+
+void Keep(State& s, const QString& file, Document content, const Stamp& stamp, int64_t window, bool settled) {
+    Cached& entry = s.Files.insert_or_assign(file, Cached{stamp, window, settled, std::move(content), 0}).first->second;
     entry.LastUse = ++s.UseClock;
     while (s.Files.size() > kCachedFiles) {
         auto oldest = s.Files.begin();
@@ -179,7 +163,10 @@ Document* ContentOf(State& s, const QString& file) {
         return nullptr;
     }
     auto it = s.Files.find(file);
-    if (it != s.Files.end() && it->second.FileStamp == StampOf(st) && it->second.IsSettled) {
+    const IniStamp::Check check =
+        it == s.Files.end() ? IniStamp::Check::Read
+                            : IniStamp::Validate(it->second.FileStamp, it->second.IsSettled, IniStamp::Of(st));
+    if (check == IniStamp::Check::Trust) {
         it->second.LastUse = ++s.UseClock;
         return &it->second.Content;
     }
@@ -188,23 +175,26 @@ Document* ContentOf(State& s, const QString& file) {
         s.Files.erase(file);
         return nullptr;
     }
-    const Stamp stamp = StampOf(st);
-    if (it != s.Files.end() && it->second.FileStamp == stamp && HoldsBytes(fd.Get(), it->second.Content.Bytes())) {
-        it->second.IsSettled = Settled(stamp, Now());
+    const Stamp stamp = IniStamp::Of(st);
+    if (check == IniStamp::Check::CompareContent && it->second.FileStamp == stamp &&
+        HoldsBytes(fd.Get(), it->second.Content.Bytes())) {
+        it->second.IsSettled = Settled(stamp, it->second.Window, Now());
         it->second.LastUse = ++s.UseClock;
         return &it->second.Content;
     }
     QByteArray bytes;
     if (!ReadAll(fd.Get(), st.st_size, bytes)) bytes.clear();
-    const bool settled = Settled(stamp, Now());
+    const int64_t window = WindowOf(fd.Get(), stamp);
+    const bool settled = Settled(stamp, window, Now());
     if (it != s.Files.end() && it->second.Content.Bytes() == bytes) {
         // Touched, not changed: the parsed content still holds.
         it->second.FileStamp = stamp;
+        it->second.Window = window;
         it->second.IsSettled = settled;
         it->second.LastUse = ++s.UseClock;
         return &it->second.Content;
     }
-    Keep(s, file, Document(std::move(bytes)), stamp, settled);
+    Keep(s, file, Document(std::move(bytes)), stamp, window, settled);
     return &s.Files.find(file)->second.Content;
 }
 
@@ -272,8 +262,10 @@ std::optional<Document> LockedContent(const QString& file, int fd, const struct 
         std::lock_guard<std::mutex> lock(s.Lock);
         auto it = s.Files.find(file);
         if (it != s.Files.end()) {
-            if (it->second.FileStamp == StampOf(st)) {
-                trusted = it->second.IsSettled;
+            const IniStamp::Check check =
+                IniStamp::Validate(it->second.FileStamp, it->second.IsSettled, IniStamp::Of(st));
+            if (check != IniStamp::Check::Read) {
+                trusted = check == IniStamp::Check::Trust;
                 kept.emplace(std::move(it->second.Content));
             }
             s.Files.erase(it);  // back in once written, or gone if the write fails
@@ -320,9 +312,10 @@ Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& en
         for (const IniBatch::Entry& e : entries) content->SetValue(e.Section, e.Key, e.Value);
         const QByteArray& after = content->Bytes();
         if (after == before) {  // every value already there: nothing to replace
-            const Stamp stamp = StampOf(st);
+            const Stamp stamp = IniStamp::Of(st);
+            const int64_t window = WindowOf(fd.Get(), stamp);
             std::lock_guard<std::mutex> lock(Shared().Lock);
-            Keep(Shared(), file, std::move(*content), stamp, Settled(stamp, Now()));
+            Keep(Shared(), file, std::move(*content), stamp, window, Settled(stamp, window, Now()));
             break;
         }
         // A hidden name beside the file, which no "*.kvs" or "*.ini" search finds.
@@ -355,12 +348,13 @@ Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& en
         }
         tmpPath.clear();
         struct stat written;
-        const bool known = ::fstat(tmp.Get(), &written) == 0;  // the rename moved its change time
-        tmp.Reset();
-        if (known) {
+        if (::fstat(tmp.Get(), &written) == 0) {  // after the rename, which moved its change time
+            const Stamp stamp = IniStamp::Of(written);
+            const int64_t window = WindowOf(tmp.Get(), stamp);
             std::lock_guard<std::mutex> lock(Shared().Lock);
-            Keep(Shared(), file, std::move(*content), StampOf(written), false);
+            Keep(Shared(), file, std::move(*content), stamp, window, false);
         }
+        tmp.Reset();
         if (int err = SyncFolder(path)) failure = {"sync the folder", err};
     } while (false);
 

@@ -214,6 +214,7 @@ void fVestamo::BuildControls() {
 
 void fVestamo::StartUp() {
     iniPath_ = PathJoin(ProgramFolder(), QStringLiteral("KOVA.ini"));
+    RemoveStaleIniTemporaries(ProgramFolder());
 
     const int tpp = TwipsPerPixel();
     const PixelRect screen = CurrentPlatform().GetScreenRect();
@@ -382,10 +383,12 @@ void fVestamo::cmdKova_Click() {
 
 void fVestamo::closeEvent(QCloseEvent* event) {
     const int tpp = TwipsPerPixel();
-    WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp, iniPath_);
-    WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), x() * tpp, iniPath_);
-    WriteIniString(QStringLiteral("Skin"), QStringLiteral("Folder"), skinFolder_, iniPath_);
-    WriteIniString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_, iniPath_);
+    IniBatch ini(iniPath_);
+    ini.WriteLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp);
+    ini.WriteLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), x() * tpp);
+    ini.WriteString(QStringLiteral("Skin"), QStringLiteral("Folder"), skinFolder_);
+    ini.WriteString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_);
+    ini.Commit();
     event->accept();
 }
 

@@ -31,10 +31,12 @@ void CaptureWorkAreaOnce() {
     if (ReadIniLong(SecWorkArea, QStringLiteral("bottom"), 0, IniPath) != 0) return;
     const PixelRect area = GetWorkArea();
     AppSettings.SavedWorkArea = area;
-    WriteIniLong(SecWorkArea, QStringLiteral("Top"), area.Top, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Bottom"), area.Bottom, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Left"), area.Left, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Right"), area.Right, IniPath);
+    IniBatch ini(IniPath);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Top"), area.Top);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Bottom"), area.Bottom);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Left"), area.Left);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Right"), area.Right);
+    ini.Commit();
 }
 
 }  // namespace
@@ -59,6 +61,7 @@ bool MainStartup() {
     }
 
     const QString folder = ProgramFolder();
+    RemoveStaleIniTemporaries(folder);
     ManualPath = PathJoin(folder, QStringLiteral("ReadMe.txt"));
     HistoryPath = PathJoin(folder, QStringLiteral("update.txt"));
     IniPath = PathJoin(folder, QStringLiteral("KOVA.ini"));
@@ -88,15 +91,17 @@ bool MainStartup() {
 }
 
 void SaveMainSettings() {
-    WriteIniLong(SecMain, QStringLiteral("Position"), AppSettings.Position, IniPath);
-    WriteIniBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName, IniPath);
-    WriteIniString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder, IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu, IniPath);
-    for (int i = 0; i < 5; ++i) WriteIniBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i], IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu, IniPath);
-    for (int i = 0; i < 3; ++i) WriteIniBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i], IniPath);
+    IniBatch ini(IniPath);  // one replacement of the file for all its keys
+    ini.WriteLong(SecMain, QStringLiteral("Position"), AppSettings.Position);
+    ini.WriteBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost);
+    ini.WriteString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder);
+    ini.WriteString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName);
+    ini.WriteString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder);
+    ini.WriteBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu);
+    for (int i = 0; i < 5; ++i) ini.WriteBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i]);
+    ini.WriteBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu);
+    for (int i = 0; i < 3; ++i) ini.WriteBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i]);
+    ini.Commit();
 }
 
 void RestoreWorkArea() {

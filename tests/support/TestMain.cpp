@@ -1,11 +1,16 @@
 // Test entry: a QApplication on the offscreen platform (widget tests need one)
-// and the Japanese font the programs use.
-#include <QApplication>
+// and the Japanese font the programs use; or, started as a helper process of a
+// test, that helper.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/TestHelper.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const std::optional<int> helper = RunTestHelperFromEnvironment()) return *helper;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
