@@ -166,7 +166,13 @@ bool IsValidUtf8(const char* data, qsizetype size) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     qsizetype i = 0;
     while (i < size) {
-        // Runs of ASCII go eight bytes at a time.
+        // Runs of ASCII go thirty-two bytes at a time, then eight.
+        while (i + 32 <= size) {
+            uint64_t w[4];
+            std::memcpy(w, p + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL) break;
+            i += 32;
+        }
         while (i + 8 <= size) {
             uint64_t w;
             std::memcpy(&w, p + i, 8);

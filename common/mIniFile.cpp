@@ -183,7 +183,10 @@ Document* ContentOf(State& s, const QString& file) {
         return &it->second.Content;
     }
     QByteArray bytes;
-    if (!ReadAll(fd.Get(), st.st_size, bytes)) bytes.clear();
+    if (!ReadAll(fd.Get(), st.st_size, bytes)) {  // read as missing this time, and tried again next time
+        s.Files.erase(file);
+        return nullptr;
+    }
     const int64_t window = WindowOf(fd.Get(), stamp);
     const bool settled = Settled(stamp, window, Now());
     if (it != s.Files.end() && it->second.Content.Bytes() == bytes) {

@@ -763,6 +763,7 @@ const char* const kWriterPrefix = "KOVA_INI_TEST_WRITER_PREFIX";
 KOVA_TEST_HELPER(EndlessWriter) {
     const QString file = qEnvironmentVariable(kWriterFile);
     const QString big(4 * 1024 * 1024, u'x');
+    RecordingUi ui;  // a failure must not wait for a click
     for (int i = 0;; ++i) WriteIniString("S", "k", QString::number(i) + big, file);
 }
 
