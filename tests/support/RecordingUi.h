@@ -2,11 +2,11 @@
 // A UiSeam for tests: records every message, input box and colour dialog and
 // answers from queues (default: OK / Yes, cancel the input box, no colour).
 
+#include "common/UiSeam.h"
+
 #include <QList>
 #include <QString>
 #include <deque>
-
-#include "common/UiSeam.h"
 
 struct RecordedMessage {
     QString Text;
@@ -17,7 +17,7 @@ struct RecordedMessage {
 
 class RecordingUi : public UiSeam {
 public:
-    RecordingUi();            // installs itself
+    RecordingUi();   // installs itself
     ~RecordingUi() override;  // restores the previous seam
 
     QList<RecordedMessage> Messages;
