@@ -1,29 +1,43 @@
 #include "common/mIniFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QLocale>
+#include <QSet>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "common/IniEngine.h"
+#include "common/IniStamp.h"
 #include "common/UiSeam.h"
 
 using IniEngine::Document;
+using IniStamp::Settled;
+using IniStamp::Stamp;
 
 namespace {
 
-bool gReportFailures = true;
-
 // How long a write waits for another writer of the same file before it gives up.
 constexpr auto kLockTimeout = std::chrono::seconds(10);
+// How many files keep their parsed content; the programs use about seven.
+constexpr size_t kCachedFiles = 16;
+// A temporary file untouched this long may be a leftover.
+constexpr int64_t kStaleTemporarySeconds = 60;
 
 class Fd {
 public:
@@ -64,6 +78,22 @@ bool ReadAll(int fd, off_t sizeHint, QByteArray& out) {
     return true;
 }
 
+// Whether the file holds exactly these bytes, read a piece at a time.
+bool HoldsBytes(int fd, const QByteArray& bytes) {
+    char buffer[65536];
+    qsizetype at = 0;
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return at == bytes.size();
+        if (at + n > bytes.size() || std::memcmp(buffer, bytes.constData() + at, size_t(n)) != 0) return false;
+        at += n;
+    }
+}
+
 bool WriteAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
@@ -79,16 +109,96 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// The bytes of a regular file; nothing for a missing file, a folder, a pipe or
-// a device (never block on them).
-QByteArray ReadProfile(const QString& file) {
-    QByteArray bytes;
-    Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) return bytes;
+int64_t Now() {
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return IniStamp::Nanoseconds(now);
+}
+
+struct Cached {
+    Stamp FileStamp;
+    int64_t Window;  // how long a change may hide behind the stamp on its file system
+    bool IsSettled;
+    Document Content;
+    uint64_t LastUse;
+};
+
+// Everything below is shared by every caller of the module.
+struct State {
+    std::mutex Lock;
+    std::unordered_map<QString, Cached> Files;
+    uint64_t UseClock = 0;
+    QSet<QString> Failing;  // files whose failure was shown and that no write has mended since
+    bool ReportFailures = true;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+int64_t WindowOf(int fd, const Stamp& stamp) {
+    struct statfs fs;
+    return IniStamp::SettleWindow(::fstatfs(fd, &fs) == 0 ? int64_t(fs.f_type) : 0, stamp);
+}
+
+void Keep(State& s, const QString& file, Document content, const Stamp& stamp, int64_t window, bool settled) {
+    Cached& entry = s.Files.insert_or_assign(file, Cached{stamp, window, settled, std::move(content), 0}).first->second;
+    entry.LastUse = ++s.UseClock;
+    while (s.Files.size() > kCachedFiles) {
+        auto oldest = s.Files.begin();
+        for (auto it = s.Files.begin(); it != s.Files.end(); ++it)
+            if (it->second.LastUse < oldest->second.LastUse) oldest = it;
+        s.Files.erase(oldest);
+    }
+}
+
+// The parsed content of a regular file; nullptr for a missing file, a folder,
+// a pipe or a device (never block on them). Call with the state locked.
+Document* ContentOf(State& s, const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return bytes;
-    if (!ReadAll(fd.Get(), st.st_size, bytes)) bytes.clear();
-    return bytes;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.Files.erase(file);
+        return nullptr;
+    }
+    auto it = s.Files.find(file);
+    const IniStamp::Check check =
+        it == s.Files.end() ? IniStamp::Check::Read
+                            : IniStamp::Validate(it->second.FileStamp, it->second.IsSettled, IniStamp::Of(st));
+    if (check == IniStamp::Check::Trust) {
+        it->second.LastUse = ++s.UseClock;
+        return &it->second.Content;
+    }
+    Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.Files.erase(file);
+        return nullptr;
+    }
+    const Stamp stamp = IniStamp::Of(st);
+    if (check == IniStamp::Check::CompareContent && it->second.FileStamp == stamp &&
+        HoldsBytes(fd.Get(), it->second.Content.Bytes())) {
+        it->second.IsSettled = Settled(stamp, it->second.Window, Now());
+        it->second.LastUse = ++s.UseClock;
+        return &it->second.Content;
+    }
+    QByteArray bytes;
+    if (!ReadAll(fd.Get(), st.st_size, bytes)) {  // read as missing this time, and tried again next time
+        s.Files.erase(file);
+        return nullptr;
+    }
+    const int64_t window = WindowOf(fd.Get(), stamp);
+    const bool settled = Settled(stamp, window, Now());
+    if (it != s.Files.end() && it->second.Content.Bytes() == bytes) {
+        // Touched, not changed: the parsed content still holds.
+        it->second.FileStamp = stamp;
+        it->second.Window = window;
+        it->second.IsSettled = settled;
+        it->second.LastUse = ++s.UseClock;
+        return &it->second.Content;
+    }
+    Keep(s, file, Document(std::move(bytes)), stamp, window, settled);
+    return &s.Files.find(file)->second.Content;
 }
 
 // The file a write replaces: the target of a symbolic link rather than the link.
@@ -102,10 +212,17 @@ QByteArray WriteTarget(const QString& file) {
     return path;
 }
 
+// Why a write failed: the step and the system's error number.
+struct Failure {
+    const char* Step = nullptr;
+    int Error = 0;
+    explicit operator bool() const { return Step != nullptr; }
+};
+
 // Opens the file (creating an empty one when missing) and takes its advisory
 // lock. The lock lives on the inode, and a finished write replaces the inode,
 // so after waiting we check that the path still names the inode we locked.
-bool OpenLocked(const QByteArray& path, Fd& fd, struct stat& st, bool& created) {
+Failure OpenLocked(const QByteArray& path, Fd& fd, struct stat& st, bool& created) {
     const auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
     for (;;) {
         created = false;
@@ -115,49 +232,93 @@ bool OpenLocked(const QByteArray& path, Fd& fd, struct stat& st, bool& created) 
             if (f < 0 && errno == EEXIST) continue;
             created = f >= 0;
         }
-        if (f < 0) return false;
+        if (f < 0) return {"open", errno};
         fd.Reset(f);
-        if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (::fstat(f, &st) != 0) return {"open", errno};
+        if (!S_ISREG(st.st_mode)) return {S_ISDIR(st.st_mode) ? "open: it is a folder" : "open: not a regular file", 0};
 
         auto pause = std::chrono::microseconds(200);
         while (::flock(f, LOCK_EX | LOCK_NB) != 0) {
             // A file system without advisory locks still gets the atomic replacement.
             if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
-            if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
+            if (errno != EWOULDBLOCK && errno != EINTR) return {"lock", errno};
+            if (std::chrono::steady_clock::now() >= deadline) return {"lock", EWOULDBLOCK};
             std::this_thread::sleep_for(pause);
             pause = std::min(pause * 2, std::chrono::microseconds(5000));
         }
         struct stat now;
         if (::stat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
             ::fstat(f, &st);  // size as of the lock
-            return true;
+            return {};
         }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return {"lock", EWOULDBLOCK};
     }
 }
 
-// Writes key=value into the file: read, edit and replace under the file's lock.
-// The new content goes to a temporary file in the same folder that then
-// replaces the old one, so a reader sees the old file or the new one, never half.
-bool WriteProfile(const QString& section, const QString& key, const QString& value, const QString& file) {
-    if (!IniEngine::IsWritableName(section, true) || !IniEngine::IsWritableName(key, false) ||
-        !IniEngine::IsWritableValue(value))
-        return false;
+// The content of the locked file, from the kept document when the file is
+// as we last saw it.
+std::optional<Document> LockedContent(const QString& file, int fd, const struct stat& st, Failure& failure) {
+    State& s = Shared();
+    std::optional<Document> kept;
+    bool trusted = false;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto it = s.Files.find(file);
+        if (it != s.Files.end()) {
+            const IniStamp::Check check =
+                IniStamp::Validate(it->second.FileStamp, it->second.IsSettled, IniStamp::Of(st));
+            if (check != IniStamp::Check::Read) {
+                trusted = check == IniStamp::Check::Trust;
+                kept.emplace(std::move(it->second.Content));
+            }
+            s.Files.erase(it);  // back in once written, or gone if the write fails
+        }
+    }
+    if (trusted) return kept;
+    QByteArray bytes;
+    if (!ReadAll(fd, st.st_size, bytes)) {
+        failure = {"read", errno};
+        return std::nullopt;
+    }
+    if (kept && kept->Bytes() == bytes) return kept;
+    return Document(std::move(bytes));
+}
+
+// Syncs the folder that holds path, so that the rename survives a power cut.
+int SyncFolder(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return errno;
+    // Some file systems cannot sync a folder; their rename is as durable as it gets.
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    return 0;
+}
+
+// Writes the entries into the file: read, edit and replace under the file's
+// lock. The new content goes to a temporary file in the same folder, synced
+// to the disk before it replaces the old one, so a reader sees the old file or
+// the new one, never half, and a power cut leaves one of them too.
+Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& entries) {
     const QByteArray path = WriteTarget(file);
     Fd fd;
     struct stat st;
     bool created = false;
-    if (!OpenLocked(path, fd, st, created)) return false;
+    Failure failure = OpenLocked(path, fd, st, created);
 
-    bool ok = false;
     QByteArray tmpPath;
     do {
-        QByteArray old;
-        if (!ReadAll(fd.Get(), st.st_size, old)) break;
-        const QByteArray updated = Document(old).WithValue(section, key, value);
-        if (updated == old) {  // same value already there: nothing to replace
-            ok = true;
+        if (failure) break;
+        std::optional<Document> content = LockedContent(file, fd.Get(), st, failure);
+        if (!content) break;
+        const QByteArray before = content->Bytes();
+        for (const IniBatch::Entry& e : entries) content->SetValue(e.Section, e.Key, e.Value);
+        const QByteArray& after = content->Bytes();
+        if (after == before) {  // every value already there: nothing to replace
+            const Stamp stamp = IniStamp::Of(st);
+            const int64_t window = WindowOf(fd.Get(), stamp);
+            std::lock_guard<std::mutex> lock(Shared().Lock);
+            Keep(Shared(), file, std::move(*content), stamp, window, Settled(stamp, window, Now()));
             break;
         }
         // A hidden name beside the file, which no "*.kvs" or "*.ini" search finds.
@@ -165,44 +326,170 @@ bool WriteProfile(const QString& section, const QString& key, const QString& val
         tmpPath = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
         Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
         if (tmp.Get() < 0) {
+            failure = {"create a temporary file", errno};
             tmpPath.clear();
             break;
         }
-        ::fchmod(tmp.Get(), st.st_mode & 07777);
-        if (!WriteAll(tmp.Get(), updated)) break;
-        tmp.Reset();
-        if (::rename(tmpPath.constData(), path.constData()) != 0) break;
+        // The replacement keeps the owner and mode of the file it replaces, a
+        // link's target included; only root may give a file away.
+        struct stat tst;
+        if (::fstat(tmp.Get(), &tst) == 0 && (tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
+            ::fchown(tmp.Get(), st.st_uid, st.st_gid) != 0)
+            (void)::fchown(tmp.Get(), uid_t(-1), st.st_gid);
+        ::fchmod(tmp.Get(), st.st_mode & 07777);  // after the owner, which may clear set-id bits
+        if (!WriteAll(tmp.Get(), after)) {
+            failure = {"write", errno};
+            break;
+        }
+        if (::fsync(tmp.Get()) != 0) {
+            failure = {"sync", errno};
+            break;
+        }
+        if (::rename(tmpPath.constData(), path.constData()) != 0) {
+            failure = {"replace", errno};
+            break;
+        }
         tmpPath.clear();
-        ok = true;
+        struct stat written;
+        if (::fstat(tmp.Get(), &written) == 0) {  // after the rename, which moved its change time
+            const Stamp stamp = IniStamp::Of(written);
+            const int64_t window = WindowOf(tmp.Get(), stamp);
+            std::lock_guard<std::mutex> lock(Shared().Lock);
+            Keep(Shared(), file, std::move(*content), stamp, window, false);
+        }
+        tmp.Reset();
+        if (int err = SyncFolder(path)) failure = {"sync the folder", err};
     } while (false);
 
     if (!tmpPath.isEmpty()) ::unlink(tmpPath.constData());
-    if (!ok && created) {
+    if (failure && created) {
         // Leave no empty file behind from a write that did not happen.
         struct stat now;
         if (::stat(path.constData(), &now) == 0 && now.st_ino == st.st_ino && now.st_size == 0)
             ::unlink(path.constData());
     }
-    return ok;  // the lock goes with fd
+    return failure;  // the lock goes with fd
 }
 
-void ReportFailure(const QString& section, const QString& key, const QString& value, const QString& file,
-                   const QString& closing) {
-    if (!gReportFailures) return;
+QString ClosingPhrase(IniBatch::Kind kind) {
+    switch (kind) {
+        case IniBatch::Kind::String:
+            return QStringLiteral("の文字列書き込みに失敗しました");
+        case IniBatch::Kind::Long:
+            return QStringLiteral("の長整数値書き込みに失敗しました");
+        case IniBatch::Kind::Bool:
+            return QStringLiteral("のブール値書き込みに失敗しました");
+    }
+    return QString();
+}
+
+// Control characters as \xNN, so that every failure stays on one line.
+QString OneLine(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Every failed key goes to standard error; the first failure of a file shows
+// its message, and later ones stay quiet until a write to the file succeeds.
+void ReportFailure(const QString& file, const std::vector<IniBatch::Entry>& failed, const QString& reason) {
+    for (const IniBatch::Entry& e : failed) {
+        const QByteArray line =
+            (AppTitle() + QStringLiteral(": ") + OneLine(file) + QStringLiteral(": [") + OneLine(e.Section) +
+             QStringLiteral("] ") + OneLine(e.Key) + QStringLiteral(": not written: ") + reason + QLatin1Char('\n'))
+                .toLocal8Bit();
+        (void)!::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    }
+    if (failed.empty()) return;
+    State& s = Shared();
+    bool show;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        show = s.ReportFailures && !s.Failing.contains(file);
+        if (show) s.Failing.insert(file);
+    }
+    if (!show) return;
+    const IniBatch::Entry& e = failed.front();
     ShowMessage(QStringLiteral("INIファイル：") + file + QStringLiteral("の") + QStringLiteral("セクション名[") +
-                section + QStringLiteral("] ") + QStringLiteral("キー名[") + key + QStringLiteral("] ") +
-                QStringLiteral("値[") + value + QStringLiteral("] ") + closing);
+                e.Section + QStringLiteral("] ") + QStringLiteral("キー名[") + e.Key + QStringLiteral("] ") +
+                QStringLiteral("値[") + e.Value + QStringLiteral("] ") + ClosingPhrase(e.Type));
+}
+
+bool CommitEntries(const QString& file, std::vector<IniBatch::Entry> entries) {
+    std::vector<IniBatch::Entry> writable;
+    writable.reserve(entries.size());
+    bool ok = true;
+    for (IniBatch::Entry& e : entries) {
+        if (IniEngine::IsWritableName(e.Section, true) && IniEngine::IsWritableName(e.Key, false) &&
+            IniEngine::IsWritableValue(e.Value)) {
+            writable.push_back(std::move(e));
+        } else {
+            ReportFailure(file, {e}, QStringLiteral("the text would break the file's lines"));
+            ok = false;
+        }
+    }
+    if (writable.empty()) return ok;
+    if (const Failure failure = WriteProfile(file, writable)) {
+        QString reason = QString::fromUtf8(failure.Step);
+        if (failure.Error) reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(failure.Error));
+        ReportFailure(file, writable, reason);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(Shared().Lock);
+    Shared().Failing.remove(file);
+    return ok;
 }
 
 // The value as the fixed read buffer delivered it: up to its first NUL and at
 // most 1023 bytes; empty when the file, section or key is missing.
 QString ReadValue(const QString& section, const QString& key, const QString& file) {
-    const Document doc(ReadProfile(file));
-    std::optional<QString> v = doc.Find(section, key);
+    State& s = Shared();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    const Document* doc = ContentOf(s, file);
+    if (!doc) return QString();
+    std::optional<QString> v = doc->Find(section, key);
     if (!v) return QString();
     qsizetype nul = v->indexOf(QChar(u'\0'));
     if (nul >= 0) v->truncate(nul);
-    return IniEngine::CutToBytes(*v, doc.FileEncoding(), IniEngine::kMaxValueBytes);
+    return IniEngine::CutToBytes(*v, doc->FileEncoding(), IniEngine::kMaxValueBytes);
+}
+
+// ".<name>.ini.XXXXXX" or ".<name>.kvs.XXXXXX", as a write names its temporary
+// file; gives the name of the file it was meant to replace.
+bool IsTemporaryName(const char* entry, QByteArray& target) {
+    const QByteArray name(entry);
+    constexpr qsizetype kSuffix = 7;  // '.' and mkostemp's six characters
+    if (name.size() < 1 + 5 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.') return false;
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    target = name.mid(1, name.size() - 1 - kSuffix);
+    const QByteArray ext = target.right(4).toLower();
+    return ext == ".ini" || ext == ".kvs";
+}
+
+void RemoveStaleTemporariesIn(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        QByteArray target;
+        if (!IsTemporaryName(entry->d_name, target)) continue;
+        struct stat st;
+        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < kStaleTemporarySeconds)
+            continue;
+        // A write in progress holds the lock of its file until the rename.
+        Fd file(::openat(dfd, target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (file.Get() >= 0 && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+        ::unlinkat(dfd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -229,27 +516,59 @@ bool ReadIniBool(const QString& section, const QString& key, bool def, const QSt
 }
 
 void WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file) {
-    if (!WriteProfile(section, key, value, file))
-        ReportFailure(section, key, value, file, QStringLiteral("の文字列書き込みに失敗しました"));
+    CommitEntries(file, {{section, key, value, IniBatch::Kind::String}});
 }
 
 void WriteIniLong(const QString& section, const QString& key, int32_t value, const QString& file) {
-    const QString text = QString::number(value);
-    if (!WriteProfile(section, key, text, file))
-        ReportFailure(section, key, text, file, QStringLiteral("の長整数値書き込みに失敗しました"));
+    CommitEntries(file, {{section, key, QString::number(value), IniBatch::Kind::Long}});
 }
 
 void WriteIniBool(const QString& section, const QString& key, bool value, const QString& file) {
-    const QString text = value ? QStringLiteral("True") : QStringLiteral("False");
-    if (!WriteProfile(section, key, text, file))
-        ReportFailure(section, key, text, file, QStringLiteral("のブール値書き込みに失敗しました"));
+    CommitEntries(file,
+                  {{section, key, value ? QStringLiteral("True") : QStringLiteral("False"), IniBatch::Kind::Bool}});
 }
 
 int32_t ReadIniSectionNames(QStringList& names, const QString& file) {
     names.clear();
-    for (const QString& name : Document(ReadProfile(file)).SectionNames())
-        if (!name.isEmpty()) names.append(name);  // "[]" names nothing a caller could ask for
+    State& s = Shared();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    if (const Document* doc = ContentOf(s, file))
+        for (const QString& name : doc->SectionNames())
+            if (!name.isEmpty()) names.append(name);  // "[]" names nothing a caller could ask for
     return int32_t(names.size());
 }
 
-void SetIniWriteFailureReporting(bool report) { gReportFailures = report; }
+void SetIniWriteFailureReporting(bool report) {
+    std::lock_guard<std::mutex> lock(Shared().Lock);
+    Shared().ReportFailures = report;
+}
+
+IniBatch::IniBatch(const QString& file) : file_(file) {}
+
+IniBatch::~IniBatch() {
+    if (!entries_.empty()) Commit();
+}
+
+void IniBatch::WriteString(const QString& section, const QString& key, const QString& value) {
+    entries_.push_back({section, key, value, Kind::String});
+}
+
+void IniBatch::WriteLong(const QString& section, const QString& key, int32_t value) {
+    entries_.push_back({section, key, QString::number(value), Kind::Long});
+}
+
+void IniBatch::WriteBool(const QString& section, const QString& key, bool value) {
+    entries_.push_back({section, key, value ? QStringLiteral("True") : QStringLiteral("False"), Kind::Bool});
+}
+
+bool IniBatch::Commit() {
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    return entries.empty() || CommitEntries(file_, std::move(entries));
+}
+
+void RemoveStaleIniTemporaries(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    RemoveStaleTemporariesIn(path);
+    RemoveStaleTemporariesIn(path + "/Skin");
+}

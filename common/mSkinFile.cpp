@@ -45,20 +45,22 @@ SkinSettingsRecord LoadSkinFile(const QString& path) {
 }
 
 void SaveSkinFile(const QString& path, const SkinSettingsRecord& values, const QString& version) {
-    // One write per key in this order, so a new file comes out with its
-    // sections and keys laid out the way the editor has always written them.
-    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Size"), static_cast<int32_t>(values.Size), path);
-    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Mode"), static_cast<int32_t>(values.Mode), path);
-    WriteIniBool(QStringLiteral("Main"), QStringLiteral("Fader"), values.Fader, path);
-    WriteIniLong(QStringLiteral("Main"), QStringLiteral("Transparency"), values.Transparency, path);
-    WriteIniBool(QStringLiteral("Main"), QStringLiteral("Clear"), values.Clear, path);
-    WriteIniBool(QStringLiteral("TitleBar"), QStringLiteral("Title"), values.TitleBar, path);
-    WriteIniLong(QStringLiteral("TitleBar"), QStringLiteral("BackColor"), values.TitleBackColor, path);
-    WriteIniLong(QStringLiteral("TitleBar"), QStringLiteral("ForeColor"), values.TitleForeColor, path);
-    WriteIniLong(QStringLiteral("BackGround"), QStringLiteral("BackColor"), values.BackColor, path);
-    WriteIniBool(QStringLiteral("Outer"), QStringLiteral("Frame"), values.OuterFrame, path);
-    WriteIniLong(QStringLiteral("Outer"), QStringLiteral("Color"), values.FrameColor, path);
-    WriteIniString(QStringLiteral("Version"), QStringLiteral("SkinVer"), version, path);
+    // The keys in this order, so a new file comes out with its sections and
+    // keys laid out the way the editor has always written them.
+    IniBatch ini(path);
+    ini.WriteLong(QStringLiteral("Main"), QStringLiteral("Size"), static_cast<int32_t>(values.Size));
+    ini.WriteLong(QStringLiteral("Main"), QStringLiteral("Mode"), static_cast<int32_t>(values.Mode));
+    ini.WriteBool(QStringLiteral("Main"), QStringLiteral("Fader"), values.Fader);
+    ini.WriteLong(QStringLiteral("Main"), QStringLiteral("Transparency"), values.Transparency);
+    ini.WriteBool(QStringLiteral("Main"), QStringLiteral("Clear"), values.Clear);
+    ini.WriteBool(QStringLiteral("TitleBar"), QStringLiteral("Title"), values.TitleBar);
+    ini.WriteLong(QStringLiteral("TitleBar"), QStringLiteral("BackColor"), values.TitleBackColor);
+    ini.WriteLong(QStringLiteral("TitleBar"), QStringLiteral("ForeColor"), values.TitleForeColor);
+    ini.WriteLong(QStringLiteral("BackGround"), QStringLiteral("BackColor"), values.BackColor);
+    ini.WriteBool(QStringLiteral("Outer"), QStringLiteral("Frame"), values.OuterFrame);
+    ini.WriteLong(QStringLiteral("Outer"), QStringLiteral("Color"), values.FrameColor);
+    ini.WriteString(QStringLiteral("Version"), QStringLiteral("SkinVer"), version);
+    ini.Commit();
 }
 
 QString SkinVersionText() {

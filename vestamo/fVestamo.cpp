@@ -173,6 +173,7 @@ void fVestamo::BuildControls() {
 
 void fVestamo::StartUp() {
     iniPath_ = PathJoin(ProgramFolder(), QStringLiteral("KOVA.ini"));
+    RemoveStaleIniTemporaries(ProgramFolder());
 
     const int tpp = ScreenTwipsPerPixel();
     // The platform counts device pixels; the window is placed in logical ones.
@@ -346,10 +347,12 @@ void fVestamo::showEvent(QShowEvent* event) {
 
 void fVestamo::closeEvent(QCloseEvent* event) {
     const int tpp = ScreenTwipsPerPixel();
-    WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp, iniPath_);
-    WriteIniLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), x() * tpp, iniPath_);
-    WriteIniString(QStringLiteral("Skin"), QStringLiteral("Folder"), skinFolder_, iniPath_);
-    WriteIniString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_, iniPath_);
+    IniBatch ini(iniPath_);
+    ini.WriteLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp);
+    ini.WriteLong(QStringLiteral("Vestamo"), QStringLiteral("Left"), x() * tpp);
+    ini.WriteString(QStringLiteral("Skin"), QStringLiteral("Folder"), skinFolder_);
+    ini.WriteString(QStringLiteral("Skin"), QStringLiteral("FileName"), skinName_);
+    ini.Commit();
     event->accept();
 }
 

@@ -20,10 +20,12 @@ void CaptureWorkAreaOnce() {
     if (ReadIniLong(SecWorkArea, QStringLiteral("bottom"), 0, IniPath) != 0) return;
     const PixelRect area = GetWorkArea();
     AppSettings.SavedWorkArea = area;
-    WriteIniLong(SecWorkArea, QStringLiteral("Top"), area.Top, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Bottom"), area.Bottom, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Left"), area.Left, IniPath);
-    WriteIniLong(SecWorkArea, QStringLiteral("Right"), area.Right, IniPath);
+    IniBatch ini(IniPath);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Top"), area.Top);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Bottom"), area.Bottom);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Left"), area.Left);
+    ini.WriteLong(SecWorkArea, QStringLiteral("Right"), area.Right);
+    ini.Commit();
 }
 
 }  // namespace
@@ -38,6 +40,7 @@ bool MainStartup(const std::function<bool()>& stopRequested) {
     }
 
     const QString folder = ProgramFolder();
+    RemoveStaleIniTemporaries(folder);
     ManualPath = PathJoin(folder, QStringLiteral("ReadMe.txt"));
     HistoryPath = PathJoin(folder, QStringLiteral("update.txt"));
     IniPath = PathJoin(folder, QStringLiteral("KOVA.ini"));

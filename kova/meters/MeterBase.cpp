@@ -109,17 +109,19 @@ void MeterBase::LoadSettings() {
 }
 
 void MeterBase::SaveSettings() {
+    IniBatch ini(file_);  // one replacement of the file for all its keys
     for (int32_t i = 0; i < Num(); ++i) {
         const QString& section = sections_[i];
-        WriteIniBool(section, kEnabled, enabled_[i], file_);
-        WriteIniLong(section, kGraphColor, graphColor_[i], file_);
-        WriteIniLong(section, kForeColor, foreColor_[i], file_);
-        if (hasAlert_) WriteIniLong(section, kAlert, alert_[i], file_);
-        WriteIniString(section, kTitle, title_[i], file_);
+        ini.WriteBool(section, kEnabled, enabled_[i]);
+        ini.WriteLong(section, kGraphColor, graphColor_[i]);
+        ini.WriteLong(section, kForeColor, foreColor_[i]);
+        if (hasAlert_) ini.WriteLong(section, kAlert, alert_[i]);
+        ini.WriteString(section, kTitle, title_[i]);
     }
-    WriteIniLong(kMain, QStringLiteral("Graph"), graph_, file_);
-    WriteIniLong(kMain, QStringLiteral("Interval"), interval_, file_);
-    if (hasUnit_) WriteIniLong(kStatus, QStringLiteral("Byte"), displayUnit_, file_);
+    ini.WriteLong(kMain, QStringLiteral("Graph"), graph_);
+    ini.WriteLong(kMain, QStringLiteral("Interval"), interval_);
+    if (hasUnit_) ini.WriteLong(kStatus, QStringLiteral("Byte"), displayUnit_);
+    ini.Commit();
 }
 
 namespace MeterMath {

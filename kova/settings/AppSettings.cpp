@@ -58,13 +58,15 @@ void LoadMainSettings(const QString& programFolder) {
 }
 
 void SaveMainSettings() {
-    WriteIniLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(AppSettings.Position), IniPath);
-    WriteIniBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder, IniPath);
-    WriteIniString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName, IniPath);
-    WriteIniString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder, IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu, IniPath);
-    for (int i = 0; i < 5; ++i) WriteIniBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i], IniPath);
-    WriteIniBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu, IniPath);
-    for (int i = 0; i < 3; ++i) WriteIniBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i], IniPath);
+    IniBatch ini(IniPath);  // one replacement of the file for all its keys
+    ini.WriteLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(AppSettings.Position));
+    ini.WriteBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost);
+    ini.WriteString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder);
+    ini.WriteString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName);
+    ini.WriteString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder);
+    ini.WriteBool(SecMenu, QStringLiteral("Desktop"), AppSettings.ShowDesktopMenu);
+    for (int i = 0; i < 5; ++i) ini.WriteBool(SecMenu, DesktopMenuKeys[i], AppSettings.DesktopMenuItems[i]);
+    ini.WriteBool(SecMenu, QStringLiteral("Close"), AppSettings.ShowCloseMenu);
+    for (int i = 0; i < 3; ++i) ini.WriteBool(SecMenu, CloseMenuKeys[i], AppSettings.CloseMenuItems[i]);
+    ini.Commit();
 }

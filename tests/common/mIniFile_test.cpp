@@ -1,7 +1,11 @@
 #include "common/mIniFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,9 +18,16 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <csignal>
+#include <cstring>
 
+#include "common/IniEngine.h"
+#include "common/IniStamp.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestHelper.h"
 
 namespace {
 
@@ -28,6 +39,8 @@ protected:
     void Put(const QByteArray& bytes) { dir.Write("test.ini", bytes); }
     QByteArray Bytes() const { return dir.Read("test.ini"); }
 };
+
+std::string Joined(const QStringList& lines) { return (lines.join(u'\n') + u'\n').toStdString(); }
 
 // ---- Reads ----------------------------------------------------------------
 
@@ -293,43 +306,231 @@ TEST_F(IniFile, TypedWritesAndRoundTrips) {
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
 
+// ---- Several keys at once ------------------------------------------------
+
+struct BatchWrite {
+    IniBatch::Kind type;
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// As the programs save: many keys, a key written twice, new keys and sections,
+// names in another letter case.
+const BatchWrite kSave[] = {
+    {IniBatch::Kind::Long, "Main", "Position", "3"},
+    {IniBatch::Kind::Bool, "Main", "TopMost", "True"},
+    {IniBatch::Kind::String, "Skin", "Folder", "/home/user/kova/Skin"},
+    {IniBatch::Kind::String, "Meter", "Order", "メモリー CPU ドライブ"},
+    {IniBatch::Kind::Bool, "menu", "DESKTOP", "False"},
+    {IniBatch::Kind::Long, "Main", "Position", "-1"},
+    {IniBatch::Kind::String, "New", "Title", "ﾄﾞﾗｲﾌﾞ"},
+    {IniBatch::Kind::String, "Skin", "FileName", "Default"},
+};
+// The same with a value that CP932 cannot hold in the middle, which turns such
+// a file into UTF-8 for the writes that follow.
+const BatchWrite kSaveSwitchingToUtf8[] = {
+    {IniBatch::Kind::Long, "Main", "Position", "3"},
+    {IniBatch::Kind::String, "Meter", "Order", "メモリー CPU ドライブ"},
+    {IniBatch::Kind::String, "Extra", "Name", "Müller"},
+    {IniBatch::Kind::String, "Meter", "Order", "リソース"},
+    {IniBatch::Kind::Bool, "Main", "TopMost", "False"},
+};
+
+struct BatchCase {
+    const char* name;
+    QByteArray before;
+};
+
+const BatchCase kBatchCases[] = {
+    {"new file", ""},
+    {"LF", "; KOVA\n[Main]\nPosition=0\n\n[Skin]\nFolder=x\nFileName=y\n[Menu]\nDesktop=True\n"},
+    {"CRLF", "[Main]\r\nPosition=0\r\n; note\r\n[Skin]\r\nFolder=x\r\n"},
+    {"CR only", "[Main]\rPosition=0\r[Skin]\r"},
+    {"no final line end", "[Main]\nTopMost=True"},
+    {"BOM", "\xEF\xBB\xBF[Main]\nPosition=0\n"},
+    {"duplicate sections", "[Main]\nPosition=1\n[main]\nTopMost=False\n[MAIN]\nPosition=2\n[Skin]\n"},
+    {"CP932", "[Meter]\nOrder=\x83\x8A\x83\x5C\x81\x5B\x83\x58\n[Main]\nPosition=1\n"},
+    {"CP932 CRLF", "[\x83\x81\x83\x82\x83\x8A\x81\x5B]\r\nk=\x83\x8A\r\n[Main]\r\nPosition=1\r\n"},
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchTable : public IniFile, public ::testing::WithParamInterface<BatchCase> {
+protected:
+    // The file after the writes one at a time, and after them in one batch.
+    template <size_t N>
+    std::pair<QByteArray, QByteArray> SingleAndBatch(const BatchWrite (&writes)[N]) {
+        if (!GetParam().before.isEmpty()) {
+            dir.Write("single.ini", GetParam().before);
+            dir.Write("batch.ini", GetParam().before);
+        }
+        const QString single = dir.File("single.ini"), batched = dir.File("batch.ini");
+        RecordingUi ui;
+        IniBatch batch(batched);
+        for (const BatchWrite& w : writes) {
+            const QString section = QString::fromUtf8(w.section), key = QString::fromUtf8(w.key);
+            const QString value = QString::fromUtf8(w.value);
+            switch (w.type) {
+                case IniBatch::Kind::String:
+                    WriteIniString(section, key, value, single);
+                    batch.WriteString(section, key, value);
+                    break;
+                case IniBatch::Kind::Long:
+                    WriteIniLong(section, key, value.toInt(), single);
+                    batch.WriteLong(section, key, value.toInt());
+                    break;
+                case IniBatch::Kind::Bool:
+                    WriteIniBool(section, key, value == "True", single);
+                    batch.WriteBool(section, key, value == "True");
+                    break;
+            }
+        }
+        EXPECT_EQ(dir.Read("batch.ini"), GetParam().before) << "nothing is written before the commit";
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_TRUE(ui.Messages.isEmpty());
+        return {dir.Read("single.ini"), dir.Read("batch.ini")};
+    }
+};
+
+TEST_P(BatchTable, WritesWhatTheSingleWritesWould) {
+    const auto [single, batched] = SingleAndBatch(kSave);
+    EXPECT_EQ(batched, single);
+    EXPECT_EQ(ReadIniLong("Main", "Position", 0, dir.File("batch.ini")), -1);
+    EXPECT_EQ(ReadIniString("Meter", "Order", "", dir.File("batch.ini")), QString::fromUtf8("メモリー CPU ドライブ"));
+}
+
+TEST_P(BatchTable, WritesWhatTheSingleWritesWouldAcrossAnEncodingSwitch) {
+    const auto [single, batched] = SingleAndBatch(kSaveSwitchingToUtf8);
+    EXPECT_EQ(batched, single);
+    EXPECT_TRUE(IniEngine::IsValidUtf8(batched.constData(), batched.size()));
+    EXPECT_EQ(ReadIniString("Extra", "Name", "", dir.File("batch.ini")), QString::fromUtf8("Müller"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchTable, ::testing::ValuesIn(kBatchCases), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
+
+TEST_F(IniFile, BatchCommitsWhatIsPendingWhenItGoesAndSkipsWhatItRefuses) {
+    RecordingUi ui;
+    StderrCapture captured;
+    {
+        IniBatch batch(path);
+        batch.WriteLong("S", "a", 1);
+        batch.WriteString("S", "bad", "1\n[Evil]");
+        batch.WriteBool("T", "b", false);
+    }
+    const std::string errors = captured.Lines();
+    EXPECT_EQ(Bytes(), "[S]\na=1\n[T]\nb=False\n");
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_TRUE(ui.Messages[0].Text.contains("キー名[bad]"));
+    EXPECT_EQ(errors, Joined({"KOVA: " + path + ": [S] bad: not written: the text would break the file's lines"}));
+
+    IniBatch unchanged(path);
+    unchanged.WriteLong("S", "a", 1);
+    EXPECT_TRUE(unchanged.Commit());
+    EXPECT_TRUE(unchanged.Commit());  // nothing left to write
+    EXPECT_EQ(Bytes(), "[S]\na=1\n[T]\nb=False\n");
+}
+
 // ---- Failed writes --------------------------------------------------------
 
-TEST_F(IniFile, FailedWriteShowsTheMessageAndGoesOn) {
+QString FailureText(const QString& file, const char* rest) { return "INIファイル：" + file + QString::fromUtf8(rest); }
+
+TEST_F(IniFile, FailedWriteShowsItsMessageOncePerFileUntilAWriteSucceeds) {
     // Even root cannot create a file below a regular file.
     dir.Write("plain", "x");
-    const QString bad = dir.File("plain/KOVA.ini");
+    const QString bad = dir.File("plain/KOVA.ini"), other = dir.File("plain/Memory.ini");
     RecordingUi ui;
+    StderrCapture captured;
     WriteIniLong("Main", "Position", 3, bad);
     WriteIniString("Skin", "FileName", "Default", bad);
     WriteIniBool("Main", "TopMost", true, bad);
-    WriteIniLong("Main", "Position", 3, path);  // the caller goes on
-    ASSERT_EQ(ui.Messages.size(), 3);
-    EXPECT_EQ(ui.Messages[0].Text, QString::fromUtf8("INIファイル：") + bad +
-                                       QString::fromUtf8("のセクション名[Main] キー名[Position] 値[3] "
-                                                         "の長整数値書き込みに失敗しました"));
-    EXPECT_EQ(ui.Messages[1].Text, QString::fromUtf8("INIファイル：") + bad +
-                                       QString::fromUtf8("のセクション名[Skin] キー名[FileName] 値[Default] "
-                                                         "の文字列書き込みに失敗しました"));
-    EXPECT_EQ(ui.Messages[2].Text, QString::fromUtf8("INIファイル：") + bad +
-                                       QString::fromUtf8("のセクション名[Main] キー名[TopMost] 値[True] "
-                                                         "のブール値書き込みに失敗しました"));
+    WriteIniString("Main", "Title", "Mem", other);  // another file has its own first failure
+    WriteIniLong("Main", "Position", 3, path);      // the caller goes on
+    const std::string errors = captured.Lines();
+
+    ASSERT_EQ(ui.Messages.size(), 2);
+    EXPECT_EQ(ui.Messages[0].Text,
+              FailureText(bad, "のセクション名[Main] キー名[Position] 値[3] の長整数値書き込みに失敗しました"));
+    EXPECT_EQ(ui.Messages[1].Text,
+              FailureText(other, "のセクション名[Main] キー名[Title] 値[Mem] の文字列書き込みに失敗しました"));
     for (const RecordedMessage& m : ui.Messages) {
         EXPECT_EQ(m.Buttons, MsgButtons::Ok);
         EXPECT_EQ(m.Title, "KOVA");
     }
+    // Every failure goes to standard error, one line each, with the system's reason.
+    const QString reason = QStringLiteral(": not written: open: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    EXPECT_EQ(errors,
+              Joined({"KOVA: " + bad + ": [Main] Position" + reason, "KOVA: " + bad + ": [Skin] FileName" + reason,
+                      "KOVA: " + bad + ": [Main] TopMost" + reason, "KOVA: " + other + ": [Main] Title" + reason}));
     EXPECT_EQ(ReadIniLong("Main", "Position", 0, path), 3);
+
+    // A write that succeeds mends the file; its next failure shows again.
+    ASSERT_TRUE(QFile::remove(dir.File("plain")));
+    ASSERT_TRUE(QDir().mkdir(dir.File("plain")));
+    WriteIniLong("Main", "Position", 4, bad);
+    EXPECT_EQ(ReadIniLong("Main", "Position", 0, bad), 4);
+    ASSERT_TRUE(QDir(dir.File("plain")).removeRecursively());
+    dir.Write("plain", "x");
+    WriteIniBool("Main", "TopMost", false, bad);
+    WriteIniBool("Main", "TopMost", false, bad);
+    ASSERT_EQ(ui.Messages.size(), 3);
+    EXPECT_EQ(ui.Messages[2].Text,
+              FailureText(bad, "のセクション名[Main] キー名[TopMost] 値[False] のブール値書き込みに失敗しました"));
 }
 
-TEST_F(IniFile, SilentWhenReportingIsOff) {
+TEST_F(IniFile, SilentWhenReportingIsOffButStandardErrorStillHearsOfIt) {
     dir.Write("plain", "x");
     RecordingUi ui;
     SetIniWriteFailureReporting(false);
+    StderrCapture captured;
     WriteIniLong("Main", "Position", 3, dir.File("plain/KOVA.ini"));
+    const std::string errors = captured.Lines();
     SetIniWriteFailureReporting(true);
     EXPECT_TRUE(ui.Messages.isEmpty());
+    EXPECT_EQ(errors, "KOVA: " + dir.File("plain/KOVA.ini").toStdString() +
+                          ": [Main] Position: not written: open: " + std::strerror(ENOTDIR) + "\n");
     WriteIniLong("Main", "Position", 3, dir.File("plain/KOVA.ini"));
     EXPECT_EQ(ui.Messages.size(), 1);
+}
+
+TEST_F(IniFile, FullDiskKeepsTheOldFileAndShowsOneMessageForABatch) {
+    Put("[Main]\nPosition=1\n");
+    EXPECT_EQ(ReadIniLong("Main", "Position", 0, path), 1);
+    RecordingUi ui;
+    std::string errors;
+    {
+        FileSizeLimit full(8);
+        StderrCapture captured;
+        IniBatch batch(path);
+        batch.WriteLong("Main", "Position", 2);
+        batch.WriteBool("Main", "TopMost", true);
+        batch.WriteString("Skin", "FileName", "Default");
+        EXPECT_FALSE(batch.Commit());
+        WriteIniLong("Main", "Position", 3, path);
+        errors = captured.Lines();
+    }
+    ASSERT_EQ(ui.Messages.size(), 1);
+    EXPECT_EQ(ui.Messages[0].Text,
+              FailureText(path, "のセクション名[Main] キー名[Position] 値[2] の長整数値書き込みに失敗しました"));
+    const QString reason = QStringLiteral(": not written: write: ") + QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_EQ(errors,
+              Joined({"KOVA: " + path + ": [Main] Position" + reason, "KOVA: " + path + ": [Main] TopMost" + reason,
+                      "KOVA: " + path + ": [Skin] FileName" + reason, "KOVA: " + path + ": [Main] Position" + reason}));
+    // The old file stands, alone, and reads as it is.
+    EXPECT_EQ(Bytes(), "[Main]\nPosition=1\n");
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"test.ini"});
+    EXPECT_EQ(ReadIniLong("Main", "Position", 0, path), 1);
+    EXPECT_FALSE(ReadIniBool("Main", "TopMost", false, path));
+
+    WriteIniLong("Main", "Position", 4, path);
+    EXPECT_EQ(ui.Messages.size(), 1);
+    EXPECT_EQ(Bytes(), "[Main]\nPosition=4\n");
 }
 
 // ---- Bad input ------------------------------------------------------------
@@ -392,9 +593,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases), [](con
 });
 
 TEST_F(IniFile, TenMegabyteFile) {
-    QByteArray big = "[Big]\n";
-    for (int i = 0; big.size() < 10 * 1024 * 1024; ++i)
-        big += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    QByteArray big;
+    big.reserve(10 * 1024 * 1024 + 1024);
+    big += "[Big]\n";
+    const QByteArray value(40, 'v');
+    for (int i = 0; big.size() < 10 * 1024 * 1024; ++i) {
+        big += "Key";
+        big += QByteArray::number(i);
+        big += '=';
+        big += value;
+        big += "\r\n";
+    }
     big += "Last=1\r\n";
     Put(big);
     EXPECT_EQ(ReadIniLong("big", "LAST", 0, path), 1);
@@ -405,6 +614,59 @@ TEST_F(IniFile, TenMegabyteFile) {
     EXPECT_TRUE(ui.Messages.isEmpty());
     big.chop(3);
     EXPECT_EQ(Bytes(), big + "2\r\n[Other]\r\nNew=3\r\n");
+}
+
+TEST(IniStamp, AKeptDocumentIsTrustedOnlyWhileItsFileIsUnchangedAndSettled) {
+    using namespace IniStamp;
+    constexpr int64_t second = 1'000'000'000, now = 1'700'000'000 * second;
+    const Stamp kept{1, 2, 40, now - 5 * second, now - 5 * second};
+    EXPECT_EQ(Validate(kept, true, kept), Check::Trust);
+    EXPECT_EQ(Validate(kept, false, kept), Check::CompareContent);
+    Stamp moved[5] = {kept, kept, kept, kept, kept};
+    moved[0].Device = 9;
+    moved[1].Inode = 9;
+    moved[2].Size = 41;
+    moved[3].Modified += 1;  // one nanosecond is a change
+    moved[4].Changed += 1;
+    for (const Stamp& other : moved) EXPECT_EQ(Validate(kept, true, other), Check::Read);
+    // A stamp may hide a change until the window of its file system has
+    // passed, judged by the later of its times: setting the modification
+    // time back moves the change time.
+    const int64_t window = 50'000'000;
+    EXPECT_TRUE(Settled({1, 2, 40, now - 2 * window, now - 2 * window}, window, now));
+    EXPECT_FALSE(Settled({1, 2, 40, now - window / 2, now - window / 2}, window, now));
+    EXPECT_FALSE(Settled({1, 2, 40, now - 100 * second, now - window / 2}, window, now));
+    EXPECT_FALSE(Settled({1, 2, 40, now + 100 * second, now - 100 * second}, window, now));  // a clock set back
+
+    // A fraction of a tick on local disks; two seconds for FAT, network and
+    // unknown file systems, and for a stamp in whole seconds.
+    const Stamp fine{1, 2, 40, now - 123'456'789, now - 23'456'789};
+    const Stamp whole{1, 2, 40, now - 5 * second, now - 2 * second};
+    EXPECT_EQ(SettleWindow(0xEF53, fine), kSettleLocal);          // ext4
+    EXPECT_EQ(SettleWindow(0x01021994, fine), kSettleLocal);      // tmpfs
+    EXPECT_EQ(SettleWindow(0xEF53, whole), kSettleElsewhere);     // ext3 with small inodes
+    EXPECT_EQ(SettleWindow(0x4D44, fine), kSettleElsewhere);      // FAT
+    EXPECT_EQ(SettleWindow(0x6969, fine), kSettleElsewhere);      // NFS
+    EXPECT_EQ(SettleWindow(0x65735546, fine), kSettleElsewhere);  // FUSE
+    EXPECT_EQ(SettleWindow(0, fine), kSettleElsewhere);
+}
+
+TEST_F(IniFile, ChangesInPlaceOfTheSameSizeAreSeenAtOnce) {
+    // Rewritten in place, the file keeps its inode and size, and within one
+    // clock tick its time stamps too (newer kernels refine a stamp once it has
+    // been looked at, older ones and coarse file systems do not): only its
+    // content tells the change.
+    for (int i = 0; i < 200; ++i) {
+        const char value = char('a' + i % 26);
+        Put(QByteArray("[S]\nk=") + value + "\n");
+        ASSERT_EQ(ReadIniString("S", "k", "", path), QString(QChar(value))) << "rewrite " << i;
+    }
+    // A file that is replaced, or gone, is read afresh.
+    dir.Write("other.ini", "[S]\nk=new\n");
+    ASSERT_EQ(::rename(QFile::encodeName(dir.File("other.ini")).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(ReadIniString("S", "k", "", path), "new");
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(ReadIniString("S", "k", "gone", path), "gone");
 }
 
 TEST_F(IniFile, FileThatIsAFolder) {
@@ -446,25 +708,41 @@ TEST_F(IniFile, TextThatWouldBreakTheFileIsRefused) {
         {"S", "[k]", "1"},
     };
     RecordingUi ui;
+    StderrCapture captured;
     for (const Bad& c : cases) WriteIniString(c.section, c.key, c.value, path);
-    EXPECT_EQ(ui.Messages.size(), qsizetype(std::size(cases)));
+    const QStringList errors = QString::fromStdString(captured.Lines()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(ui.Messages.size(), 1);  // one file, one message
+    ASSERT_EQ(errors.size(), qsizetype(std::size(cases)));
+    // Line ends in a name stay inside the one line that reports it.
+    EXPECT_EQ(errors[3].toStdString(),
+              ("KOVA: " + path + ": [S\\x0a] k: not written: the text would break the file's lines").toStdString());
     EXPECT_EQ(Bytes(), before);
 }
 
-TEST_F(IniFile, WriteKeepsLinkModeAndLeavesNoTemporaryFile) {
+TEST_F(IniFile, WriteThroughALinkKeepsTheTargetsModeAndOwnerAndLeavesNoTemporaryFile) {
     Put("[S]\nk=1\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray target = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(target.constData(), 0640), 0);
+    // Only root can give a file away; anyone else checks that it stays theirs.
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 4321 : ::geteuid();
+    const gid_t group = root ? 4322 : ::getegid();
+    if (root) ASSERT_EQ(::chown(target.constData(), owner, group), 0);
     const QString link = dir.File("link.ini");
     ASSERT_TRUE(QFile::link(path, link));
     RecordingUi ui;
     WriteIniLong("S", "k", 2, link);
-    WriteIniLong("S", "j", 3, link);
+    IniBatch batch(link);
+    batch.WriteLong("S", "j", 3);
+    EXPECT_TRUE(batch.Commit());
     EXPECT_TRUE(ui.Messages.isEmpty());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(Bytes(), "[S]\nk=2\nj=3\n");
     struct stat st;
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    ASSERT_EQ(::stat(target.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"link.ini", "test.ini"}));
 }
@@ -476,11 +754,102 @@ TEST_F(IniFile, FailedWriteLeavesNoEmptyFile) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// ---- Killed writers -------------------------------------------------------
+
+const char* const kWriterFile = "KOVA_INI_TEST_WRITER_FILE";
+const char* const kWriterPrefix = "KOVA_INI_TEST_WRITER_PREFIX";
+
+// Writes a big value to the file again and again until it is killed.
+KOVA_TEST_HELPER(EndlessWriter) {
+    const QString file = qEnvironmentVariable(kWriterFile);
+    const QString big(4 * 1024 * 1024, u'x');
+    RecordingUi ui;  // a failure must not wait for a click
+    for (int i = 0;; ++i) WriteIniString("S", "k", QString::number(i) + big, file);
+}
+
+QStringList Temporaries(const QString& folder) {
+    return QDir(folder).entryList({".*.??????"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Sets a file's modification time minutes back, as a leftover's would be.
+void Age(const QString& file, int seconds = 600) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << file.toStdString();
+}
+
+TEST_F(IniFile, AWriterKilledMidWriteLeavesATemporaryThatIsRemovedOnceStale) {
+    Put("[S]\nk=1\n");
+    QProcessEnvironment env;
+    env.insert(kWriterFile, path);
+    QStringList left;
+    // The kill may come just after a rename; then there is nothing to see, and we go again.
+    for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+        QProcess writer;
+        StartTestHelper(writer, "EndlessWriter", env);
+        ASSERT_TRUE(writer.waitForStarted(30000));
+        QDeadlineTimer deadline(60000);
+        while (Temporaries(dir.Path()).isEmpty() && !deadline.hasExpired()) QThread::usleep(200);
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        left = Temporaries(dir.Path());
+    }
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].startsWith(".test.ini.")) << left[0].toStdString();
+    // The file itself is whole: the old content or a complete new one.
+    const QString value = ReadIniString("S", "k", "", path);
+    EXPECT_TRUE(value == "1" || value.endsWith(QString(4 * 1024 * 1024, u'x')));
+
+    // Young, it may belong to a writer at work; stale, it goes.
+    RemoveStaleIniTemporaries(dir.Path());
+    EXPECT_EQ(Temporaries(dir.Path()), left);
+    Age(dir.File(left[0]));
+    RemoveStaleIniTemporaries(dir.Path());
+    EXPECT_TRUE(Temporaries(dir.Path()).isEmpty());
+    EXPECT_EQ(ReadIniString("S", "k", "", path), value);
+}
+
+TEST_F(IniFile, OnlyStaleTemporariesOfProfileFilesThatNobodyWritesAreRemoved) {
+    const QStringList gone{".KOVA.ini.AbC123", ".Drive.INI.000000", "Skin/.Default.kvs.zZ9yY8"};
+    QStringList kept{".KOVA.ini.AbC12",     "KOVA.ini.AbC123",        ".notes.txt.AbC123",
+                     ".Memory.ini.Young1",  ".CPU.ini.Locked",        ".Resource.ini.Folder",
+                     ".Program.ini.Link12", "Skin/Sub/.A.kvs.AbC123", ".KOVA.ini.AbC-23"};
+    for (const QString& name : gone + kept)
+        if (name != ".Resource.ini.Folder" && name != ".Program.ini.Link12") dir.Write(name, "[S]\nk=1\n");
+    ASSERT_TRUE(QDir().mkdir(dir.File(".Resource.ini.Folder")));
+    ASSERT_TRUE(QFile::link(dir.File("KOVA.ini.AbC123"), dir.File(".Program.ini.Link12")));
+    if (::geteuid() == 0) {
+        // Another user's file in our folder is none of ours.
+        dir.Write(".Other.ini.AbC123", "x");
+        ASSERT_EQ(::chown(QFile::encodeName(dir.File(".Other.ini.AbC123")).constData(), 4321, 4321), 0);
+        kept << ".Other.ini.AbC123";
+    }
+    for (const QString& name : gone + kept)
+        if (name != ".Memory.ini.Young1") Age(dir.File(name));
+    // CPU.ini is being written: its writer holds its lock.
+    dir.Write("CPU.ini", "[S]\n");
+    QFile cpu(dir.File("CPU.ini"));
+    ASSERT_TRUE(cpu.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(cpu.handle(), LOCK_EX | LOCK_NB), 0);
+
+    RemoveStaleIniTemporaries(dir.Path());
+    for (const QString& name : gone) EXPECT_FALSE(QFileInfo::exists(dir.File(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo(dir.File(name)).exists() || QFileInfo(dir.File(name)).isSymLink()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.File("KOVA.ini.AbC123")));
+
+    // Once its writer is done, it is a leftover like any other.
+    cpu.close();
+    RemoveStaleIniTemporaries(dir.Path());
+    EXPECT_FALSE(QFileInfo::exists(dir.File(".CPU.ini.Locked")));
+}
+
 // ---- Two writers at once --------------------------------------------------
 
 constexpr int kKeysPerWriter = 500;
-const char* const kWriterFile = "KOVA_INI_TEST_WRITER_FILE";
-const char* const kWriterPrefix = "KOVA_INI_TEST_WRITER_PREFIX";
 
 // Waits until the file holds key, or the deadline passes.
 bool WaitForKey(const QString& file, const QString& key) {
@@ -492,39 +861,44 @@ bool WaitForKey(const QString& file, const QString& key) {
     return false;
 }
 
-void WriteKeys(const QString& file, const QString& prefix, int from) {
-    for (int i = from; i < kKeysPerWriter; ++i) {
+void WriteKeys(const QString& file, const QString& prefix, int from, int to) {
+    for (int i = from; i < to; ++i) {
         const QString key = prefix + QString::number(i);
         WriteIniString("Race", key, key, file);
     }
 }
 
-// The second writer: this test program started again by TwoProcessesLoseNothing.
-TEST(IniWriterProcess, SecondWriter) {
+// The second writer, started by TwoProcessesLoseNothing: single writes, then
+// batches of ten.
+KOVA_TEST_HELPER(SecondWriter) {
     const QString file = qEnvironmentVariable(kWriterFile);
-    if (file.isEmpty()) GTEST_SKIP() << "runs only as the second writer of TwoProcessesLoseNothing";
     const QString prefix = qEnvironmentVariable(kWriterPrefix);
     RecordingUi ui;
     WriteIniString("Race", prefix + "0", prefix + "0", file);
-    ASSERT_TRUE(WaitForKey(file, "A0"));  // both are writing from here on
-    WriteKeys(file, prefix, 1);
-    EXPECT_TRUE(ui.Messages.isEmpty());
+    if (!WaitForKey(file, "A0")) return 1;  // both are writing from here on
+    WriteKeys(file, prefix, 1, kKeysPerWriter / 2);
+    for (int i = kKeysPerWriter / 2; i < kKeysPerWriter; i += 10) {
+        IniBatch batch(file);
+        for (int j = i; j < i + 10; ++j)
+            batch.WriteString("Race", prefix + QString::number(j), prefix + QString::number(j));
+        if (!batch.Commit()) return 1;
+    }
+    return ui.Messages.isEmpty() ? 0 : 1;
 }
 
 TEST_F(IniFile, TwoProcessesLoseNothing) {
     Put("; shared file\n[Race]\nKeep=me\n");
     QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(kWriterFile, path);
     env.insert(kWriterPrefix, "B");
-    other.setProcessEnvironment(env);
-    other.setProcessChannelMode(QProcess::ForwardedChannels);
-    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IniWriterProcess.SecondWriter"});
+    StartTestHelper(other, "SecondWriter", env);
     ASSERT_TRUE(other.waitForStarted(30000));
     ASSERT_TRUE(WaitForKey(path, "B0"));
     RecordingUi ui;
-    WriteKeys(path, "A", 0);
+    WriteKeys(path, "A", 0, kKeysPerWriter);
     ASSERT_TRUE(other.waitForFinished(300000));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0);
     EXPECT_TRUE(ui.Messages.isEmpty());
 
