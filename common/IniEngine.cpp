@@ -66,16 +66,19 @@ void MapIbmControls(QString& text, bool decoded) {
             }
 }
 
+// The decoders are plain statics, not thread-locals: the programs read and write
+// on one thread, and a save made by an exit hook must still find them (objects of
+// a thread are gone before the process's own statics are).
 QString DecodeUtf8(QByteArrayView bytes) {
     // The file's own byte order mark is already skipped; a U+FEFF inside a line is text.
-    thread_local QStringDecoder decoder(QStringConverter::Utf8,
-                                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    static QStringDecoder decoder(QStringConverter::Utf8,
+                                  QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
 QString DecodeCp932(QByteArrayView bytes) {
     // Stateless: a lead byte cut off at a line's end must not spill into the next line.
-    thread_local QStringDecoder decoder(kCp932, QStringDecoder::Flag::Stateless);
+    static QStringDecoder decoder(kCp932, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (HasIbmControls(text)) MapIbmControls(text, true);
     return text;
