@@ -19,7 +19,6 @@
 #include <memory>
 
 #include "common/Colours.h"
-#include "common/DevicePixels.h"
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
 #include "common/Twips.h"
@@ -28,8 +27,8 @@
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
+#include "platform/DevicePixels.h"
 #include "platform/Platform.h"
-#include "platform/x11/DisplayCheck.h"
 #include "vestamo/NumUpDown.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <QScreen>
 
 #include "common/Colours.h"
-#include "common/DevicePixels.h"
 #include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
@@ -20,6 +19,7 @@
 #include "kova/core/mKova.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
+#include "platform/DevicePixels.h"
 
 namespace {
 

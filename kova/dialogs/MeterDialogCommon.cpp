@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <cmath>
 
-#include "common/DevicePixels.h"
+#include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
 namespace MeterDialogs {

@@ -18,7 +18,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/DevicePixels.h"
+#include "platform/DevicePixels.h"
 #include "platform/linux/LogindSession.h"
 #include "platform/linux/ProcText.h"
 #include "platform/x11/X11Desktop.h"

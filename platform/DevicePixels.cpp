@@ -1,4 +1,4 @@
-#include "common/DevicePixels.h"
+#include "platform/DevicePixels.h"
 
 #include <QScreen>
 #include <QtMath>

@@ -1,7 +1,7 @@
 // The one conversion between device pixels (the X server's) and logical
 // pixels (Qt's), at whole and fractional scales and on a screen away from the
 // origin.
-#include "common/DevicePixels.h"
+#include "platform/DevicePixels.h"
 
 #include <gtest/gtest.h>
 
