@@ -78,13 +78,7 @@ def main():
         with open(out) as f:
             text = f.read()
     finally:
-        if proc and proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
+        peers.stop(proc)
         desktop.close()
         shutil.rmtree(tmp, ignore_errors=True)
 
