@@ -43,7 +43,7 @@ try:
     from Xlib import display as xdisplay
     from Xlib import error as xerror
     from Xlib.ext import randr, xtest
-    from Xlib.protocol import event, rq
+    from Xlib.protocol import event, request, rq
 except ImportError as e:  # a missing dependency fails every X11 test, loudly
     raise ImportError("the X11 tests need python-xlib (Debian: python3-xlib, which scripts/install-deps.sh installs) "
                       "importable by %s: %s. Through ctest the Python that has it is chosen at configure time; "
@@ -1036,9 +1036,15 @@ class Desktop:
         return win.id
 
     def destroy_window(self, window):
-        """Destroys a window made by dock_window."""
-        self._x.window(window).destroy()
+        """Destroys a window made by dock_window and waits until the window
+        manager has let it go. The id is never handed out again: python-xlib
+        would give it to the next window at once, and a window manager still
+        unmanaging the old one would then move the new one to the old place."""
+        w = self._x.window(window)
+        request.DestroyWindow(display=w.display, window=w.id)
         self._x.sync()
+        self.wait_for(lambda: window not in self.client_list(),
+                      message="the window manager to let window 0x%x go" % window)
 
     # -- waiting ----------------------------------------------------------------------
 
