@@ -32,6 +32,7 @@
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
+#include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/ScopedRestore.h"
 #include "tests/support/TempFolder.h"
@@ -339,6 +340,49 @@ TEST_F(BarTest, MetersFillTheirSlotsInOrderWithTheirTimersAndMenuItems) {
 
     EXPECT_FALSE(bar->Menu()->mnuResource()->isEnabled());
     EXPECT_TRUE(bar->Menu()->mnuMemory()->isEnabled());
+}
+
+// Meters due at the same moment share one timer, which ticks them in meter
+// order; a meter with another interval ticks on a timer of its own. A changed
+// interval regroups them at the next load.
+TEST_F(BarTest, MetersWithOneIntervalTickTogetherInMeterOrder) {
+    home.Write("Memory.ini", "[Main]\nInterval=60\n");
+    home.Write("CPU.ini", "[Main]\nInterval=60\n");
+    home.Write("Drive.ini", "[/]\n[Main]\nInterval=30\n");
+    ScopedLoggingPlatform log(*fake);
+    // Each read follows the one it must come after: every time, not just once.
+    const auto follows = [&](const QString& read, const QString& before) {
+        const QStringList reads = log->Reads;
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            if (reads[i] == read && (i == 0 || reads[i - 1] != before)) return false;
+        return true;
+    };
+
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tmrMemory(), bar->tmrCpu());
+    EXPECT_NE(bar->tmrDrive(), bar->tmrMemory());
+    EXPECT_EQ(bar->tmrMemory()->interval(), 60);
+    EXPECT_EQ(bar->tmrDrive()->interval(), 30);
+    EXPECT_TRUE(bar->tmrMemory()->isActive());
+    EXPECT_TRUE(bar->tmrDrive()->isActive());
+    EXPECT_FALSE(bar->tmrResource()->isActive());
+    log->Reads.clear();
+    ASSERT_TRUE(WaitFor([&] { return log->Reads.count(QStringLiteral("cpu")) >= 3; }));
+    EXPECT_TRUE(follows(QStringLiteral("cpu"), QStringLiteral("memory"))) << log->Reads.join(' ').toStdString();
+    EXPECT_TRUE(log->Reads.contains(QStringLiteral("disk /")));
+
+    UnloadBar();
+    home.Write("CPU.ini", "[Main]\nInterval=30\n");
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tmrCpu(), bar->tmrDrive());
+    EXPECT_NE(bar->tmrCpu(), bar->tmrMemory());
+    EXPECT_EQ(bar->tmrCpu()->interval(), 30);
+    EXPECT_EQ(bar->tmrMemory()->interval(), 60);
+    log->Reads.clear();
+    ASSERT_TRUE(WaitFor([&] { return log->Reads.count(QStringLiteral("disk /")) >= 3; }));
+    EXPECT_TRUE(follows(QStringLiteral("disk /"), QStringLiteral("cpu"))) << log->Reads.join(' ').toStdString();
 }
 
 TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
