@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "common/Colours.h"
@@ -393,6 +394,41 @@ TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
     const QImage before = box->Image().copy();
     // A background-only box is one colour; a drawn gauge is not.
     EXPECT_TRUE(WaitFor([&] { return box->Image() != before; }, 10000));
+}
+
+// A gauge whose figure changed repaints its own box, once; the bar under it
+// and the other boxes are not painted again.
+TEST_F(BarTest, AChangedGaugeRepaintsOnlyItsOwnBox) {
+    // No timer ticks: the test draws the gauges itself.
+    for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=0\n");
+    home.Write("Drive.ini", "[/]\n[Main]\nInterval=0\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    const auto draw = [&](int32_t n, int32_t used) {
+        DrawPieGauge(bar->picMeter(n), 0xFFFFFF, 255, 0, QStringLiteral("CPU"), used);
+    };
+    for (int32_t n = 1; n <= 5; ++n) draw(n, 50);
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints[watched];
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    for (int32_t n = 1; n <= 5; ++n) bar->picMeter(n)->installEventFilter(&counter);
+    draw(4, 51);
+    draw(2, 50);
+    EXPECT_TRUE(WaitFor([&] { return counter.paints[bar->picMeter(4)] > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints[bar->picMeter(4)], 1);
+    EXPECT_EQ(counter.paints[bar], 0) << "the bar under the box";
+    for (int32_t n : {1, 2, 3, 5}) EXPECT_EQ(counter.paints[bar->picMeter(n)], 0) << "box " << n;
 }
 
 TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {
