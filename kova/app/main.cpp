@@ -1,5 +1,6 @@
 // KOVA's entry: the application, the real platform, start-up, the bar and the event loop.
 #include <QApplication>
+#include <memory>
 
 #include "common/JapaneseFont.h"
 #include "common/UiSeam.h"
@@ -14,7 +15,9 @@ int Main() {
     static int argc = 1;
     static char name[] = "kova";
     static char* argv[] = {name, nullptr};
+    auto connectionChoice = std::make_unique<DisplayConnectionChoice>();
     QApplication app(argc, argv);
+    connectionChoice.reset();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 
