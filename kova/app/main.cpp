@@ -1,6 +1,9 @@
 // KOVA's entry: the application, the real platform, start-up, the bar and the event loop.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <memory>
+#include <thread>
 
 #include "common/JapaneseFont.h"
 #include "common/UiSeam.h"
@@ -15,9 +18,13 @@ int Main() {
     static int argc = 1;
     static char name[] = "kova";
     static char* argv[] = {name, nullptr};
+    // Reading the font configuration is a good part of the start: it runs
+    // while Qt connects to the display, and Qt's first text finds it loaded.
+    std::thread fontConfiguration([] { FcInit(); });
     auto connectionChoice = std::make_unique<DisplayConnectionChoice>();
     QApplication app(argc, argv);
     connectionChoice.reset();
+    fontConfiguration.join();
     SetAppTitle(QStringLiteral("KOVA"));
     InstallJapaneseFontSubstitution();
 
