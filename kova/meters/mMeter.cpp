@@ -1,8 +1,8 @@
 #include "kova/meters/mMeter.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -141,13 +141,13 @@ private:
     std::array<std::optional<Rows>, 101> pies_;
 };
 
-// The gauge texts laid out once per font and text: a tick whose value changed
-// draws the layout kept for it rather than shaping the text again.
+// The gauge texts shaped once per font and text: a tick whose value changed
+// draws the glyphs kept for it rather than laying the text out again.
 class TextCache {
 public:
     struct Text {
-        QTextLayout layout;
-        int width = 0;  // the advance, as the font's metrics give it
+        QList<QGlyphRun> glyphs;  // placed with the baseline at 0
+        int width = 0;            // the advance, as the font's metrics give it
     };
 
     // The font the texts that follow are drawn in (set on painter); another
@@ -185,16 +185,14 @@ public:
 private:
     std::unique_ptr<Text> Lay(const QString& text, const QPainter& painter) const {
         auto laid = std::make_unique<Text>();
-        laid->layout.setText(text);
-        laid->layout.setFont(QFont(font_, painter.device()));
-        // Keep the shaped glyphs, not just the line, for every later draw.
-        laid->layout.setCacheEnabled(true);
-        laid->layout.beginLayout();
-        QTextLine line = laid->layout.createLine();
+        QTextLayout layout(text, QFont(font_, painter.device()), painter.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
         line.setLineWidth(1e6);
-        // Drawn at the baseline's height, as the painter prints a text.
+        // The baseline at 0: the glyphs are drawn where the painter prints a text.
         line.setPosition(QPointF(0, -line.ascent()));
-        laid->layout.endLayout();
+        layout.endLayout();
+        laid->glyphs = layout.glyphRuns();
         laid->width = painter.fontMetrics().horizontalAdvance(text);
         return laid;
     }
@@ -217,9 +215,10 @@ TextCache& Texts() {
     return cache;
 }
 
-// The same text at the same place as PrintAt, from its kept layout.
+// The same text at the same place as PrintAt, from its kept glyphs.
 void PrintKept(QPainter& painter, int ascent, int32_t twipsPerPixel, double x, double y, const TextCache::Text& text) {
-    text.layout.draw(&painter, QPointF(x / twipsPerPixel, y / twipsPerPixel + ascent));
+    const QPointF at(x / twipsPerPixel, y / twipsPerPixel + ascent);
+    for (const QGlyphRun& run : text.glyphs) painter.drawGlyphRun(at, run);
 }
 
 // Draws the gauge into image. cached: the pie and the texts come from what
