@@ -1,5 +1,6 @@
 // KOVA's entry: the application, the real platform, start-up, the bar and the event loop.
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <memory>
@@ -18,6 +19,9 @@ int Main() {
     static int argc = 1;
     static char name[] = "kova";
     static char* argv[] = {name, nullptr};
+    // The other threads are Qt's helpers and the font reading below: one
+    // allocation arena for all keeps the heap in one piece.
+    mallopt(M_ARENA_MAX, 1);
     // Reading the font configuration is a good part of the start: it runs
     // while Qt connects to the display, and Qt's first text finds it loaded.
     std::thread fontConfiguration([] { FcInit(); });
