@@ -112,6 +112,31 @@ void BM_DrawPieGauge(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPieGauge)->Unit(benchmark::kMicrosecond);
 
+// A tick whose figure did not change: the box keeps its picture.
+void BM_DrawPieGauge_Unchanged(benchmark::State& state) {
+    App();
+    LayoutMetrics.GaugeFontSize = 9;
+    GaugeBox box;
+    box.resize(49, 49);
+    const QString title = QStringLiteral("Phys");
+    DrawPieGauge(&box, 16777215, 8421631, 0, title, 45);
+    for (auto _ : state) DrawPieGauge(&box, 16777215, 8421631, 0, title, 45);
+}
+BENCHMARK(BM_DrawPieGauge_Unchanged)->Unit(benchmark::kMicrosecond);
+
+// The same pictures drawn from nothing every time, as a plain image is.
+void BM_DrawPieGauge_Fresh(benchmark::State& state) {
+    App();
+    LayoutMetrics.GaugeFontSize = 9;
+    QImage image(49, 49, QImage::Format_RGB32);
+    int32_t used = 0;
+    for (auto _ : state) {
+        DrawPieGauge(image, 15, 16777215, 8421631, 0, QStringLiteral("Phys"), used);
+        used = (used + 7) % 101;
+    }
+}
+BENCHMARK(BM_DrawPieGauge_Fresh)->Unit(benchmark::kMicrosecond);
+
 // One reading of the memory status: what each memory gauge asks for at every tick.
 void BM_SampleMemory(benchmark::State& state) {
     Platform& p = RealPlatform();

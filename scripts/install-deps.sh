@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
-  qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev libfontconfig-dev
   # run time: the desktop's opener for the manual and the change history
   xdg-utils
   # Qt's own dialogs and buttons in Japanese (qtbase_ja)

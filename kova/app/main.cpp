@@ -1,7 +1,12 @@
 // KOVA's entry: its own options, the X11 display, the program folder, the
 // application, the real platform, start-up, the bar and the event loop.
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+
 #include <QApplication>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
@@ -36,7 +41,16 @@ int Main(int argc, char** argv) {
     // A termination signal from here on ends KOVA cleanly: between two start-up
     // steps, or through the event loop once it runs.
     InstallExitSignalHandlers();
+    // The other threads are Qt's helpers and the font reading below: one
+    // allocation arena for all keeps the heap in one piece.
+    mallopt(M_ARENA_MAX, 1);
+    // Reading the font configuration is a good part of the start: it runs
+    // while Qt connects to the display, and Qt's first text finds it loaded.
+    std::thread fontConfiguration([] { FcInit(); });
+    auto connectionChoice = std::make_unique<DisplayConnectionChoice>();
     QApplication app(argc, argv);
+    connectionChoice.reset();
+    fontConfiguration.join();
     InstallExitSignalHandlers();
     InstallQtTranslations();
     SetAppTitle(QStringLiteral("KOVA"));

@@ -81,6 +81,7 @@ fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     for (size_t i = 0; i < meterTimers_.size(); ++i) {
         meterTimers_[i].setInterval(0);
         meterTimers_[i].setObjectName(QString::fromLatin1(names[i]));
+        tickTimer_[i] = &meterTimers_[i];
     }
     tmrPhantom_.setInterval(kPhantomInterval);
     tmrPhantom_.setObjectName(QStringLiteral("tmrPhantom"));
@@ -346,7 +347,19 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         if (!kind) continue;  // an unknown kind leaves its slot empty
         Meter* meter = kind->Create(nullptr);
         meters_[static_cast<size_t>(j)] = meter;
-        QTimer* timer = MeterTimer(kind->Kind);
+        const int32_t interval = meter->Interval();
+        // Meters due at the same moment share one timer: one wake-up per tick
+        // of the bar, and a timer calls its receivers in the order they were
+        // connected, which is the meter order.
+        QTimer* timer = &meterTimers_[static_cast<size_t>(kind->Kind)];
+        for (qsizetype k = 0; k < j && interval > 0; ++k) {
+            const Meter* earlier = meters_[static_cast<size_t>(k)];
+            if (earlier && earlier->Interval() == interval) {
+                timer = MeterTimer(earlier->Kind());
+                break;
+            }
+        }
+        tickTimer_[static_cast<size_t>(kind->Kind)] = timer;
         meter->SetMenuItem(menu_->MeterItem(kind->Kind));
         meter->SetTimer(timer);
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
@@ -354,7 +367,6 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         connect(meter, &Meter::settingsRequested, this, [this, dialog] { emit settingsRequested(dialog); });
         // The timers are enabled from the start, so the interval alone decides
         // whether one ticks; 0 or below never does (it would spin a core).
-        const int32_t interval = meter->Interval();
         timer->setInterval(interval > 0 ? interval : 0);
         if (interval > 0)
             timer->start();
@@ -419,9 +431,10 @@ void fMain::Form_Unload() {
         meter = nullptr;
     }
     meters_.clear();
-    for (QTimer& t : meterTimers_) {
-        t.stop();
-        t.setInterval(0);
+    for (size_t i = 0; i < meterTimers_.size(); ++i) {
+        meterTimers_[i].stop();
+        meterTimers_[i].setInterval(0);
+        tickTimer_[i] = &meterTimers_[i];
     }
 
     for (GaugeBox* box : gauges_) delete box;

@@ -56,8 +56,9 @@ public:
     // The painted skin the window repaints from.
     const QImage& Background() const { return background_; }
 
-    // The timer whose ticks redraw the gauges of one meter kind.
-    QTimer* MeterTimer(MeterKind kind) { return &meterTimers_[static_cast<size_t>(kind)]; }
+    // The timer whose ticks redraw the gauges of one meter kind. Meters with the
+    // same interval share one timer, which ticks them in meter order.
+    QTimer* MeterTimer(MeterKind kind) { return tickTimer_[static_cast<size_t>(kind)]; }
     QTimer* tmrResource() { return MeterTimer(MeterKind::Resource); }
     QTimer* tmrMemory() { return MeterTimer(MeterKind::Memory); }
     QTimer* tmrCpu() { return MeterTimer(MeterKind::Cpu); }
@@ -106,7 +107,8 @@ private:
     QList<QMetaObject::Connection> screenWatch_;
     QMetaObject::Connection primaryWatch_;
     QImage background_;
-    std::array<QTimer, 4> meterTimers_;  // by MeterKind
+    std::array<QTimer, 4> meterTimers_;   // by MeterKind
+    std::array<QTimer*, 4> tickTimer_{};  // the timer each kind ticks on
     QTimer tmrPhantom_;
     MainMenu* menu_ = nullptr;
     cPhantom* phantom_ = nullptr;

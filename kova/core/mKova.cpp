@@ -77,3 +77,16 @@ void RestoreWorkArea() {
 PixelRect GetWorkArea() { return CurrentPlatform().GetWorkArea(); }
 
 void SetWorkArea(const PixelRect& rect) { CurrentPlatform().SetWorkArea(rect); }
+
+namespace {
+const char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
+}
+
+DisplayConnectionChoice::DisplayConnectionChoice() {
+    if (qEnvironmentVariableIsSet(kNoSharedImages)) return;
+    chosen_ = qputenv(kNoSharedImages, "1");
+}
+
+DisplayConnectionChoice::~DisplayConnectionChoice() {
+    if (chosen_) qunsetenv(kNoSharedImages);
+}

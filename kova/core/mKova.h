@@ -20,3 +20,20 @@ bool MainStartup(const std::function<bool()>& stopRequested = {});
 void RestoreWorkArea();
 PixelRect GetWorkArea();
 void SetWorkArea(const PixelRect& rect);
+
+// While one lives, the display connection Qt makes sends images inside its
+// requests rather than through shared memory: a gauge repaint is one small
+// image, and through shared memory Qt first waits for the X server to be done
+// with the last one, a round trip on every tick. Afterwards the environment is
+// as it was, so programs KOVA starts are not affected; a user's own setting of
+// QT_XCB_NO_MITSHM is left as it is.
+class DisplayConnectionChoice {
+public:
+    DisplayConnectionChoice();
+    ~DisplayConnectionChoice();
+    DisplayConnectionChoice(const DisplayConnectionChoice&) = delete;
+    DisplayConnectionChoice& operator=(const DisplayConnectionChoice&) = delete;
+
+private:
+    bool chosen_ = false;
+};

@@ -74,11 +74,16 @@ void MeterBase::Tick() {
         if (timer_) timer_->stop();
         return;
     }
+    bool sampled = false;
     for (int32_t i = 0; i < Num(); ++i) {
         if (!Enabled(i)) continue;
+        if (!sampled) {
+            Sample();
+            sampled = true;
+        }
         GaugeBox* box = lookup_ ? lookup_(Index(i)) : nullptr;
-        const int32_t used = Used(i);
-        DrawPieGauge(box, ForeColor(i), GraphColor(i), Graph(), Title(i), used);
+        const int32_t used = SampledUsed(i);
+        DrawPieGauge(box, ForeColor(i), GraphColor(i), Graph(), title_[i], used);
     }
 }
 

@@ -39,10 +39,16 @@ public:
     void SetMenuItem(QAction* item) override;
     void SetGaugeLookup(GaugeLookup lookup) override { lookup_ = std::move(lookup); }
 
-    // Redraws every enabled gauge with a fresh sample.
+    // Redraws every enabled gauge from one fresh sample of the source.
     void Tick();
 
 protected:
+    // A tick samples the source once, then reads each sub-meter's value from
+    // that sample. By default every sub-meter reads afresh; a kind whose
+    // sub-meters share one source (memory) keeps one sample for the tick.
+    virtual void Sample() {}
+    virtual int32_t SampledUsed(int32_t i) { return Used(i); }
+
     MeterBase(MeterKind kind, const QString& fileName, bool hasAlert, bool hasUnit, QObject* parent);
 
     // Per-kind defaults of sub-meter i (called while loading, after construction of the kind).

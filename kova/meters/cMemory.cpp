@@ -38,12 +38,21 @@ QString cMemory::DefaultTitle(int32_t i) const {
 
 int32_t cMemory::DefaultGraphColor(int32_t i) const { return i >= 0 && i < kCount ? kSubMeters[i].GraphColor : 0; }
 
-int32_t cMemory::Used(int32_t i) {
-    if (i < 0 || i >= kCount) return 0;
-    const MemoryStatus status = CurrentPlatform().GetMemoryStatus();
-    if (!status.Ok) return 0;
+namespace {
+int32_t UsedOf(const MemoryStatus& status, int32_t i) {
+    if (i < 0 || i >= kCount || !status.Ok) return 0;
     return MeterMath::UsedPercent(status.*kSubMeters[i].Available, status.*kSubMeters[i].Total);
 }
+}  // namespace
+
+int32_t cMemory::Used(int32_t i) {
+    if (i < 0 || i >= kCount) return 0;
+    return UsedOf(CurrentPlatform().GetMemoryStatus(), i);
+}
+
+void cMemory::Sample() { sample_ = CurrentPlatform().GetMemoryStatus(); }
+
+int32_t cMemory::SampledUsed(int32_t i) { return UsedOf(sample_, i); }
 
 float cMemory::Count(uint64_t MemoryStatus::*field) {
     const MemoryStatus status = CurrentPlatform().GetMemoryStatus();

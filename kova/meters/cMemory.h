@@ -24,7 +24,12 @@ public:
 protected:
     QString DefaultTitle(int32_t i) const override;
     int32_t DefaultGraphColor(int32_t i) const override;
+    // The three gauges of a tick share one read of the memory status.
+    void Sample() override;
+    int32_t SampledUsed(int32_t i) override;
 
 private:
     float Count(uint64_t MemoryStatus::*field);
+
+    MemoryStatus sample_;
 };

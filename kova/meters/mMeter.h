@@ -41,6 +41,8 @@ public:
     void MoveTwips(int32_t left, int32_t top, int32_t width, int32_t height);
 
     void Clear();
+    // Clear without asking for a repaint: the drawing that follows asks once.
+    void ClearImage();
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
 

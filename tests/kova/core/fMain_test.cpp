@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "common/Colours.h"
@@ -36,6 +37,7 @@
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
+#include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TempFolder.h"
 
@@ -473,6 +475,49 @@ TEST_F(BarTest, MetersFillTheirSlotsInOrderWithTheirTimersAndMenuItems) {
     EXPECT_TRUE(bar->Menu()->mnuMemory()->isEnabled());
 }
 
+// Meters due at the same moment share one timer, which ticks them in meter
+// order; a meter with another interval ticks on a timer of its own. A changed
+// interval regroups them at the next load.
+TEST_F(BarTest, MetersWithOneIntervalTickTogetherInMeterOrder) {
+    home.Write("Memory.ini", "[Main]\nInterval=60\n");
+    home.Write("CPU.ini", "[Main]\nInterval=60\n");
+    home.Write("Drive.ini", "[/]\n[Main]\nInterval=30\n");
+    ScopedLoggingPlatform log(*fake);
+    // Each read follows the one it must come after: every time, not just once.
+    const auto follows = [&](const QString& read, const QString& before) {
+        const QStringList reads = log->Reads;
+        for (qsizetype i = 0; i < reads.size(); ++i)
+            if (reads[i] == read && (i == 0 || reads[i - 1] != before)) return false;
+        return true;
+    };
+
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tmrMemory(), bar->tmrCpu());
+    EXPECT_NE(bar->tmrDrive(), bar->tmrMemory());
+    EXPECT_EQ(bar->tmrMemory()->interval(), 60);
+    EXPECT_EQ(bar->tmrDrive()->interval(), 30);
+    EXPECT_TRUE(bar->tmrMemory()->isActive());
+    EXPECT_TRUE(bar->tmrDrive()->isActive());
+    EXPECT_FALSE(bar->tmrResource()->isActive());
+    log->Reads.clear();
+    ASSERT_TRUE(WaitFor([&] { return log->Reads.count(QStringLiteral("cpu")) >= 3; }));
+    EXPECT_TRUE(follows(QStringLiteral("cpu"), QStringLiteral("memory"))) << log->Reads.join(' ').toStdString();
+    EXPECT_TRUE(log->Reads.contains(QStringLiteral("disk /")));
+
+    UnloadBar();
+    home.Write("CPU.ini", "[Main]\nInterval=30\n");
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tmrCpu(), bar->tmrDrive());
+    EXPECT_NE(bar->tmrCpu(), bar->tmrMemory());
+    EXPECT_EQ(bar->tmrCpu()->interval(), 30);
+    EXPECT_EQ(bar->tmrMemory()->interval(), 60);
+    log->Reads.clear();
+    ASSERT_TRUE(WaitFor([&] { return log->Reads.count(QStringLiteral("disk /")) >= 3; }));
+    EXPECT_TRUE(follows(QStringLiteral("disk /"), QStringLiteral("cpu"))) << log->Reads.join(' ').toStdString();
+}
+
 TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
@@ -481,6 +526,41 @@ TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
     const QImage before = box->Image().copy();
     // A background-only box is one colour; a drawn gauge is not.
     EXPECT_TRUE(WaitFor([&] { return box->Image() != before; }, 10000));
+}
+
+// A gauge whose figure changed repaints its own box, once; the bar under it
+// and the other boxes are not painted again.
+TEST_F(BarTest, AChangedGaugeRepaintsOnlyItsOwnBox) {
+    // No timer ticks: the test draws the gauges itself.
+    for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=0\n");
+    home.Write("Drive.ini", "[/]\n[Main]\nInterval=0\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    const auto draw = [&](int32_t n, int32_t used) {
+        DrawPieGauge(bar->picMeter(n), 0xFFFFFF, 255, 0, QStringLiteral("CPU"), used);
+    };
+    for (int32_t n = 1; n <= 5; ++n) draw(n, 50);
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints[watched];
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    for (int32_t n = 1; n <= 5; ++n) bar->picMeter(n)->installEventFilter(&counter);
+    draw(4, 51);
+    draw(2, 50);
+    EXPECT_TRUE(WaitFor([&] { return counter.paints[bar->picMeter(4)] > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints[bar->picMeter(4)], 1);
+    EXPECT_EQ(counter.paints[bar], 0) << "the bar under the box";
+    for (int32_t n : {1, 2, 3, 5}) EXPECT_EQ(counter.paints[bar->picMeter(n)], 0) << "box " << n;
 }
 
 TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {

@@ -256,3 +256,27 @@ TEST_F(StartupTest, WorkAreaGoesThroughThePlatform) {
 }
 
 }  // namespace
+
+// KOVA's own display connection goes without shared images; the environment
+// that programs it starts inherit is as the user left it.
+TEST(DisplayConnectionChoiceTest, OnlyWhileTheConnectionIsMadeAndNeverOverTheUsersSetting) {
+    const char* name = "QT_XCB_NO_MITSHM";
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    qunsetenv(name);
+    {
+        DisplayConnectionChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArray("1"));
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet(name));
+    qputenv(name, "0");
+    {
+        DisplayConnectionChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArray("0"));
+    }
+    EXPECT_EQ(qgetenv(name), QByteArray("0"));
+    if (wasSet)
+        qputenv(name, was);
+    else
+        qunsetenv(name);
+}

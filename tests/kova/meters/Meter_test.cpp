@@ -13,6 +13,7 @@
 #include "kova/meters/cResource.h"
 #include "kova/meters/mMeter.h"
 #include "tests/kova/meters/MeterTestSupport.h"
+#include "tests/support/LoggingPlatform.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ TEST_F(TickTest, ATickDrawsEveryEnabledGaugeIntoItsBox) {
     EXPECT_FALSE(Blank(*boxes[3]));
     EXPECT_FALSE(Blank(*boxes[1]));
     EXPECT_TRUE(Blank(*boxes[2])) << "a disabled sub-meter draws nothing";
+}
+
+// The three memory gauges show one reading of the memory status per tick,
+// while a read of Used on its own (a dialog, a test) still asks afresh.
+TEST_F(TickTest, TheMemoryGaugesOfATickShareOneSample) {
+    constexpr uint64_t MB = 1048576;
+    MakeBoxes(3);
+    ScopedLoggingPlatform log(*fake);
+    log->Memory = MemoryStatus{true, 8 * MB, 1 * MB, 8 * MB, 3 * MB, 8 * MB, 8 * MB};
+    cMemory memory;
+    for (int32_t i = 0; i < 3; ++i) memory.SetIndex(i, i + 1);
+    memory.SetGaugeLookup(Lookup());
+
+    memory.Tick();
+    EXPECT_EQ(log->Reads, QStringList{QStringLiteral("memory")});
+    const int32_t shown[] = {88, 62, 0};
+    for (int32_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(boxes[n]->LastDrawing().has_value()) << n;
+        EXPECT_EQ(boxes[n]->LastDrawing()->Used, shown[n - 1]) << n;
+    }
+
+    // The next tick reads again and shows the new figures.
+    log->Memory.AvailPhys = 2 * MB;
+    log->Reads.clear();
+    memory.Tick();
+    EXPECT_EQ(log->Reads.size(), 1);
+    EXPECT_EQ(boxes[1]->LastDrawing()->Used, 75);
+
+    log->Reads.clear();
+    log->Memory.AvailPageFile = 8 * MB;
+    EXPECT_EQ(memory.Used(1), 0);
+    EXPECT_EQ(memory.Used(1), 0);
+    EXPECT_EQ(log->Reads.size(), 2);
+
+    // A meter with no gauge shown samples nothing.
+    for (int32_t i = 0; i < 3; ++i) memory.SetEnabled(i, false);
+    log->Reads.clear();
+    memory.Tick();
+    EXPECT_TRUE(log->Reads.isEmpty());
 }
 
 TEST_F(TickTest, AGraphStyleOtherThanZeroClearsButStillSamples) {

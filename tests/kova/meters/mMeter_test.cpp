@@ -152,6 +152,46 @@ TEST(GaugeBoxTest, DrawsTheSamePictureIntoItsImage) {
     EXPECT_EQ(box.Image().pixel(24, 24), qRgb(0x10, 0x20, 0x40));
 }
 
+// A box paints from what earlier drawings kept: the pie's pixels for each
+// share and size, the laid-out texts. Every picture must come out as a fresh
+// drawing of the same gauge would, whatever came before it.
+TEST(GaugeBoxTest, KeptDrawingsPaintTheSamePixelsAsFreshOnes) {
+    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
+    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
+    struct Size {
+        int side;
+        int32_t fontSize;
+    };
+    const Size sizes[] = {{49, 9}, {33, 7}, {60, 9}};
+    struct Colours {
+        int32_t fore, graph, back;
+    };
+    const Colours colours[] = {{kForeColour, kGraphColour, 0}, {0xFFFFFF, 8421631, 0x402010}, {0, 16000000, 0xFFFFFF}};
+    const QString titles[] = {QStringLiteral("Phys"),  QStringLiteral("Virtual"), QStringLiteral("CPU"),
+                              QStringLiteral("/home"), QStringLiteral("仮想"),    QString()};
+    for (const Size& size : sizes) {
+        LayoutMetrics.GaugeFontSize = size.fontSize;
+        GaugeBox box;
+        box.resize(size.side, size.side);
+        // The second round finds every picture kept by the first.
+        for (int round = 0; round < 2; ++round) {
+            for (const Colours& c : colours) {
+                SkinSettings.BackColor = c.back;
+                box.SetBackColor(c.back);
+                for (int32_t used = -2; used <= 102; ++used) {
+                    const QString& title = titles[static_cast<size_t>(used + 2) % std::size(titles)];
+                    DrawPieGauge(&box, c.fore, c.graph, 0, title, used);
+                    QImage fresh(size.side, size.side, QImage::Format_RGB32);
+                    DrawPieGauge(fresh, box.TwipsPerPixel(), c.fore, c.graph, 0, title, used);
+                    ASSERT_EQ(box.Image().convertToFormat(QImage::Format_RGB32), fresh)
+                        << "side " << size.side << " round " << round << " back " << c.back << " used " << used
+                        << " title " << title.toStdString();
+                }
+            }
+        }
+    }
+}
+
 // Ticks at 100 ms mostly find the same figures; the box then keeps its picture.
 // Any change of what is shown, or a cleared box, paints afresh.
 TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {

@@ -1,0 +1,45 @@
+#pragma once
+// The fake platform with a log of the source reads ("memory", "cpu", "disk /"),
+// so a test sees how often and in which order the meters sample. Installed as
+// the current platform for one scope, starting from the answers of the fake
+// it stands in for.
+
+#include <QStringList>
+
+#include "platform/fake/FakePlatform.h"
+
+class LoggingPlatform : public FakePlatform {
+public:
+    QStringList Reads;
+
+    MemoryStatus GetMemoryStatus() override {
+        Reads << QStringLiteral("memory");
+        return FakePlatform::GetMemoryStatus();
+    }
+    CpuTimes GetCpuTimes() override {
+        Reads << QStringLiteral("cpu");
+        return FakePlatform::GetCpuTimes();
+    }
+    DiskSpace GetDiskFreeSpace(const QString& root) override {
+        Reads << QStringLiteral("disk ") + root;
+        return FakePlatform::GetDiskFreeSpace(root);
+    }
+};
+
+class ScopedLoggingPlatform {
+public:
+    explicit ScopedLoggingPlatform(const FakePlatform& answers) : previous_(CurrentPlatformOrNull()) {
+        static_cast<FakePlatform&>(log_) = answers;
+        SetCurrentPlatform(&log_);
+    }
+    ~ScopedLoggingPlatform() { SetCurrentPlatform(previous_); }
+    ScopedLoggingPlatform(const ScopedLoggingPlatform&) = delete;
+    ScopedLoggingPlatform& operator=(const ScopedLoggingPlatform&) = delete;
+
+    LoggingPlatform& operator*() { return log_; }
+    LoggingPlatform* operator->() { return &log_; }
+
+private:
+    LoggingPlatform log_;
+    Platform* previous_;
+};
