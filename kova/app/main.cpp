@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -16,9 +17,12 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+#include "platform/linux/ResidentPages.h"
 #include "platform/x11/DisplayCheck.h"
 
 namespace {
+
+constexpr int kStartSettled = 3000;  // ms
 
 const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "Usage: kova [--help] [--version]\n"
@@ -63,6 +67,10 @@ int Main(int argc, char** argv) {
     int code = 0;
     if (MainStartup(&StopStarting)) {
         LoadBar();
+        // Once the bar runs, the pages of code and data only the start used
+        // are given back: a few seconds on, the first ticks have faulted in
+        // what a tick needs.
+        if (Bar()) QTimer::singleShot(kStartSettled, [] { ReleaseStartupPages(); });
         if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
