@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kStartSettled = 3000;  // ms
+constexpr int kStartSettled = 1500;  // ms
 
 const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "Usage: kova [--help] [--version]\n"
@@ -68,7 +68,7 @@ int Main(int argc, char** argv) {
     if (MainStartup(&StopStarting)) {
         LoadBar();
         // Once the bar runs, the pages of code and data only the start used
-        // are given back: a few seconds on, the first ticks have faulted in
+        // are given back: a moment on, the first paint and tick have faulted in
         // what a tick needs.
         if (Bar()) QTimer::singleShot(kStartSettled, [] { ReleaseStartupPages(); });
         if (Bar()) code = app.exec();
