@@ -19,6 +19,8 @@ TEST(Twips, WholeTwipsPerPixelFromTheDpi) {
         {96.4, 15},
         {120, 12},
         {144, 10},
+        // The dots are rounded before the division: 144.6 dpi counts as 145.
+        {144.6, 9},
         {192, 7},
         {72, 20},
         {1440, 1},
