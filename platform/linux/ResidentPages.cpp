@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <optional>
+
+#include "platform/linux/TextScan.h"
 
 namespace {
 
@@ -13,63 +16,56 @@ struct Mapping {
     uint64_t RssKb = 0;
 };
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+std::optional<uintptr_t> Hex(QByteArrayView text) {
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 16);
+    return ok ? std::optional<uintptr_t>(static_cast<uintptr_t>(value)) : std::nullopt;
+}
 
 // "start-end perms offset dev inode path" starts a mapping; "Key: value kB"
 // lines describe the one before.
-bool ParseHeader(QByteArrayView line, Mapping& m) {
-    const qsizetype dash = line.indexOf('-');
-    const qsizetype space = line.indexOf(' ');
-    if (dash <= 0 || space <= dash || !IsHex(line[0])) return false;
-    bool okStart = false, okEnd = false;
-    m.Range.Start = static_cast<uintptr_t>(line.first(dash).toULongLong(&okStart, 16));
-    m.Range.End = static_cast<uintptr_t>(line.sliced(dash + 1, space - dash - 1).toULongLong(&okEnd, 16));
-    if (!okStart || !okEnd || m.Range.End <= m.Range.Start) return false;
-    const QByteArrayView perms = line.sliced(space + 1).first(std::min<qsizetype>(4, line.size() - space - 1));
-    // The path is the sixth field; it may hold spaces of its own.
-    QByteArrayView rest = line.sliced(space + 1);
-    for (int field = 0; field < 4; ++field) {
-        rest = rest.trimmed();
-        const qsizetype gap = rest.indexOf(' ');
-        rest = gap < 0 ? QByteArrayView() : rest.sliced(gap);
-    }
-    const QByteArrayView path = rest.trimmed();
-    m.Releasable = perms.size() == 4 && perms[1] != 'w' && path.startsWith('/') && !path.startsWith("/dev/") &&
+std::optional<Mapping> ParseHeader(QByteArrayView line) {
+    if (line.isEmpty() || !((line[0] >= '0' && line[0] <= '9') || (line[0] >= 'a' && line[0] <= 'f')))
+        return std::nullopt;
+    qsizetype pos = 0;
+    const QByteArrayView range = textscan::NextField(line, pos);
+    const QByteArrayView perms = textscan::NextField(line, pos);
+    for (int field = 0; field < 3; ++field) textscan::NextField(line, pos);  // offset, device, inode
+    // The path is the rest of the line: it may hold blanks of its own.
+    const QByteArrayView path = textscan::Trimmed(line.sliced(pos));
+    const qsizetype dash = range.indexOf('-');
+    const std::optional<uintptr_t> start = dash > 0 ? Hex(range.first(dash)) : std::nullopt;
+    const std::optional<uintptr_t> end = dash > 0 ? Hex(range.sliced(dash + 1)) : std::nullopt;
+    if (!start || !end || *end <= *start || perms.size() != 4) return std::nullopt;
+    Mapping m;
+    m.Range = PageRange{*start, *end};
+    m.Releasable = perms[1] != 'w' && path.startsWith('/') && !path.startsWith("/dev/") &&
                    !path.startsWith("/memfd:") && !path.endsWith(" (deleted)");
-    m.RssKb = 0;
-    return true;
+    return m;
 }
 
-uint64_t FieldKb(QByteArrayView line, QByteArrayView key) {
-    if (!line.startsWith(key)) return 0;
-    QByteArrayView value = line.sliced(key.size()).trimmed();
-    if (value.endsWith(" kB")) value.chop(3);
-    return value.trimmed().toULongLong();
+// The kilobytes of a "Key: value kB" line.
+uint64_t FieldKb(QByteArrayView line) {
+    const qsizetype colon = line.indexOf(':');
+    return colon < 0 ? 0 : textscan::LeadingNumber(line.sliced(colon + 1)).value_or(0);
 }
 
 template <typename Each>
 void ForEachMapping(QByteArrayView smaps, Each each) {
-    Mapping current;
-    bool open = false;
-    while (!smaps.isEmpty()) {
-        const qsizetype end = smaps.indexOf('\n');
-        const QByteArrayView line = end < 0 ? smaps : smaps.first(end);
-        smaps = end < 0 ? QByteArrayView() : smaps.sliced(end + 1);
-        Mapping next;
-        if (ParseHeader(line, next)) {
-            if (open) each(current);
+    std::optional<Mapping> current;
+    textscan::ForEachLine(smaps, [&](QByteArrayView line) {
+        if (std::optional<Mapping> next = ParseHeader(line)) {
+            if (current) each(*current);
             current = next;
-            open = true;
-        } else if (open) {
-            if (line.startsWith("Rss:")) current.RssKb = FieldKb(line, "Rss:");
+        } else if (current) {
+            if (line.startsWith("Rss:")) current->RssKb = FieldKb(line);
             // Any private copy (a page the loader relocated, say) would be lost.
-            if ((line.startsWith("Anonymous:") && FieldKb(line, "Anonymous:") > 0) ||
-                (line.startsWith("Private_Dirty:") && FieldKb(line, "Private_Dirty:") > 0) ||
-                (line.startsWith("Locked:") && FieldKb(line, "Locked:") > 0))
-                current.Releasable = false;
+            if ((line.startsWith("Anonymous:") || line.startsWith("Private_Dirty:") || line.startsWith("Locked:")) &&
+                FieldKb(line) > 0)
+                current->Releasable = false;
         }
-    }
-    if (open) each(current);
+    });
+    if (current) each(*current);
 }
 
 }  // namespace
