@@ -4,6 +4,9 @@
 // Implementations: platform/linux + platform/x11 (the real desktop) and
 // platform/fake (scriptable, used by every unit and widget test).
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -185,6 +188,12 @@ public:
     // Whether a whole window can be made translucent (a compositor runs).
     virtual bool CanMakeTranslucent() = 0;
     virtual void SetWindowAlpha(NativeWindow window, int32_t alpha) = 0;
+    // Put the source rectangle of image (device pixels, 32 bits a pixel) on
+    // window at target at once: one request to the display, no round trip.
+    // False, with nothing sent, when the display cannot take the pixels as
+    // they are; the caller then flushes through the toolkit.
+    virtual bool PutWindowImage(NativeWindow window, const QImage& image, const QRect& source,
+                                const QPoint& target) = 0;
     // Arrange the normal windows of the current desktop; the bar is never moved.
     virtual bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) = 0;
 

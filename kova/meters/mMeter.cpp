@@ -1,13 +1,17 @@
 #include "kova/meters/mMeter.h"
 
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QWindow>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -19,6 +23,7 @@
 #include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
+#include "platform/Platform.h"
 
 LayoutMetricsRecord LayoutMetrics;
 
@@ -290,17 +295,72 @@ void GaugeBox::MoveTwips(int32_t left, int32_t top, int32_t width, int32_t heigh
 
 void GaugeBox::Clear() {
     ClearImage();
+    kept_.clear();
     update();
 }
 
+bool GaugeBox::ShowKept(const Drawing& drawing) {
+    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.drawing == drawing; });
+    if (found == kept_.end() || found->image.size() != size()) return false;
+    std::rotate(found, found + 1, kept_.end());
+    image_ = kept_.back().image;
+    return true;
+}
+
+void GaugeBox::Keep(const Drawing& drawing) {
+    if (kept_.size() >= kKeptPictures) kept_.erase(kept_.begin());
+    kept_.push_back(Kept{drawing, image_});
+}
+
 void GaugeBox::ClearImage() {
-    // A hidden widget gets its resize event only when shown; follow its size here.
-    if (image_.size() != size() && width() > 0 && height() > 0) {
+    // A hidden widget gets its resize event only when shown; follow its size
+    // here. A picture kept to be shown again stays as it is: the new drawing
+    // gets an image of its own.
+    if ((image_.size() != size() || !image_.isDetached()) && width() > 0 && height() > 0) {
         image_ = QImage(size(), QImage::Format_RGB32);
         MatchTwipsResolution(image_, twipsPerPixel_);
     }
     image_.fill(ToQColor(backColor_));
     drawn_.reset();
+}
+
+void GaugeBox::Present() {
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    // Hidden, not yet shown, being resized, or drawn other than into an
+    // image: the toolkit paints the box in its own time.
+    if (!isVisible() || !handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
+        store->size() != top->size()) {
+        update();
+        return;
+    }
+    // The window's picture in the backing store is kept whole, so that an
+    // expose shows the new gauge too.
+    auto& picture = *static_cast<QImage*>(device);
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    store->beginPaint(area);
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels = area & picture.rect();
+    // The box's pixels are opaque: the same words in any 32-bit RGB image.
+    const QImage::Format format = picture.format();
+    const bool sameWords = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                           format == QImage::Format_ARGB32_Premultiplied;
+    if (ratio == 1.0 && sameWords && image_.format() == QImage::Format_RGB32 && image_.size() == area.size() &&
+        pixels == area) {
+        const auto rowBytes = static_cast<size_t>(image_.bytesPerLine());
+        for (int y = 0; y < image_.height(); ++y)
+            std::memcpy(picture.scanLine(area.y() + y) + area.x() * 4, image_.constScanLine(y), rowBytes);
+    } else {
+        QPainter painter(&picture);
+        painter.drawImage(area.topLeft(), image_);
+    }
+    store->endPaint();
+    const QRect devicePixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    Platform* platform = CurrentPlatformOrNull();
+    if (!platform || !platform->PutWindowImage(handle->winId(), picture, devicePixels, devicePixels.topLeft()))
+        store->flush(area, handle);
 }
 
 void GaugeBox::paintEvent(QPaintEvent*) {
@@ -323,10 +383,13 @@ void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t 
     const GaugeBox::Drawing now{foreColor, graphColor, graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
                                 title,     box->size()};
     if (box->LastDrawing() == now) return;
-    box->ClearImage();
-    if (graph == 0)
-        PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, true);
-    box->update();
+    if (!box->ShowKept(now)) {
+        box->ClearImage();
+        if (graph == 0)
+            PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, true);
+        box->Keep(now);
+    }
+    box->Present();
     box->SetLastDrawing(now);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The bar's metrics in twips (the font size in points), set at every load of
 // the bar from the skin's size class.
@@ -44,6 +45,10 @@ public:
     // Clear without asking for a repaint: the drawing that follows asks once.
     void ClearImage();
     QImage& Image() { return image_; }
+    // Shows the image at once: into the window's backing store and, where the
+    // display takes it, straight on the window in one request; else through
+    // the toolkit's own repaint.
+    void Present();
     const QImage& Image() const { return image_; }
 
     // What DrawPieGauge last put into the image. A tick that would paint the
@@ -56,6 +61,11 @@ public:
     };
     const std::optional<Drawing>& LastDrawing() const { return drawn_; }
     void SetLastDrawing(const Drawing& drawing) { drawn_ = drawing; }
+    // A gauge goes back and forth between a few figures: the box keeps the
+    // pictures it showed lately, and one kept is shown again without drawing.
+    // False when drawing is not among them.
+    bool ShowKept(const Drawing& drawing);
+    void Keep(const Drawing& drawing);
 
 signals:
     void rightClicked(QPoint globalPos);
@@ -66,7 +76,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr size_t kKeptPictures = 32;
+    struct Kept {
+        Drawing drawing;
+        QImage image;
+    };
+
     std::optional<Drawing> drawn_;
+    std::vector<Kept> kept_;  // the most recently shown last
     QImage image_;
     int32_t twipsPerPixel_;
     int32_t backColor_ = 0;

@@ -101,6 +101,12 @@ void FakePlatform::SetWindowDecorations(NativeWindow window, bool close, bool mi
 bool FakePlatform::CanMakeTranslucent() { return Translucent; }
 void FakePlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) { AlphaCalls << qMakePair(window, alpha); }
 
+bool FakePlatform::PutWindowImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) {
+    if (!AcceptWindowImages) return false;
+    WindowImages << WindowImage{window, image.copy(source), target};
+    return true;
+}
+
 bool FakePlatform::RunDesktopCommand(DesktopCommand command, NativeWindow) {
     DesktopCommands << command;
     return DesktopCommandResult;

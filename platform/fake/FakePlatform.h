@@ -57,6 +57,15 @@ public:
     void ChangeDesktop();
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
+    // Every image put on a window, as the display received it; a display that
+    // takes none unless AcceptWindowImages.
+    struct WindowImage {
+        NativeWindow Window;
+        QImage Pixels;
+        QPoint Target;
+    };
+    QList<WindowImage> WindowImages;
+    bool AcceptWindowImages = false;
     QList<NativeWindow> TopMostCalls;
     struct Decorations {
         NativeWindow Window;
@@ -108,6 +117,7 @@ public:
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
+    bool PutWindowImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
     SessionResult ExitSession(SessionExit how) override;
     bool AcquireInstanceLock(const QString& programName) override;

@@ -342,6 +342,12 @@ void LinuxPlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) {
     if (X11Desktop* d = Desktop()) d->SetWindowAlpha(window, alpha);
 }
 
+bool LinuxPlatform::PutWindowImage(NativeWindow window, const QImage& image, const QRect& source,
+                                   const QPoint& target) {
+    X11Desktop* d = Desktop();
+    return d && d->PutImage(window, image, source, target);
+}
+
 bool LinuxPlatform::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {
     X11Desktop* d = Desktop();
     return d && d->RunDesktopCommand(command, bar);

@@ -15,6 +15,7 @@
 #include "platform/x11/DesktopWatch.h"
 #include "platform/x11/Ewmh.h"
 #include "platform/x11/RandrMonitors.h"
+#include "platform/x11/WindowImage.h"
 #include "platform/x11/X11Atoms.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct X11Desktop::State {
     PixelRect barRect;                   // the strut window's rectangle
     std::optional<PixelRect> requested;  // the last work area asked for
     std::unique_ptr<DesktopWatch> watch;
+    std::unique_ptr<WindowImage> images;
     std::function<void()> changed;
 
     enum class Minimized { None, ShowingDesktop, Iconified };
@@ -499,6 +501,12 @@ void X11Desktop::SetWindowAlpha(NativeWindow window, int32_t alpha) {
     const auto a = static_cast<uint32_t>(std::clamp<int32_t>(alpha, 0, 255));
     Ewmh::SetCardinals(d_->c, static_cast<xcb_window_t>(window), d_->atoms._NET_WM_WINDOW_OPACITY, {a * 0x01010101u});
     xcb_flush(d_->c);
+}
+
+bool X11Desktop::PutImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) {
+    if (!Available() || window == 0) return false;
+    if (!d_->images) d_->images = std::make_unique<WindowImage>(d_->c);
+    return d_->images->Put(static_cast<xcb_window_t>(window), image, source, target);
 }
 
 bool X11Desktop::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {

@@ -1,7 +1,8 @@
 #pragma once
 // The X11 desktop as KOVA uses it: the monitors, the work area and the bar's
 // strut, the dock window type, top-most, whole-window opacity, the EWMH window
-// commands, and word of a new window manager or compositor.
+// commands, word of a new window manager or compositor, and pixels put
+// straight on a window.
 // Every atom it touches is named in one place (X11Atoms); the strut is set and
 // cleared in one function.
 
@@ -32,6 +33,8 @@ public:
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);
     bool CanMakeTranslucent();
     void SetWindowAlpha(NativeWindow window, int32_t alpha);
+    // Pixels straight on a window (see WindowImage).
+    bool PutImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target);
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar);
 
 private:

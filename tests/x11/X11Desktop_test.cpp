@@ -483,6 +483,39 @@ TEST_F(X11DesktopTest, TopMostBeforeAndAfterTheWindowIsMapped) {
     EXPECT_TRUE(WaitUntil([&] { return obs.HasState(Xid(*late), "_NET_WM_STATE_ABOVE"); }));
 }
 
+// Pixels put on a window arrive there as they are: a whole image, and a
+// rectangle of a wider one at another place. An image the window cannot take
+// as it is, is refused and nothing is drawn.
+TEST_F(X11DesktopTest, AnImagePutOnAWindowShowsItsPixels) {
+    QWidget& bar = ShowBar({0, 0, 64, 96});
+    QCoreApplication::processEvents();
+    const auto pattern = [](int width, int height, QImage::Format format, int salt) {
+        QImage image(width, height, format);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 9 + salt, y * 13, (x ^ y) * 5 + salt));
+        return image;
+    };
+    const QImage whole = pattern(20, 10, QImage::Format_RGB32, 1);
+    const QImage wider = pattern(40, 30, QImage::Format_ARGB32_Premultiplied, 7);
+    const QRect part(10, 5, 12, 9);
+    ASSERT_TRUE(desktop.PutImage(Native(bar), whole, whole.rect(), QPoint(5, 7)));
+    ASSERT_TRUE(desktop.PutImage(Native(bar), wider, part, QPoint(30, 40)));
+    const QRect elsewhere(0, 60, 20, 10);
+    const QImage before = obs.Pixels(Xid(bar), elsewhere);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_FALSE(
+        desktop.PutImage(Native(bar), whole.convertToFormat(QImage::Format_RGB16), whole.rect(), elsewhere.topLeft()));
+    EXPECT_FALSE(desktop.PutImage(0, whole, whole.rect(), elsewhere.topLeft()));
+    // A round trip on Qt's connection: the server has drawn all it was sent.
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    EXPECT_EQ(obs.Pixels(Xid(bar), QRect(QPoint(5, 7), whole.size())), whole);
+    EXPECT_EQ(obs.Pixels(Xid(bar), QRect(QPoint(30, 40), part.size())),
+              wider.copy(part).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(obs.Pixels(Xid(bar), elsewhere), before);
+}
+
 TEST_F(X11DesktopTest, OpacityIsTheAlphaInEveryByte) {
     QWidget& bar = ShowBar(Edges(screen)[0].bar);
     const std::pair<int32_t, uint32_t> cases[] = {

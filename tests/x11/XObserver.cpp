@@ -114,6 +114,29 @@ std::optional<PixelRect> XObserver::Geometry(xcb_window_t window) {
     return r;
 }
 
+QImage XObserver::Pixels(xcb_window_t window, const QRect& rect) {
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c_,
+                            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(rect.x()),
+                                          static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                                          static_cast<uint16_t>(rect.height()), ~0u),
+                            nullptr);
+    if (!reply) return {};
+    QImage pixels;
+    const size_t bytes = static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height()) * 4;
+    if ((reply->depth == 24 || reply->depth == 32) && static_cast<size_t>(xcb_get_image_data_length(reply)) == bytes) {
+        pixels = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4, QImage::Format_RGB32)
+                     .copy();
+        // A depth-24 server leaves the top byte of each word as it likes.
+        for (int y = 0; y < pixels.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) line[x] |= 0xFF000000u;
+        }
+    }
+    std::free(reply);
+    return pixels;
+}
+
 std::optional<PixelRect> XObserver::FrameGeometry(xcb_window_t window) {
     std::optional<PixelRect> g = Geometry(window);
     if (!g) return g;

@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -45,6 +47,9 @@ public:
     std::optional<PixelRect> Geometry(xcb_window_t window);
     std::optional<PixelRect> FrameGeometry(xcb_window_t window);
     bool Viewable(xcb_window_t window);
+    // The window's pixels in rect (window coordinates), opaque RGB; null when
+    // they cannot be read.
+    QImage Pixels(xcb_window_t window, const QRect& rect);
     bool Iconic(xcb_window_t window);  // WM_STATE Iconic or _NET_WM_STATE_HIDDEN
 
     // A client message to the root window, as a pager would send it.

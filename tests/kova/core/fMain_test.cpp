@@ -530,7 +530,12 @@ TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
 
 // A gauge whose figure changed repaints its own box, once; the bar under it
 // and the other boxes are not painted again.
-TEST_F(BarTest, AChangedGaugeRepaintsOnlyItsOwnBox) {
+// A changed gauge goes to the display on its own: its box's pixels, put at
+// the box's place in one request, and into the bar's backing store, so that
+// an expose shows it too; nothing is painted. Where the display takes no
+// image the backing store is shown through the toolkit, and a hidden bar
+// paints the box when it shows again.
+TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
     // No timer ticks: the test draws the gauges itself.
     for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=0\n");
     home.Write("Drive.ini", "[/]\n[Main]\nInterval=0\n");
@@ -539,6 +544,7 @@ TEST_F(BarTest, AChangedGaugeRepaintsOnlyItsOwnBox) {
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GaugeCount(), 5);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    fake->AcceptWindowImages = true;
     const auto draw = [&](int32_t n, int32_t used) {
         DrawPieGauge(bar->picMeter(n), 0xFFFFFF, 255, 0, QStringLiteral("CPU"), used);
     };
@@ -554,13 +560,43 @@ TEST_F(BarTest, AChangedGaugeRepaintsOnlyItsOwnBox) {
     } counter;
     bar->installEventFilter(&counter);
     for (int32_t n = 1; n <= 5; ++n) bar->picMeter(n)->installEventFilter(&counter);
+    GaugeBox* box = bar->picMeter(4);
+    const QRect place(box->mapTo(bar, QPoint(0, 0)), box->size());
+    const auto stored = [&] {
+        const auto* picture = static_cast<const QImage*>(bar->backingStore()->paintDevice());
+        return picture->copy(place).convertToFormat(QImage::Format_RGB32);
+    };
+
+    fake->WindowImages.clear();
     draw(4, 51);
     draw(2, 50);
-    EXPECT_TRUE(WaitFor([&] { return counter.paints[bar->picMeter(4)] > 0; }));
+    ASSERT_EQ(fake->WindowImages.size(), 1);
+    const FakePlatform::WindowImage& put = fake->WindowImages.front();
+    EXPECT_EQ(put.Window, bar->windowHandle()->winId());
+    EXPECT_EQ(put.Target, place.topLeft());
+    EXPECT_EQ(put.Pixels.convertToFormat(QImage::Format_RGB32), box->Image());
+    EXPECT_EQ(stored(), box->Image());
     QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints[bar->picMeter(4)], 1);
-    EXPECT_EQ(counter.paints[bar], 0) << "the bar under the box";
-    for (int32_t n : {1, 2, 3, 5}) EXPECT_EQ(counter.paints[bar->picMeter(n)], 0) << "box " << n;
+    EXPECT_TRUE(counter.paints.empty()) << "nothing is painted for a gauge that went to the display";
+
+    fake->AcceptWindowImages = false;
+    const QImage before = box->Image().copy();
+    draw(4, 52);
+    EXPECT_NE(box->Image(), before);
+    EXPECT_EQ(stored(), box->Image()) << "the toolkit shows what the store holds";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(counter.paints.empty());
+
+    fake->AcceptWindowImages = true;
+    fake->WindowImages.clear();
+    bar->hide();
+    draw(4, 53);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fake->WindowImages.isEmpty()) << "a hidden bar puts nothing on the display";
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_TRUE(WaitFor([&] { return counter.paints[box] > 0; }));
+    EXPECT_EQ(stored(), box->Image());
 }
 
 TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {

@@ -224,6 +224,38 @@ TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
     EXPECT_EQ(box.Image().pixel(24, 40), kGraph) << "a cleared box is painted again";
 }
 
+// Going back to a figure shown lately shows the picture kept for it rather
+// than a new drawing (the same image data); old figures make way for new
+// ones, and a cleared box keeps nothing.
+TEST(GaugeBoxTest, AFigureShownLatelyComesBackWithoutADrawing) {
+    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
+    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
+    SkinSettings.BackColor = 0;
+    LayoutMetrics.GaugeFontSize = 9;
+    GaugeBox box;
+    box.resize(49, 49);
+    box.SetBackColor(0);
+    const auto draw = [&](int32_t used) {
+        DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), used);
+        return box.Image().cacheKey();
+    };
+    const qint64 ten = draw(10);
+    const qint64 twenty = draw(20);
+    EXPECT_NE(twenty, ten);
+    EXPECT_EQ(draw(10), ten);
+    QImage fresh(49, 49, QImage::Format_RGB32);
+    DrawPieGauge(fresh, box.TwipsPerPixel(), kForeColour, kGraphColour, 0, QStringLiteral("CPU"), 10);
+    EXPECT_EQ(box.Image(), fresh);
+    EXPECT_EQ(draw(20), twenty);
+
+    for (int32_t used = 30; used <= 80; ++used) draw(used);
+    EXPECT_NE(draw(10), ten) << "fifty figures later, 10 is drawn anew";
+    const qint64 kept = draw(11);
+    EXPECT_EQ(draw(10), draw(10));
+    box.Clear();
+    EXPECT_NE(draw(11), kept) << "a cleared box draws again";
+}
+
 TEST(GaugeBoxTest, ARightPressAsksForTheMenu) {
     GaugeBox box;
     box.resize(49, 49);
