@@ -102,7 +102,8 @@ def load_child():
     held = None
     cycle = 0
     start = time.monotonic()
-    while True:
+    parent = os.getppid()
+    while os.getppid() == parent:  # a measurement that was killed takes its load with it
         long_cycle = cycle % 2 == 0
         held = bytearray(size) if long_cycle else None  # bytearray writes every page
         busy_until = start + (0.3 if long_cycle else 0.1)

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QWindow>
@@ -327,28 +328,49 @@ void GaugeBox::ClearImage() {
 void GaugeBox::Present() {
     QWidget* top = window();
     QWindow* handle = top->windowHandle();
-    QBackingStore* store = top->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    // Hidden, not yet shown, being resized, or drawn other than into an
-    // image: the toolkit paints the box in its own time.
-    if (!isVisible() || !handle || !handle->isExposed() || !device || device->devType() != QInternal::Image ||
-        store->size() != top->size()) {
+    // Hidden or not yet shown: the toolkit paints the box in its own time.
+    if (!isVisible() || !handle || !handle->isExposed()) {
         update();
         return;
     }
-    // The window's picture in the backing store is kept whole, so that an
-    // expose shows the new gauge too.
+    Platform* platform = CurrentPlatformOrNull();
+    if (platform && handle->devicePixelRatio() == 1.0 && image_.size() == size() &&
+        platform->PutWindowImage(handle->winId(), image_, image_.rect(), mapTo(top, QPoint(0, 0)))) {
+        if (watched_ != handle) {
+            if (watched_) watched_->removeEventFilter(this);
+            handle->installEventFilter(this);
+            watched_ = handle;
+        }
+        storeBehind_ = true;
+        return;
+    }
+    if (!CopyToStore()) {
+        update();
+        return;
+    }
+    QBackingStore* store = top->backingStore();
+    auto& picture = *static_cast<QImage*>(store->paintDevice());
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    const QRect devicePixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    if (!platform || !platform->PutWindowImage(handle->winId(), picture, devicePixels, devicePixels.topLeft()))
+        store->flush(area, handle);
+}
+
+bool GaugeBox::CopyToStore() {
+    QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || store->size() != top->size()) return false;
     auto& picture = *static_cast<QImage*>(device);
     const QRect area(mapTo(top, QPoint(0, 0)), size());
     store->beginPaint(area);
-    const qreal ratio = picture.devicePixelRatio();
-    const QRect pixels = area & picture.rect();
     // The box's pixels are opaque: the same words in any 32-bit RGB image.
     const QImage::Format format = picture.format();
     const bool sameWords = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
                            format == QImage::Format_ARGB32_Premultiplied;
-    if (ratio == 1.0 && sameWords && image_.format() == QImage::Format_RGB32 && image_.size() == area.size() &&
-        pixels == area) {
+    if (picture.devicePixelRatio() == 1.0 && sameWords && image_.format() == QImage::Format_RGB32 &&
+        image_.size() == area.size() && (area & picture.rect()) == area) {
         const auto rowBytes = static_cast<size_t>(image_.bytesPerLine());
         for (int y = 0; y < image_.height(); ++y)
             std::memcpy(picture.scanLine(area.y() + y) + area.x() * 4, image_.constScanLine(y), rowBytes);
@@ -357,15 +379,21 @@ void GaugeBox::Present() {
         painter.drawImage(area.topLeft(), image_);
     }
     store->endPaint();
-    const QRect devicePixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-    Platform* platform = CurrentPlatformOrNull();
-    if (!platform || !platform->PutWindowImage(handle->winId(), picture, devicePixels, devicePixels.topLeft()))
-        store->flush(area, handle);
+    storeBehind_ = false;
+    return true;
 }
 
-void GaugeBox::paintEvent(QPaintEvent*) {
+bool GaugeBox::eventFilter(QObject* watched, QEvent* event) {
+    // Before the toolkit shows the store on an expose, the box's newest
+    // picture goes into it.
+    if (watched == watched_ && event->type() == QEvent::Expose && storeBehind_) CopyToStore();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GaugeBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);
+    if (event->rect().contains(rect())) storeBehind_ = false;
 }
 
 void GaugeBox::resizeEvent(QResizeEvent*) {

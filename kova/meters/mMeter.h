@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,9 +47,10 @@ public:
     // Clear without asking for a repaint: the drawing that follows asks once.
     void ClearImage();
     QImage& Image() { return image_; }
-    // Shows the image at once: into the window's backing store and, where the
-    // display takes it, straight on the window in one request; else through
-    // the toolkit's own repaint.
+    // Shows the image at once. Where the display takes the box's pixels as
+    // they are, they go straight on the window in one request, and the
+    // window's backing store catches up when the window is next exposed;
+    // else through the backing store, or the toolkit's own repaint.
     void Present();
     const QImage& Image() const { return image_; }
 
@@ -71,6 +74,7 @@ signals:
     void rightClicked(QPoint globalPos);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,8 +86,16 @@ private:
         QImage image;
     };
 
+    // Copies the image into the window's backing store; false when the store
+    // is not an image of the window's size.
+    bool CopyToStore();
+
     std::optional<Drawing> drawn_;
     std::vector<Kept> kept_;  // the most recently shown last
+    // The window shows a newer picture than its backing store holds; its
+    // exposes are watched to copy it in before the store is shown.
+    bool storeBehind_ = false;
+    QPointer<QWindow> watched_;
     QImage image_;
     int32_t twipsPerPixel_;
     int32_t backColor_ = 0;

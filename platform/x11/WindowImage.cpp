@@ -1,5 +1,6 @@
 #include "platform/x11/WindowImage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSysInfo>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,22 @@ bool SameLayout(const xcb_setup_t* setup, uint8_t depth, xcb_visualid_t visual) 
 
 }  // namespace
 
-WindowImage::WindowImage(xcb_connection_t* c) : c_(c) {}
+WindowImage::WindowImage(xcb_connection_t* c) : c_(c) {
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+        beforeSleep_ = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] { Flush(); });
+}
 
 WindowImage::~WindowImage() {
-    if (gc_ != XCB_NONE && !xcb_connection_has_error(c_)) xcb_free_gc(c_, gc_);
+    QObject::disconnect(beforeSleep_);
+    if (xcb_connection_has_error(c_)) return;
+    if (gc_ != XCB_NONE) xcb_free_gc(c_, gc_);
+    Flush();
+}
+
+void WindowImage::Flush() {
+    if (!unsent_) return;
+    unsent_ = false;
+    xcb_flush(c_);
 }
 
 bool WindowImage::Takes(xcb_window_t window) {
@@ -89,6 +102,8 @@ bool WindowImage::Put(xcb_window_t window, const QImage& image, const QRect& sou
     xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, static_cast<uint16_t>(rect.width()),
                   static_cast<uint16_t>(rect.height()), static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y()), 0,
                   depth_, static_cast<uint32_t>(bytes), data);
-    xcb_flush(c_);
+    // Without a loop to wait for, the image goes out at once.
+    unsent_ = true;
+    if (!beforeSleep_) Flush();
     return true;
 }

@@ -8,16 +8,22 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "kova/meters/mMeter.h"
+#include "platform/x11/WindowImage.h"
 #include "tests/x11/XObserver.h"
 
 namespace {
@@ -514,6 +520,66 @@ TEST_F(X11DesktopTest, AnImagePutOnAWindowShowsItsPixels) {
     EXPECT_EQ(obs.Pixels(Xid(bar), QRect(QPoint(30, 40), part.size())),
               wider.copy(part).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(obs.Pixels(Xid(bar), elsewhere), before);
+}
+
+// Images put while the event loop runs wait in the connection's buffer until
+// the loop is about to sleep, and then go out together. (A connection of the
+// test's own, which nothing of Qt's flushes.)
+TEST_F(X11DesktopTest, ImagesGoOutWhenTheEventLoopIsAboutToSleep) {
+    QWidget& bar = ShowBar({0, 0, 64, 96});
+    QCoreApplication::processEvents();
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(own));
+    {
+        WindowImage images(own);
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(qRgb(200, 10, 10));
+        QImage green(16, 16, QImage::Format_RGB32);
+        green.fill(qRgb(10, 200, 10));
+        const QRect left(QPoint(2, 2), red.size()), right(QPoint(30, 2), green.size());
+        ASSERT_TRUE(images.Put(Xid(bar), red, red.rect(), left.topLeft()));
+        ASSERT_TRUE(images.Put(Xid(bar), green, green.rect(), right.topLeft()));
+        EXPECT_NE(obs.Pixels(Xid(bar), left), red) << "sent before the loop slept";
+
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto arrived = [&] { return obs.Pixels(Xid(bar), left) == red && obs.Pixels(Xid(bar), right) == green; };
+        QDeadlineTimer deadline(5000);
+        while (!arrived() && !deadline.hasExpired()) QThread::msleep(10);
+        EXPECT_TRUE(arrived());
+    }
+    xcb_disconnect(own);
+}
+
+// A gauge goes straight on the window, and stays there when a window that
+// covered the bar goes away: the bar is then shown from its backing store,
+// which has the gauge by that time.
+TEST_F(X11DesktopTest, AGaugePutOnTheBarSurvivesBeingCovered) {
+    std::unique_ptr<Platform> platform = CreateSystemPlatform();
+    SetCurrentPlatform(platform.get());
+    struct Restore {
+        ~Restore() { SetCurrentPlatform(nullptr); }
+    } restore;
+    QWidget& bar = ShowBar({0, 0, 64, 200});
+    auto* box = new GaugeBox(&bar);
+    box->setGeometry(4, 30, 49, 49);
+    box->show();
+    ASSERT_TRUE(WaitUntil([&] { return bar.windowHandle()->isExposed(); }));
+    QCoreApplication::processEvents();
+    const QRect place(4, 30, 49, 49);
+    // The gauge changes twice, so that the first picture is not what the
+    // store got when the box was first painted.
+    DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 20);
+    DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
+    const QImage gauge = box->Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) == gauge; })) << "the gauge never showed";
+
+    const xcb_window_t cover = obs.CreateCover({0, 0, 64, 200});
+    EXPECT_TRUE(WaitUntil([&] { return obs.Viewable(cover); }));
+    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) != gauge; })) << "the cover never covered";
+    obs.Destroy(cover);
+    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) == gauge; })) << "the gauge was lost on the expose";
 }
 
 TEST_F(X11DesktopTest, OpacityIsTheAlphaInEveryByte) {

@@ -262,6 +262,18 @@ xcb_window_t XObserver::OwnSelection(const char* selection) {
     return w;
 }
 
+xcb_window_t XObserver::CreateCover(const PixelRect& rect) {
+    const xcb_window_t w = xcb_generate_id(c_);
+    const uint32_t values[] = {0x000000u, 1u};  // background pixel, override-redirect
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, int16_t(rect.Left), int16_t(rect.Top),
+                      uint16_t(rect.Right - rect.Left), uint16_t(rect.Bottom - rect.Top), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(c_, w);
+    xcb_flush(c_);
+    return w;
+}
+
 void XObserver::Destroy(xcb_window_t window) {
     xcb_destroy_window(c_, window);
     xcb_flush(c_);

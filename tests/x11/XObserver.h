@@ -71,6 +71,9 @@ public:
     // the automatic monitor of that output goes away while it lasts.
     void SetMonitor(const char* name, const PixelRect& rect, bool primary, bool takeOutput);
     void DeleteMonitor(const char* name);
+    // A plain black window over everything at rect, out of the window
+    // manager's hands: it covers what lies below until destroyed.
+    xcb_window_t CreateCover(const PixelRect& rect);
     void Destroy(xcb_window_t window);
     void Flush();
 

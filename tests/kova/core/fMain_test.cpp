@@ -531,10 +531,10 @@ TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
 // A gauge whose figure changed repaints its own box, once; the bar under it
 // and the other boxes are not painted again.
 // A changed gauge goes to the display on its own: its box's pixels, put at
-// the box's place in one request, and into the bar's backing store, so that
-// an expose shows it too; nothing is painted. Where the display takes no
-// image the backing store is shown through the toolkit, and a hidden bar
-// paints the box when it shows again.
+// the box's place in one request; nothing is painted. The bar's backing store
+// has the new picture by the time an expose shows the store. Where the
+// display takes no image the store is shown through the toolkit, and a
+// hidden bar paints the box when it shows again.
 TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
     // No timer ticks: the test draws the gauges itself.
     for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=0\n");
@@ -575,9 +575,11 @@ TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
     EXPECT_EQ(put.Window, bar->windowHandle()->winId());
     EXPECT_EQ(put.Target, place.topLeft());
     EXPECT_EQ(put.Pixels.convertToFormat(QImage::Format_RGB32), box->Image());
-    EXPECT_EQ(stored(), box->Image());
     QCoreApplication::processEvents();
     EXPECT_TRUE(counter.paints.empty()) << "nothing is painted for a gauge that went to the display";
+    QExposeEvent expose(QRegion(QRect(QPoint(0, 0), bar->size())));
+    QCoreApplication::sendEvent(bar->windowHandle(), &expose);
+    EXPECT_EQ(stored(), box->Image()) << "what an expose shows";
 
     fake->AcceptWindowImages = false;
     const QImage before = box->Image().copy();
