@@ -19,6 +19,11 @@ cycle (--gauges still measures without it). For each run the script reports:
   - the program's resident memory (VmRSS) at the end;
   - the time from start to its window being mapped (viewable).
 
+polybar's timed modules sleep until the next whole interval and then half a
+second more, so it never samples faster than every interval + 0.5 s: set to
+0.1 s it reads its files every 0.6 s (seen with strace on polybar 3.6). Its
+row at short intervals is that slower program; the report says so.
+
 Every combination runs --repeat times (2 by default), interleaved; the script
 prints every run, then the means as tables (interval rows, program columns)
 and how KOVA stands against the peers and the floor. The peers are Debian
@@ -420,6 +425,8 @@ def report(results, programs, intervals, title):
         if floor:
             line += "; %.1f x the floor (%s 1.5 x)" % (kova / floor, "within" if kova <= 1.5 * floor else "beyond")
         print(line)
+        if "polybar" in programs and interval < 1000:
+            print("  (polybar samples every %.1f s here, not every %s)" % (interval / 1000 + 0.5, interval_text(interval)))
 
 
 def main():
