@@ -99,33 +99,22 @@ void BM_FullTick_Fake(benchmark::State& state) {
 }
 BENCHMARK(BM_FullTick_Fake)->Unit(benchmark::kMicrosecond);
 
+// A gauge whose figure changes at every tick, going round n figures: with all
+// 101 every picture is drawn; with a few, as most gauges go back and forth,
+// each is drawn once and then shown from what the box kept.
 void BM_DrawPieGauge(benchmark::State& state) {
     App();
     LayoutMetrics.GaugeFontSize = 9;
     GaugeBox box;
     box.resize(49, 49);
+    const auto figures = static_cast<int32_t>(state.range(0));
     int32_t used = 0;
     for (auto _ : state) {
         DrawPieGauge(&box, 16777215, 8421631, 0, QStringLiteral("Phys"), used);
-        used = (used + 7) % 101;
+        used = (used + 7) % figures;
     }
 }
-BENCHMARK(BM_DrawPieGauge)->Unit(benchmark::kMicrosecond);
-
-// A gauge going back and forth between a few figures, as most do: each
-// picture is drawn once and then shown from what the box kept.
-void BM_DrawPieGauge_Kept(benchmark::State& state) {
-    App();
-    LayoutMetrics.GaugeFontSize = 9;
-    GaugeBox box;
-    box.resize(49, 49);
-    int32_t used = 0;
-    for (auto _ : state) {
-        DrawPieGauge(&box, 16777215, 8421631, 0, QStringLiteral("Phys"), 40 + used);
-        used = (used + 3) % 10;
-    }
-}
-BENCHMARK(BM_DrawPieGauge_Kept)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawPieGauge)->Arg(101)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // A tick whose figure did not change: the box keeps its picture.
 void BM_DrawPieGauge_Unchanged(benchmark::State& state) {

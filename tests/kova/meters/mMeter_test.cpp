@@ -192,16 +192,23 @@ TEST(GaugeBoxTest, KeptDrawingsPaintTheSamePixelsAsFreshOnes) {
     }
 }
 
+// A 49-pixel box on black; the skin and the layout are put back afterwards.
+class BlackBoxTest : public ::testing::Test {
+protected:
+    BlackBoxTest() {
+        SkinSettings.BackColor = 0;
+        LayoutMetrics.GaugeFontSize = 9;
+        box.resize(49, 49);
+        box.SetBackColor(0);
+    }
+    ScopedRestore<SkinSettingsRecord> skin{SkinSettings};
+    ScopedRestore<LayoutMetricsRecord> layout{LayoutMetrics};
+    GaugeBox box;
+};
+
 // Ticks at 100 ms mostly find the same figures; the box then keeps its picture.
 // Any change of what is shown, or a cleared box, paints afresh.
-TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
-    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
-    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
-    SkinSettings.BackColor = 0;
-    LayoutMetrics.GaugeFontSize = 9;
-    GaugeBox box;
-    box.resize(49, 49);
-    box.SetBackColor(0);
+TEST_F(BlackBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
     const QRgb mark = qRgb(1, 2, 3);
     auto drawMarked = [&](int32_t fore, int32_t graph, const QString& title, int32_t used) {
         box.Image().setPixel(0, 0, mark);  // a corner the disc never reaches
@@ -227,14 +234,7 @@ TEST(GaugeBoxTest, RepaintsOnlyWhenThePictureWouldChange) {
 // Going back to a figure shown lately shows the picture kept for it rather
 // than a new drawing (the same image data); old figures make way for new
 // ones, and a cleared box keeps nothing.
-TEST(GaugeBoxTest, AFigureShownLatelyComesBackWithoutADrawing) {
-    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
-    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
-    SkinSettings.BackColor = 0;
-    LayoutMetrics.GaugeFontSize = 9;
-    GaugeBox box;
-    box.resize(49, 49);
-    box.SetBackColor(0);
+TEST_F(BlackBoxTest, AFigureShownLatelyComesBackWithoutADrawing) {
     const auto draw = [&](int32_t used) {
         DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("CPU"), used);
         return box.Image().cacheKey();
