@@ -300,17 +300,24 @@ void GaugeBox::Clear() {
     update();
 }
 
-bool GaugeBox::ShowKept(const Drawing& drawing) {
-    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.drawing == drawing; });
-    if (found == kept_.end() || found->image.size() != size()) return false;
-    std::rotate(found, found + 1, kept_.end());
-    image_ = kept_.back().image;
-    return true;
+std::optional<GaugeBox::Drawing> GaugeBox::LastDrawing() const {
+    if (kept_.empty()) return std::nullopt;
+    return kept_.back().drawing;
 }
 
-void GaugeBox::Keep(const Drawing& drawing) {
-    if (kept_.size() >= kKeptPictures) kept_.erase(kept_.begin());
-    kept_.push_back(Kept{drawing, image_});
+void GaugeBox::Show(const Drawing& drawing, const std::function<void(QImage&)>& paint) {
+    if (Shows(drawing)) return;
+    const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.drawing == drawing; });
+    if (found != kept_.end() && found->image.size() == size()) {
+        std::rotate(found, found + 1, kept_.end());
+        image_ = kept_.back().image;
+    } else {
+        ClearImage();
+        paint(image_);
+        if (kept_.size() >= kKeptPictures) kept_.erase(kept_.begin());
+        kept_.push_back(Kept{drawing, image_});
+    }
+    Present();
 }
 
 void GaugeBox::ClearImage() {
@@ -322,7 +329,6 @@ void GaugeBox::ClearImage() {
         MatchTwipsResolution(image_, twipsPerPixel_);
     }
     image_.fill(ToQColor(backColor_));
-    drawn_.reset();
 }
 
 void GaugeBox::Present() {
@@ -410,15 +416,10 @@ void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t 
     if (!box) return;
     const GaugeBox::Drawing now{foreColor, graphColor, graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
                                 title,     box->size()};
-    if (box->LastDrawing() == now) return;
-    if (!box->ShowKept(now)) {
-        box->ClearImage();
-        if (graph == 0)
-            PaintGauge(box->Image(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, true);
-        box->Keep(now);
-    }
-    box->Present();
-    box->SetLastDrawing(now);
+    if (box->Shows(now)) return;  // every quiet tick: nothing more to build
+    box->Show(now, [&](QImage& image) {
+        if (graph == 0) PaintGauge(image, box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, true);
+    });
 }
 
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,

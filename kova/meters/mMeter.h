@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,31 +45,25 @@ public:
     void MoveTwips(int32_t left, int32_t top, int32_t width, int32_t height);
 
     void Clear();
-    // Clear without asking for a repaint: the drawing that follows asks once.
-    void ClearImage();
     QImage& Image() { return image_; }
-    // Shows the image at once. Where the display takes the box's pixels as
-    // they are, they go straight on the window in one request, and the
-    // window's backing store catches up when the window is next exposed;
-    // else through the backing store, or the toolkit's own repaint.
-    void Present();
     const QImage& Image() const { return image_; }
 
-    // What DrawPieGauge last put into the image. A tick that would paint the
-    // very same picture leaves the box, and the X server, alone.
+    // What DrawPieGauge put into the image. A tick that would paint the very
+    // same picture leaves the box, and the X server, alone.
     struct Drawing {
         int32_t ForeColor, GraphColor, Graph, Used, BackColor, FontSize;
         QString Title;
         QSize Size;
         bool operator==(const Drawing&) const = default;
     };
-    const std::optional<Drawing>& LastDrawing() const { return drawn_; }
-    void SetLastDrawing(const Drawing& drawing) { drawn_ = drawing; }
-    // A gauge goes back and forth between a few figures: the box keeps the
-    // pictures it showed lately, and one kept is shown again without drawing.
-    // False when drawing is not among them.
-    bool ShowKept(const Drawing& drawing);
-    void Keep(const Drawing& drawing);
+    bool Shows(const Drawing& drawing) const { return !kept_.empty() && kept_.back().drawing == drawing; }
+    std::optional<Drawing> LastDrawing() const;
+    // Shows drawing's picture at once: nothing to do when the box shows it
+    // already. A gauge goes back and forth between a few figures, so the box
+    // keeps the pictures it showed lately and shows a kept one again without
+    // drawing; else paint draws into the cleared image. A cleared box keeps
+    // none.
+    void Show(const Drawing& drawing, const std::function<void(QImage&)>& paint);
 
 signals:
     void rightClicked(QPoint globalPos);
@@ -86,11 +81,17 @@ private:
         QImage image;
     };
 
+    // The image filled with the background colour, and of the box's size.
+    void ClearImage();
+    // Where the display takes the box's pixels as they are, they go straight
+    // on the window in one request, and the window's backing store catches up
+    // when the window is next exposed; else through the backing store, or the
+    // toolkit's own repaint.
+    void Present();
     // Copies the image into the window's backing store; false when the store
     // is not an image of the window's size.
     bool CopyToStore();
 
-    std::optional<Drawing> drawn_;
     std::vector<Kept> kept_;  // the most recently shown last
     // The window shows a newer picture than its backing store holds; its
     // exposes are watched to copy it in before the store is shown.
