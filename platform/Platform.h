@@ -4,15 +4,16 @@
 // Implementations: platform/linux + platform/x11 (the real desktop) and
 // platform/fake (scriptable, used by every unit and widget test).
 
-#include <QImage>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QImage;
+class QPoint;
+class QRect;
 
 // Rectangle in screen pixels, edges as the work area has them.
 struct PixelRect {

@@ -5,9 +5,11 @@
 // the 95/98/Me family with the resource library and the registry statistic.
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPoint>
 #include <deque>
 #include <functional>
 

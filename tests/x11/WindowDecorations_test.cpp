@@ -30,11 +30,6 @@ protected:
         ASSERT_TRUE(desktop.Available());
     }
 
-    bool Managed(xcb_window_t id) {
-        const std::vector<xcb_window_t> list = obs.ClientList();
-        return std::find(list.begin(), list.end(), id) != list.end() && obs.Viewable(id);
-    }
-
     XObserver obs;
     X11Desktop desktop;
 };
@@ -48,7 +43,7 @@ TEST_P(WindowDecorations, HintsSurviveShowingAndTheTitleBarStays) {
     const auto id = static_cast<xcb_window_t>(window.winId());
     desktop.SetWindowDecorations(static_cast<NativeWindow>(id), c.close, false, false);
     window.show();
-    ASSERT_TRUE(WaitUntil([&] { return Managed(id); })) << "window not mapped by the window manager";
+    ASSERT_TRUE(WaitUntil([&] { return obs.Managed(id); })) << "window not mapped by the window manager";
 
     EXPECT_EQ(obs.Property(id, "_MOTIF_WM_HINTS", obs.Atom("_MOTIF_WM_HINTS")), c.hints);
     // Framed with a title bar: frame extents left, right, top, bottom.

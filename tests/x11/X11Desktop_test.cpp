@@ -132,12 +132,7 @@ protected:
     void Show(QWidget& w) {
         w.show();
         const xcb_window_t id = Xid(w);
-        EXPECT_TRUE(WaitUntil([&] { return Managed(id); })) << "window not mapped by the window manager";
-    }
-
-    bool Managed(xcb_window_t id) {
-        const std::vector<xcb_window_t> list = obs.ClientList();
-        return std::find(list.begin(), list.end(), id) != list.end() && obs.Viewable(id);
+        EXPECT_TRUE(WaitUntil([&] { return obs.Managed(id); })) << "window not mapped by the window manager";
     }
 
     // A small ordinary window of another program.

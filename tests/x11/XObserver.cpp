@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -112,6 +113,11 @@ std::optional<PixelRect> XObserver::Geometry(xcb_window_t window) {
     PixelRect r{t->dst_x, t->dst_y, t->dst_x + w, t->dst_y + h};
     std::free(t);
     return r;
+}
+
+bool XObserver::Managed(xcb_window_t window) {
+    const std::vector<xcb_window_t> list = ClientList();
+    return std::find(list.begin(), list.end(), window) != list.end() && Viewable(window);
 }
 
 QImage XObserver::Pixels(xcb_window_t window, const QRect& rect) {

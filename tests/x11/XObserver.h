@@ -47,6 +47,8 @@ public:
     std::optional<PixelRect> Geometry(xcb_window_t window);
     std::optional<PixelRect> FrameGeometry(xcb_window_t window);
     bool Viewable(xcb_window_t window);
+    // In the window manager's client list and viewable.
+    bool Managed(xcb_window_t window);
     // The window's pixels in rect (window coordinates), opaque RGB; null when
     // they cannot be read.
     QImage Pixels(xcb_window_t window, const QRect& rect);
