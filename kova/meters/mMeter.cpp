@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -371,16 +370,7 @@ bool GaugeBox::CopyToStore() {
     auto& picture = *static_cast<QImage*>(device);
     const QRect area(mapTo(top, QPoint(0, 0)), size());
     store->beginPaint(area);
-    // The box's pixels are opaque: the same words in any 32-bit RGB image.
-    const QImage::Format format = picture.format();
-    const bool sameWords = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-                           format == QImage::Format_ARGB32_Premultiplied;
-    if (picture.devicePixelRatio() == 1.0 && sameWords && image_.format() == QImage::Format_RGB32 &&
-        image_.size() == area.size() && (area & picture.rect()) == area) {
-        const auto rowBytes = static_cast<size_t>(image_.bytesPerLine());
-        for (int y = 0; y < image_.height(); ++y)
-            std::memcpy(picture.scanLine(area.y() + y) + area.x() * 4, image_.constScanLine(y), rowBytes);
-    } else {
+    {
         QPainter painter(&picture);
         painter.drawImage(area.topLeft(), image_);
     }
