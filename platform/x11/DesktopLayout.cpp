@@ -32,6 +32,18 @@ PixelRect StripOf(const StrutValues& strut, int e, const PixelRect& screen) {
             return {from, screen.Bottom - v, to, screen.Bottom};
     }
 }
+
+// Whether the strip of strut on edge e ends exactly at the work area's edge,
+// beside it.
+bool HoldsEdge(const StrutValues& strut, int e, const PixelRect& workArea, const PixelRect& screen) {
+    if (strut[e] == 0) return false;
+    const PixelRect strip = StripOf(strut, e, screen);
+    const bool alongMeets = e < 2 ? strip.Top < workArea.Bottom && workArea.Top < strip.Bottom
+                                  : strip.Left < workArea.Right && workArea.Left < strip.Right;
+    const int32_t inner[4] = {strip.Right, strip.Left, strip.Bottom, strip.Top};
+    const int32_t edgeOfArea[4] = {workArea.Left, workArea.Right, workArea.Top, workArea.Bottom};
+    return alongMeets && inner[e] == edgeOfArea[e];
+}
 }  // namespace
 
 bool IsEmptyStrut(const StrutValues& strut) {
@@ -147,14 +159,9 @@ bool StrutMovesWorkArea(const StrutValues& before, const StrutValues& after, con
             before[e] == after[e] && before[4 + 2 * e] == after[4 + 2 * e] && before[5 + 2 * e] == after[5 + 2 * e];
         if (same) continue;
         if (!IsEmpty(Intersection(StripOf(after, e, screen), workArea))) return true;
-        if (before[e] == 0) continue;
-        // The old strip ended exactly at the work area's edge: it may be what held it there.
-        const PixelRect old = StripOf(before, e, screen);
-        const bool alongMeets = e < 2 ? old.Top < workArea.Bottom && workArea.Top < old.Bottom
-                                      : old.Left < workArea.Right && workArea.Left < old.Right;
-        const int32_t inner[4] = {old.Right, old.Left, old.Bottom, old.Top};
-        const int32_t edgeOfArea[4] = {workArea.Left, workArea.Right, workArea.Top, workArea.Bottom};
-        if (alongMeets && inner[e] == edgeOfArea[e]) return true;
+        // The old strip ended exactly at the work area's edge: it may be what
+        // held it there, unless the new one holds it at the same place.
+        if (HoldsEdge(before, e, workArea, screen) && !HoldsEdge(after, e, workArea, screen)) return true;
     }
     return false;
 }

@@ -127,6 +127,10 @@ struct X11Desktop::State {
 
         // Only a managed window's strut counts, so only then is a change coming.
         const bool managed = InClientList(window);
+        // A screen that has just changed size changes the work area too: the
+        // window manager catches up with it first, or its new table would be
+        // taken for the answer to this strut.
+        if (managed) WaitForWindowManagerScreen();
         const std::vector<uint32_t> wmBefore = managed ? WorkAreaTable() : std::vector<uint32_t>{};
         if (IsEmptyStrut(strut)) {
             Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT_PARTIAL);
@@ -138,9 +142,11 @@ struct X11Desktop::State {
         xcb_flush(c);
 
         const PixelRect span = MonitorsSpan(ReadMonitors(c, root), Screen());
-        if (!managed || !StrutMovesWorkArea(before, strut, WorkArea(), span)) return;
+        // Still to come: the work area would move for this strut.
+        const auto pending = [&] { return StrutMovesWorkArea(before, strut, WorkArea(), span); };
+        if (!managed || !pending()) return;
         const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
-        while (WorkAreaTable() == wmBefore && std::chrono::steady_clock::now() < deadline)
+        while ((WorkAreaTable() == wmBefore || pending()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 

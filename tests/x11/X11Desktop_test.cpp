@@ -5,6 +5,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "kova/meters/mMeter.h"
 #include "platform/x11/WindowImage.h"
@@ -270,6 +272,57 @@ TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
     desktop.SetStrutWindow(0, {});
     EXPECT_EQ(desktop.GetWorkArea(), screen);
     EXPECT_TRUE(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL").empty());
+}
+
+// The strip is given back while the window manager is busy: it has still to
+// catch up with a screen that changed size, and the first table it publishes
+// is for that screen, with the bar's strip still in it. The work area read
+// afterwards is the window manager's answer to the strip given back.
+TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromItsAnswer) {
+    const pid_t wm = static_cast<pid_t>(qEnvironmentVariableIntValue("KOVA_TEST_WM_PID"));
+    ASSERT_GT(wm, 0) << "with_desktop.py names the window manager's process in KOVA_TEST_WM_PID";
+    const EdgeCase right = Edges(screen)[3];
+    QWidget& bar = ShowBar(right.bar);
+    desktop.SetStrutWindow(Native(bar), right.bar);
+    desktop.SetWorkArea(right.workArea);
+    ASSERT_EQ(obs.WorkArea(), right.workArea);
+
+    // The window manager stops; what it last published is a screen 100 pixels
+    // shorter, the strip in it.
+    const auto W = static_cast<uint32_t>(screen.Right), H = static_cast<uint32_t>(screen.Bottom);
+    const std::vector<uint32_t> table = obs.Property(obs.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    ASSERT_FALSE(table.empty());
+    const auto tableOf = [&](uint32_t height) {
+        std::vector<uint32_t> t = table;
+        for (size_t i = 3; i < t.size(); i += 4) t[i] = height;
+        return t;
+    };
+    ASSERT_EQ(::kill(wm, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{wm};
+    obs.SetCardinals(obs.Root(), "_NET_DESKTOP_GEOMETRY", {W, H - 100});
+    obs.SetCardinals(obs.Root(), "_NET_WORKAREA", tableOf(H - 100));
+
+    // Shortly after, it catches up with the screen, the strip still in; once
+    // the strip is gone it goes on, and answers that.
+    const xcb_window_t barId = Xid(bar);
+    std::thread windowManager([&] {
+        XObserver own;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own.SetCardinals(own.Root(), "_NET_WORKAREA", tableOf(H));
+        own.SetCardinals(own.Root(), "_NET_DESKTOP_GEOMETRY", {W, H});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!own.Property(barId, "_NET_WM_STRUT_PARTIAL").empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(wm, SIGCONT);
+    });
+    desktop.SetStrutWindow(0, {});
+    const PixelRect read = desktop.GetWorkArea();
+    windowManager.join();
+    EXPECT_EQ(read, screen);
 }
 
 TEST_F(X11DesktopTest, AStrutSetBeforeTheWindowIsMappedTakesEffectWhenItIs) {

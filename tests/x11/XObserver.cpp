@@ -210,6 +210,12 @@ void XObserver::SetWindows(xcb_window_t window, const char* property, const std:
     xcb_flush(c_);
 }
 
+void XObserver::SetCardinals(xcb_window_t window, const char* property, const std::vector<uint32_t>& values) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, Atom(property), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(values.size()), values.data());
+    xcb_flush(c_);
+}
+
 void XObserver::DeleteProperty(xcb_window_t window, const char* property) {
     xcb_delete_property(c_, window, Atom(property));
     xcb_flush(c_);

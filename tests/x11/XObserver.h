@@ -58,6 +58,7 @@ public:
     void SendToRoot(xcb_window_t window, const char* type, std::vector<uint32_t> data);
     void SetRootAtoms(const char* property, const std::vector<xcb_atom_t>& atoms);
     void SetWindows(xcb_window_t window, const char* property, const std::vector<xcb_window_t>& windows);
+    void SetCardinals(xcb_window_t window, const char* property, const std::vector<uint32_t>& values);
     void DeleteProperty(xcb_window_t window, const char* property);
 
     // A mapped window with the given strut values (12, or empty for none),

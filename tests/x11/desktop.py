@@ -523,6 +523,11 @@ class Desktop:
         self._closed = False
 
     @property
+    def wm_pid(self):
+        """The window manager's process id, or None without one."""
+        return self._wm.popen.pid if self._wm is not None else None
+
+    @property
     def scale(self):
         """Device pixels per logical pixel for the programs started here."""
         return (self.scale_factor or 1) * ((self.xft_dpi or 96) / 96)

@@ -3,9 +3,10 @@
 
     with_desktop.py [--size WIDTHxHEIGHT] [--desktops N] [--wm openbox|icewm|none] [--] command [args...]
 
-The command gets DISPLAY, QT_QPA_PLATFORM=xcb and a temporary KOVA_HOME; its
-output is not captured. The desktop is torn down when the command ends, and
-also when this wrapper is interrupted or killed.
+The command gets DISPLAY, QT_QPA_PLATFORM=xcb, a temporary KOVA_HOME and, with a
+window manager, its process id in KOVA_TEST_WM_PID; its output is not captured.
+The desktop is torn down when the command ends, and also when this wrapper is
+interrupted or killed.
 """
 
 import argparse
@@ -29,7 +30,9 @@ def main(argv):
     width, height = (int(v) for v in args.size.lower().split("x"))
     wm = None if args.wm == "none" else args.wm
     with Desktop(size=(width, height), desktops=args.desktops, wm=wm) as desktop:
-        proc = desktop.run(command, capture=False, name="command")
+        # A test that plays a busy window manager stops and continues it.
+        env = {"KOVA_TEST_WM_PID": str(desktop.wm_pid)} if desktop.wm_pid else None
+        proc = desktop.run(command, env=env, capture=False, name="command")
         try:
             code = proc.popen.wait()
         except KeyboardInterrupt:

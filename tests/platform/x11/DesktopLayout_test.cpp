@@ -216,6 +216,8 @@ TEST(StrutMovesWorkArea, WhenTheNewStripReachesInOrTheOldOneHeldAnEdge) {
         {"unchanged", right, right, withRight, false},
         {"nothing before or after", {}, {}, whole, false},
         {"moved to another edge", right, top, withRight, true},
+        {"shortened, as deep as before", right, Strut({{1, 56}, {6, 0}, {7, 399}}), withRight, false},
+        {"made shallower", right, Strut({{1, 40}, {6, 0}, {7, 767}}), withRight, true},
         {"inside a wider panel's strip", {}, right, {0, 0, 900, 768}, false},
         {"cleared under a wider panel", right, {}, {0, 0, 900, 768}, false},
         {"set beside a panel that holds the area", {}, Strut({{1, 56}, {6, 400}, {7, 767}}), {0, 0, 1024, 300}, false},
