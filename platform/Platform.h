@@ -123,6 +123,12 @@ enum class DesktopCommand {
     UndoMinimizeAll = 4
 };
 
+// What changed on the desktop under the bar.
+enum class DesktopChange {
+    Managers,  // the window manager or the compositing manager
+    Monitors,  // the screen's size or its monitors
+};
+
 // Native window handle (an X11 window id on Linux, an opaque id in the fake).
 using NativeWindow = uintptr_t;
 
@@ -172,11 +178,12 @@ public:
     virtual void SetStrutWindow(NativeWindow window, const PixelRect& bar) = 0;
     // The primary monitor.
     virtual PixelRect GetScreenRect() = 0;
-    // Called on the user-interface thread when another window manager or a
-    // compositing manager takes over or goes, so the bar can ask the newcomer
-    // for what it needs (its strut is put back first where it was dropped).
-    // An empty handler stops the calls.
-    virtual void SetDesktopChangeHandler(std::function<void()> handler) = 0;
+    // Called on the user-interface thread when the desktop changes under the
+    // bar: another window manager or compositing manager takes over or goes,
+    // so the bar can ask the newcomer for what it needs (its strut is put back
+    // first where it was dropped), or the monitors change. An empty handler
+    // stops the calls.
+    virtual void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) = 0;
 
     // --- windows -----------------------------------------------------------------
     // Borderless dock: no task-list entry, on all desktops. Call before the window is shown.

@@ -241,7 +241,14 @@ void fMain::WatchDesktop() {
                         later();
                     });
     WatchPrimaryScreen();
-    CurrentPlatform().SetDesktopChangeHandler([this] { DesktopChanged(); });
+    CurrentPlatform().SetDesktopChangeHandler([this](DesktopChange what) {
+        // The toolkit's screens tell of new monitors too, but a screen that
+        // changes size does not always come with a signal of theirs.
+        if (what == DesktopChange::Monitors)
+            redock_.start();
+        else
+            DesktopChanged();
+    });
 }
 
 void fMain::WatchPrimaryScreen() {

@@ -87,10 +87,12 @@ void FakePlatform::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
 }
 
 PixelRect FakePlatform::GetScreenRect() { return Screen; }
-void FakePlatform::SetDesktopChangeHandler(std::function<void()> handler) { DesktopChangeHandler = std::move(handler); }
+void FakePlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) {
+    DesktopChangeHandler = std::move(handler);
+}
 
-void FakePlatform::ChangeDesktop() {
-    if (DesktopChangeHandler) DesktopChangeHandler();
+void FakePlatform::ChangeDesktop(DesktopChange what) {
+    if (DesktopChangeHandler) DesktopChangeHandler(what);
 }
 void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
 void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }

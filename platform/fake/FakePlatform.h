@@ -54,9 +54,9 @@ public:
     NativeWindow StrutWindow = 0;
     PixelRect StrutBar;  // the bar's rectangle handed with the strut window
     // The handler the program gave; ChangeDesktop() plays a window manager or
-    // compositing manager taking over.
-    std::function<void()> DesktopChangeHandler;
-    void ChangeDesktop();
+    // compositing manager taking over, or monitors that change.
+    std::function<void(DesktopChange)> DesktopChangeHandler;
+    void ChangeDesktop(DesktopChange what = DesktopChange::Managers);
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
     // Every image put on a window, as the display received it; a display that
@@ -113,7 +113,7 @@ public:
     void SetWorkArea(const PixelRect& rect) override;
     void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
-    void SetDesktopChangeHandler(std::function<void()> handler) override;
+    void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;

@@ -316,7 +316,7 @@ PixelRect LinuxPlatform::GetScreenRect() {
     return screen ? ToDevice(screen->geometry(), ScaleOf(screen)) : PixelRect{};
 }
 
-void LinuxPlatform::SetDesktopChangeHandler(std::function<void()> handler) {
+void LinuxPlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) {
     desktopChanged_ = std::move(handler);
     if (X11Desktop* d = Desktop()) d->SetChangeHandler(desktopChanged_);
 }

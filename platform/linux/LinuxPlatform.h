@@ -40,7 +40,7 @@ public:
     void SetWorkArea(const PixelRect& rect) override;
     void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
-    void SetDesktopChangeHandler(std::function<void()> handler) override;
+    void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) override;
     void PrepareDockWindow(NativeWindow window) override;
     void SetTopMost(NativeWindow window) override;
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
@@ -92,6 +92,6 @@ private:
     InstanceLocks locks_;
     std::unique_ptr<X11Desktop> desktop_;
     bool desktopTried_ = false;
-    std::function<void()> desktopChanged_;  // kept for a desktop made after it was given
+    std::function<void(DesktopChange)> desktopChanged_;  // kept for a desktop made after it was given
     DocumentOpener opener_;
 };

@@ -1,10 +1,12 @@
 #include "platform/x11/DesktopWatch.h"
 
+#include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,7 +26,10 @@ DesktopWatch::DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, x
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     QObject::connect(&pending_, &QTimer::timeout, [this] {
-        if (changed_) changed_();
+        const bool managers = std::exchange(managersChanged_, false);
+        const bool monitors = std::exchange(monitorsChanged_, false);
+        if (managers && changed_) changed_(DesktopChange::Managers);
+        if (monitors && changed_) changed_(DesktopChange::Monitors);
     });
 
     windowManager_ = Intern(c_, "WM_S" + std::to_string(screen));
@@ -40,6 +45,8 @@ DesktopWatch::DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, x
             if (selection != XCB_ATOM_NONE) xcb_xfixes_select_selection_input(c_, root_, selection, mask);
         xcb_flush(c_);
     }
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c_, &xcb_randr_id);
+    if (randr && randr->present) randrEvent_ = randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY;
     if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
@@ -51,14 +58,19 @@ bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     if (eventType != "xcb_generic_event_t" || !message) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7F;
-    bool changed = false;
+    bool managers = false;
+    bool monitors = false;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        changed = p->window == root_ && p->atom == supportingWmCheck_;
+        managers = p->window == root_ && p->atom == supportingWmCheck_;
     } else if (xfixesEvent_ != 0 && type == xfixesEvent_) {
         const auto* s = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        changed = s->window == root_ && (s->selection == windowManager_ || s->selection == compositor_);
+        managers = s->window == root_ && (s->selection == windowManager_ || s->selection == compositor_);
+    } else if (randrEvent_ != 0 && type == randrEvent_) {
+        monitors = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event)->root == root_;
     }
-    if (changed) pending_.start();
+    managersChanged_ = managersChanged_ || managers;
+    monitorsChanged_ = monitorsChanged_ || monitors;
+    if (managers || monitors) pending_.start();
     return false;  // the toolkit sees every event as before
 }

@@ -2,15 +2,19 @@
 // Tells when another window manager or a compositing manager takes over the
 // screen, or goes: the window manager's and the compositor's manager
 // selections (WM_S<n>, _NET_WM_CM_S<n>) change owner, or the window manager
-// publishes a new _NET_SUPPORTING_WM_CHECK. It listens to the events that
-// reach the toolkit's own connection, so it costs nothing while nothing
-// happens. Several events of one change make one call, from the event loop.
+// publishes a new _NET_SUPPORTING_WM_CHECK; and when the screen's size or its
+// monitors change (RandR's screen-change event, which the toolkit asks for
+// itself). It listens to the events that reach the toolkit's own connection,
+// so it costs nothing while nothing happens. Several events of one change
+// make one call for each kind, from the event loop.
 
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QTimer>
 #include <functional>
+
+#include "platform/Platform.h"
 
 class DesktopWatch : public QAbstractNativeEventFilter {
 public:
@@ -19,7 +23,7 @@ public:
     DesktopWatch(const DesktopWatch&) = delete;
     DesktopWatch& operator=(const DesktopWatch&) = delete;
 
-    void SetHandler(std::function<void()> changed) { changed_ = std::move(changed); }
+    void SetHandler(std::function<void(DesktopChange)> changed) { changed_ = std::move(changed); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -30,6 +34,9 @@ private:
     xcb_atom_t windowManager_ = XCB_ATOM_NONE;  // WM_S<n>
     xcb_atom_t compositor_ = XCB_ATOM_NONE;     // _NET_WM_CM_S<n>
     uint8_t xfixesEvent_ = 0;                   // 0: no XFixes on this server
+    uint8_t randrEvent_ = 0;                    // 0: no RandR on this server
+    bool managersChanged_ = false;
+    bool monitorsChanged_ = false;
     QTimer pending_;
-    std::function<void()> changed_;
+    std::function<void(DesktopChange)> changed_;
 };

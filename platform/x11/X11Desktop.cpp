@@ -60,7 +60,7 @@ struct X11Desktop::State {
     std::optional<PixelRect> requested;  // the last work area asked for
     std::unique_ptr<DesktopWatch> watch;
     std::unique_ptr<WindowImage> images;
-    std::function<void()> changed;
+    std::function<void(DesktopChange)> changed;
 
     enum class Minimized { None, ShowingDesktop, Iconified };
     Minimized minimized = Minimized::None;
@@ -152,10 +152,11 @@ struct X11Desktop::State {
 
     // A new window manager reads the strut when it takes the window on; one
     // that came after another dropped it finds it put back before the program
-    // is told.
-    void DesktopChanged() {
-        ApplyStrut(strutWindow, WantedStrut());
-        if (changed) changed();
+    // is told. New monitors are the program's to dock on again: the old strut
+    // stays until it gives it back.
+    void DesktopChanged(DesktopChange what) {
+        if (what == DesktopChange::Managers) ApplyStrut(strutWindow, WantedStrut());
+        if (changed) changed(what);
     }
 
     bool IsManaged(xcb_window_t w) const { return !Ewmh::Get32(c, w, atoms.WM_STATE, atoms.WM_STATE).empty(); }
@@ -397,7 +398,7 @@ X11Desktop::X11Desktop() {
     state->watch =
         std::make_unique<DesktopWatch>(state->c, state->root, state->screen, state->atoms._NET_SUPPORTING_WM_CHECK);
     State* d = state.get();
-    state->watch->SetHandler([d] { d->DesktopChanged(); });
+    state->watch->SetHandler([d](DesktopChange what) { d->DesktopChanged(what); });
     d_ = std::move(state);
 }
 
@@ -436,7 +437,7 @@ std::vector<Monitor> X11Desktop::Monitors() {
     return ReadMonitors(d_->c, d_->root);
 }
 
-void X11Desktop::SetChangeHandler(std::function<void()> handler) {
+void X11Desktop::SetChangeHandler(std::function<void(DesktopChange)> handler) {
     if (!Available()) return;
     d_->changed = std::move(handler);
 }

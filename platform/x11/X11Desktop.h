@@ -27,7 +27,7 @@ public:
     std::vector<Monitor> Monitors();  // empty without RandR
     // Called when another window manager or a compositing manager takes over
     // or goes, after the strut has been put back if the last one dropped it.
-    void SetChangeHandler(std::function<void()> handler);
+    void SetChangeHandler(std::function<void(DesktopChange)> handler);
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);

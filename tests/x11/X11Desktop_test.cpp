@@ -6,6 +6,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <xcb/randr.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -462,11 +463,49 @@ TEST_F(TwoMonitorTest, AnOuterEdgeReservesTheStripAndAnInnerEdgeNothing) {
     EXPECT_EQ(obs.WorkArea(), screen);
 }
 
+// The screen changes size: RandR's screen-change events on the toolkit's
+// connection reach the handler as new monitors, once for the events of one
+// change, and the strip stays as it is until the program docks again.
+TEST_F(X11DesktopTest, AScreenThatChangesSizeIsToldAsNewMonitors) {
+    std::vector<DesktopChange> told;
+    desktop.SetChangeHandler([&](DesktopChange what) { told.push_back(what); });
+    const EdgeCase right = Edges(screen)[3];
+    QWidget& bar = ShowBar(right.bar);
+    desktop.SetStrutWindow(Native(bar), right.bar);
+    desktop.SetWorkArea(right.workArea);
+    ASSERT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), right.strut);
+
+    // The event as the server sends it, twice for one change. Sent to a window
+    // of the toolkit's with no event mask, it reaches the toolkit's connection
+    // alone.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(obs.Connection(), &xcb_randr_id);
+    ASSERT_TRUE(randr && randr->present);
+    xcb_randr_screen_change_notify_event_t e{};
+    e.response_type = uint8_t(randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY);
+    e.rotation = XCB_RANDR_ROTATION_ROTATE_0;
+    e.root = obs.Root();
+    e.request_window = obs.Root();
+    e.width = uint16_t(screen.Right);
+    e.height = uint16_t(screen.Bottom);
+    e.mwidth = uint16_t(screen.Right * 254 / 960);
+    e.mheight = uint16_t(screen.Bottom * 254 / 960);
+    static_assert(sizeof e == 32);
+    for (int i = 0; i < 2; ++i)
+        xcb_send_event(obs.Connection(), 0, Xid(bar), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    obs.Flush();
+    EXPECT_TRUE(WaitUntil([&] { return !told.empty(); })) << "no call for a screen that changed size";
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(told, std::vector<DesktopChange>{DesktopChange::Monitors});
+    EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), right.strut);
+    desktop.SetChangeHandler(nullptr);
+}
+
 // Another window manager or a compositing manager: the desktop asks again for
 // the strut and tells its handler, once for each change.
 TEST_F(X11DesktopTest, ANewWindowManagerOrCompositorHearsOfTheStripAgain) {
     int calls = 0;
-    desktop.SetChangeHandler([&] { ++calls; });
+    int monitorCalls = 0;
+    desktop.SetChangeHandler([&](DesktopChange what) { ++(what == DesktopChange::Managers ? calls : monitorCalls); });
     const EdgeCase right = Edges(screen)[3];
     QWidget& bar = ShowBar(right.bar);
     desktop.SetStrutWindow(Native(bar), right.bar);
@@ -493,6 +532,7 @@ TEST_F(X11DesktopTest, ANewWindowManagerOrCompositorHearsOfTheStripAgain) {
     EXPECT_TRUE(WaitUntil([&] { return calls == 4; }));
     WaitUntil([] { return false; }, 300);
     EXPECT_EQ(calls, 4) << "one change, one call";
+    EXPECT_EQ(monitorCalls, 0);
     desktop.SetChangeHandler(nullptr);
 }
 
@@ -835,7 +875,7 @@ TEST(X11DesktopOffscreen, ReachesNothingAndDoesNothing) {
     EXPECT_EQ(d.GetWorkArea(), PixelRect{});
     EXPECT_EQ(d.GetScreenRect(), PixelRect{});
     EXPECT_TRUE(d.Monitors().empty());
-    d.SetChangeHandler([] {});
+    d.SetChangeHandler([](DesktopChange) {});
     d.SetStrutWindow(1234, {0, 0, 10, 10});
     d.SetWorkArea({0, 0, 100, 100});
     d.PrepareDockWindow(1234);

@@ -406,6 +406,19 @@ TEST_F(BarTest, AnotherPrimaryMonitorDocksTheBarAgainOnce) {
     QTest::qWait(50);
     EXPECT_EQ(fake->WorkAreaSets.size(), sets + 2) << "two signals of one change docked it twice";
 
+    // A monitor that changes size may be told by the platform alone; told by
+    // both in one turn, it docks the bar once.
+    fake->DesktopWorkArea = PixelRect{1024, 0, 2048, 600};
+    fake->DockWindows.clear();
+    const qsizetype beforeResize = fake->WorkAreaSets.size();
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return bar->BarDevice() == PixelRect{1992, 0, 2048, 600}; }));
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    emit primary->geometryChanged(primary->geometry());
+    QTest::qWait(50);
+    EXPECT_EQ(fake->WorkAreaSets.size(), beforeResize + 4);
+    EXPECT_TRUE(fake->DockWindows.isEmpty()) << "new monitors are no new window manager";
+
     // Unloaded, the bar no longer follows the screens.
     UnloadBar();
     const qsizetype afterUnload = fake->WorkAreaSets.size();
