@@ -69,8 +69,8 @@ bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     } else if (randrEvent_ != 0 && type == randrEvent_) {
         monitors = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event)->root == root_;
     }
-    managersChanged_ = managersChanged_ || managers;
-    monitorsChanged_ = monitorsChanged_ || monitors;
+    managersChanged_ |= managers;
+    monitorsChanged_ |= monitors;
     if (managers || monitors) pending_.start();
     return false;  // the toolkit sees every event as before
 }

@@ -141,12 +141,15 @@ struct X11Desktop::State {
         }
         xcb_flush(c);
 
+        if (!managed) return;
         const PixelRect span = MonitorsSpan(ReadMonitors(c, root), Screen());
-        // Still to come: the work area would move for this strut.
-        const auto pending = [&] { return StrutMovesWorkArea(before, strut, WorkArea(), span); };
-        if (!managed || !pending()) return;
+        // Answered: the table is new and its work area no longer moves for this strut.
+        const auto answered = [&](const std::vector<uint32_t>& table) {
+            return table != wmBefore && !StrutMovesWorkArea(before, strut, AreaOf(table), span);
+        };
+        if (!StrutMovesWorkArea(before, strut, AreaOf(wmBefore), span)) return;
         const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
-        while ((WorkAreaTable() == wmBefore || pending()) && std::chrono::steady_clock::now() < deadline)
+        while (!answered(WorkAreaTable()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
@@ -302,7 +305,11 @@ struct X11Desktop::State {
 
     PixelRect WorkArea() const {
         WaitForWindowManagerScreen();
-        const std::vector<uint32_t> table = WorkAreaTable();
+        return AreaOf(WorkAreaTable());
+    }
+
+    // The current desktop's rectangle in a _NET_WORKAREA table.
+    PixelRect AreaOf(const std::vector<uint32_t>& table) const {
         const size_t at = size_t{CurrentDesktop()} * 4;
         if (table.size() >= at + 4) {
             return PixelRect{static_cast<int32_t>(table[at]), static_cast<int32_t>(table[at + 1]),

@@ -26,7 +26,8 @@ public:
     PixelRect GetScreenRect();
     std::vector<Monitor> Monitors();  // empty without RandR
     // Called when another window manager or a compositing manager takes over
-    // or goes, after the strut has been put back if the last one dropped it.
+    // or goes, after the strut has been put back if the last one dropped it,
+    // and when the screen changes size.
     void SetChangeHandler(std::function<void(DesktopChange)> handler);
     void PrepareDockWindow(NativeWindow window);
     void SetTopMost(NativeWindow window);
