@@ -452,11 +452,8 @@ QString ReadValue(const QString& section, const QString& key, const QString& fil
     std::lock_guard<std::mutex> lock(s.Lock);
     const Document* doc = ContentOf(s, file);
     if (!doc) return QString();
-    std::optional<QString> v = doc->Find(section, key);
-    if (!v) return QString();
-    qsizetype nul = v->indexOf(QChar(u'\0'));
-    if (nul >= 0) v->truncate(nul);
-    return IniEngine::CutToBytes(*v, doc->FileEncoding(), IniEngine::kMaxValueBytes);
+    const std::optional<QString> v = doc->Find(section, key);
+    return v ? IniEngine::AsRead(*v, doc->FileEncoding()) : QString();
 }
 
 // ".<name>.ini.XXXXXX" or ".<name>.kvs.XXXXXX", as a write names its temporary

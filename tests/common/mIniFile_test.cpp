@@ -306,6 +306,63 @@ TEST_F(IniFile, TypedWritesAndRoundTrips) {
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
 
+// ---- Values written back as they were read -------------------------------
+
+// Each file holds a Title whose bytes a read cannot give back exactly.
+struct RoundTripCase {
+    const char* name;
+    QByteArray file;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"bytes CP932 has no character for", "[S]\nTitle=\x83\x81\x80\xA0\xFD\xFE\xFF\x83\x81\nk=1\n"},
+    {"a lead byte before a byte that cannot follow it", "[S]\nTitle=\x83\x81\x81\x7F\x81\x20x\nk=1\n"},
+    {"a lead byte at the line's end", "[S]\r\nTitle=\x83\x81\x83\r\nk=1\r\n"},
+    {"a lead byte at the file's end", "[S]\nk=1\nTitle=\x83\x81\x9F"},
+    {"characters CP932 writes under another code", "[S]\nTitle=\xED\x40\x87\x90\xFA\x40\nk=1\n"},
+    {"invalid UTF-8 after a byte order mark", "\xEF\xBB\xBF[S]\nTitle=\xE3\x83\xA1\xC0\xAF\xED\xA0\x80\nk=1\n"},
+    {"a value past the read limit", "[S]\nTitle=" + QByteArray(1100, 'x') + "\nk=1\n"},
+    {"a UTF-8 value past the read limit", "[S]\nTitle=" + QString(400, QChar(0x30A2)).toUtf8() + "\nk=1\n"},
+    {"a CP932 value past the read limit", "[S]\nTitle=" + QByteArray("\x83\x41").repeated(600) + "\nk=1\n"},
+    {"a NUL", QByteArray("[S]\nTitle=ab\0cd\nk=1\n", 20)},
+    {"quotes and blanks", "[S]\nTitle = \t\"Mem \" \nk=1\n"},
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public IniFile, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, AValueWrittenBackAsItWasReadKeepsItsBytes) {
+    const QByteArray file = GetParam().file;
+    Put(file);
+    const QString title = ReadIniString("S", "Title", "", path);
+    ASSERT_FALSE(title.isEmpty());
+    RecordingUi ui;
+    WriteIniString("S", "TITLE", title, path);
+    EXPECT_EQ(Bytes(), file);
+
+    // Saved with the other keys, one of them changed: only that one changes.
+    {
+        IniBatch save(path);
+        save.WriteString("S", "Title", title);
+        save.WriteLong("S", "k", 2);
+    }
+    QByteArray changed = file;
+    const qsizetype k = changed.indexOf("k=1");
+    ASSERT_GE(k, 0);
+    changed[k + 2] = '2';
+    EXPECT_EQ(Bytes(), changed);
+    EXPECT_EQ(ReadIniString("S", "Title", "", path), title);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, ::testing::ValuesIn(kRoundTrips), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
+
 // ---- Several keys at once ------------------------------------------------
 
 struct BatchWrite {
