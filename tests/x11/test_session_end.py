@@ -7,6 +7,8 @@ ends the program on the spot. Nothing the user changed may be lost that way:
   so an X server that dies right after it takes nothing away;
 - whichever way the session takes kova down (SIGTERM, SIGHUP, its X connection
   cut, the X server killed) kova writes what its own Quit writes;
+- a file that cannot be written holds up nothing when the session ends: the
+  failure goes to standard error, not into a box no one may answer;
 - a SIGTERM while kova is still starting ends it cleanly, with status 0, at
   every step of the start (the test build holds each step on request).
 """
@@ -176,6 +178,55 @@ class WaysOutTest(SessionEndTestCase):
         self.kill_x_server()
         self.assertEqual(kova.wait(), 1, kova.stderr()[-2000:])
         self.assert_written_as_quit_writes(home)
+
+
+class UnwritableFileTest(SessionEndTestCase):
+    """Memory.ini is a folder: kova reads it as missing and cannot write it.
+    The files saved after it (CPU.ini, Drive.ini) must not depend on it."""
+
+    def start_unwritable(self, name):
+        home = self.home(name)
+        os.mkdir(os.path.join(home, "Memory.ini"))
+        kova, bar = self.start(home)
+        return home, kova, bar
+
+    def boxes(self, kova, bar):
+        d = self.desktop
+        return [w for w in d.find_clients(pid=kova.pid) if w != bar and d.is_viewable(w)]
+
+    def assert_the_rest_written(self, home, kova):
+        self.assertIn(os.path.join(home, "Memory.ini") + ": [Physical] Enabled: not written: open: it is a folder",
+                      kova.stderr())
+        self.assertEqual(read_profile(os.path.join(home, "KOVA.ini"))["Main"]["Position"], "3")
+        for name in ("CPU.ini", "Drive.ini"):
+            path = os.path.join(home, name)
+            self.assertTrue(os.path.isfile(path) and read_profile(path), name)
+
+    def test_a_logout_waits_at_no_message_box(self):
+        d = self.desktop
+        home, kova, bar = self.start_unwritable("logout")
+        kova.signal(signal.SIGTERM)
+        state = d.wait_for(lambda: "ended" if not kova.running() else "box" if self.boxes(kova, bar) else None,
+                           message="kova to end or to show a message box")
+        if state == "box":
+            # Nobody answers it: the session's X server goes, and kova with it.
+            self.kill_x_server()
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        self.assert_the_rest_written(home, kova)
+
+    def test_a_quit_from_the_menu_shows_the_failure_in_a_box(self):
+        d = self.desktop
+        home, kova, bar = self.start_unwritable("menu")
+        x, y, w, h = d.geometry(bar)
+        d.click(x + w // 2, y + h - 20, button=3)
+        d.wait_for(lambda: d.popup_menus(), message="the context menu")
+        d.key("x")  # 終了(&X)
+        box = d.wait_for(lambda: self.boxes(kova, bar), message="the message box")[0]
+        self.assertEqual(d.title(box), "KOVA")
+        self.assertTrue(kova.running(), "the quit waits for the box")
+        d.key("Return")
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        self.assert_the_rest_written(home, kova)
 
 
 class SlowStartTest(SessionEndTestCase):

@@ -39,6 +39,7 @@
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -1008,6 +1009,48 @@ TEST_F(BarTest, TerminationSignalsQuitLikeTheMenu) {
         EXPECT_TRUE(QFileInfo::exists(home.File("CPU.ini"))) << signo;
         EXPECT_EQ(fake->WorkArea, Screen) << signo;
         ClearExitRequest();
+    }
+}
+
+// A file that cannot be written (here a folder in its place) holds up nothing
+// when KOVA ends without the user asking from the menu: a logout may take the
+// display at any moment, so the failure goes to standard error only and every
+// other file is written. Quit from the menu shows the failure in its box.
+TEST_F(BarTest, OnlyAQuitFromTheMenuShowsAWriteFailureInABox) {
+    ExitSignalsHandled handled;
+    ASSERT_TRUE(QDir().mkdir(home.File("Memory.ini")));
+    struct Way {
+        const char* name;
+        std::function<void()> end;
+        qsizetype boxes;
+    } ways[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }, 0},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, 0},
+        {"log off from the menu", [] { Bar()->Menu()->mnuClose_Click(0); }, 0},
+        {"quit from the menu", [] { Bar()->Menu()->mnuQuit_Click(); }, 1},
+    };
+    for (const Way& way : ways) {
+        for (const char* file : {"KOVA.ini", "CPU.ini", "Drive.ini"}) QFile::remove(home.File(file));
+        ASSERT_TRUE(MainStartup());
+        Load();
+        ui.Messages.clear();
+        StderrCapture captured;
+        EXPECT_EQ(RunMainLoop(way.end), 0) << way.name;
+        const std::string errors = captured.Lines();
+        EXPECT_EQ(Bar(), nullptr) << way.name;
+        ASSERT_EQ(ui.Messages.size(), way.boxes) << way.name;
+        if (way.boxes) EXPECT_TRUE(ui.Messages[0].Text.contains(home.File("Memory.ini"))) << way.name;
+        EXPECT_NE(
+            errors.find(
+                (home.File("Memory.ini") + ": [Physical] Enabled: not written: open: it is a folder").toStdString()),
+            std::string::npos)
+            << way.name << ": " << errors;
+        // The files after it are written all the same.
+        EXPECT_EQ(ReadIniLong("Main", "Position", -1, IniPath), 3) << way.name;
+        for (const char* file : {"CPU.ini", "Drive.ini"})
+            EXPECT_TRUE(QFileInfo(home.File(file)).isFile()) << way.name << " " << file;
+        ClearExitRequest();
+        DeleteUnloadedBars();
     }
 }
 
