@@ -9,6 +9,8 @@ ends the program on the spot. Nothing the user changed may be lost that way:
   cut, the X server killed) kova writes what its own Quit writes;
 - a file that cannot be written holds up nothing when the session ends: the
   failure goes to standard error, not into a box no one may answer;
+- files that a start and quit leave unchanged keep every byte, even bytes of
+  an old CP932 file that reading could not give back;
 - a SIGTERM while kova is still starting ends it cleanly, with status 0, at
   every step of the start (the test build holds each step on request).
 """
@@ -227,6 +229,47 @@ class UnwritableFileTest(SessionEndTestCase):
         d.key("Return")
         self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
         self.assert_the_rest_written(home, kova)
+
+
+def as_damaged_cp932(path, key):
+    """The file as the Windows program left it: CP932 and CRLF, each value of
+    key ending in bytes the code page has no character for and a lead byte
+    whose trail byte is gone."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    out = b""
+    for line in lines:
+        data = line.encode("cp932")
+        if data.startswith(key + b"="):
+            data += b"\x80\xa0\xfd\x83"
+        out += data + b"\r\n"
+    return out
+
+
+class UnchangedFilesTest(SessionEndTestCase):
+    def test_a_start_and_quit_that_change_nothing_leave_the_files_byte_for_byte(self):
+        d = self.desktop
+        home = self.home("unchanged")
+        kova, _ = self.start(home)
+        kova.signal(signal.SIGTERM)
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        d.wait_for(lambda: d.work_area() == FULL, message="the strip given back")
+
+        before = {}
+        for name, key in [("KOVA.ini", b"FileName")] + [(name, b"Title") for name in METER_FILES]:
+            path = os.path.join(home, name)
+            before[name] = as_damaged_cp932(path, key)
+            with open(path, "wb") as f:
+                f.write(before[name])
+        # The skin's name now names no file: the bar takes the default skin.
+        kova = self.run_kova(home)
+        d.wait_for_client(pid=kova.pid)
+        d.wait_for(lambda: d.work_area() != FULL, message="the bar docked")
+        kova.signal(signal.SIGTERM)
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        for name, data in before.items():
+            with open(os.path.join(home, name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
 
 
 class SlowStartTest(SessionEndTestCase):

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -1165,6 +1166,41 @@ TEST_F(BarTest, AProgramFolderFromWindowsShowsItsSkinAndKeepsItsForeignDrive) {
     UnloadBar();
     EXPECT_EQ(ReadIniString("Skin", "Folder", "", IniPath), QDir::cleanPath(home.Path()) + "/Skin");
     EXPECT_TRUE(home.Read("Drive.ini").startsWith("[C:\\]\r\nEnabled=True\r\n"));
+}
+
+// A file as the Windows program left it: CP932 and CRLF, each value of key
+// ending in bytes the code page has no character for and a lead byte whose
+// trail byte is gone.
+QByteArray AsDamagedCp932(const QByteArray& utf8, const QByteArray& key) {
+    QStringEncoder cp932("windows-31j");
+    QByteArray out;
+    for (const QString& line : QString::fromUtf8(utf8).split(u'\n', Qt::SkipEmptyParts)) {
+        QByteArray bytes = cp932.encode(line);
+        if (bytes.startsWith(key + '=')) bytes += "\x80\xA0\xFD\x83";
+        out += bytes + "\r\n";
+    }
+    return out;
+}
+
+// A start and a quit that change nothing write every key, and leave every byte
+// of every file as it was, whatever reading it could not give back.
+TEST_F(BarTest, AStartAndQuitThatChangeNothingLeaveTheFilesByteForByte) {
+    Load();
+    UnloadBar();
+    DeleteUnloadedBars();
+    std::map<QString, QByteArray> before;
+    for (const QString file : {"KOVA.ini", "Memory.ini", "CPU.ini", "Drive.ini"}) {
+        before[file] = AsDamagedCp932(home.Read(file), file == "KOVA.ini" ? "FileName" : "Title");
+        home.Write(file, before[file]);
+    }
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(AppSettings.MeterOrder, NtOrder);
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->Meters(0), nullptr);
+    EXPECT_TRUE(bar->Meters(0)->Title(0).endsWith(QString(3, QChar(0x7F)))) << bar->Meters(0)->Title(0).toStdString();
+    UnloadBar();
+    for (const auto& [file, bytes] : before) EXPECT_EQ(home.Read(file), bytes) << file.toStdString();
 }
 
 TEST_F(BarTest, QuitOutsideAnyEventLoopOnlyUnloads) {
