@@ -11,6 +11,8 @@ ends the program on the spot. Nothing the user changed may be lost that way:
   failure goes to standard error, not into a box no one may answer;
 - files that a start and quit leave unchanged keep every byte, even bytes of
   an old CP932 file that reading could not give back;
+- a folder the user may not write does not stop the saves into the files in
+  it that they may;
 - a SIGTERM while kova is still starting ends it cleanly, with status 0, at
   every step of the start (the test build holds each step on request).
 """
@@ -270,6 +272,52 @@ class UnchangedFilesTest(SessionEndTestCase):
         for name, data in before.items():
             with open(os.path.join(home, name), "rb") as f:
                 self.assertEqual(f.read(), data, name)
+
+
+class ReadOnlyFolderTest(SessionEndTestCase):
+    """A program folder its user may not write, with the settings files in it
+    given to them (a copy that root installed). Root may write anywhere, so
+    when the tests run as root kova runs as nobody (setpriv, util-linux) in a
+    folder that root owns; anyone else runs it as themselves in a folder made
+    read-only."""
+
+    NOBODY = 65534
+
+    def test_kova_saves_into_the_files_of_a_folder_it_may_not_write(self):
+        d = self.desktop
+        root = os.geteuid() == 0
+        home = self.home("read-only")
+        private = os.path.join(d.tmp, "user")
+        os.makedirs(private)
+        files = ["KOVA.ini"] + METER_FILES
+        for name in files:
+            open(os.path.join(home, name), "w").close()
+        argv = [d.program("kova")]
+        if root:
+            os.chmod(d.tmp, 0o755)  # the way in for nobody
+            for path in [private] + [os.path.join(home, name) for name in files]:
+                os.chown(path, self.NOBODY, self.NOBODY)
+            argv = ["setpriv", "--reuid=%d" % self.NOBODY, "--regid=%d" % self.NOBODY, "--clear-groups", "--"] + argv
+        for folder in (home, os.path.join(home, "Skin")):
+            os.chmod(folder, 0o755 if root else 0o555)
+        try:
+            kova = d.run(argv, env={"KOVA_HOME": home, "HOME": private, "XDG_RUNTIME_DIR": private,
+                                    "XDG_CACHE_HOME": private, "XDG_CONFIG_HOME": private,
+                                    # Without an address Qt would start a bus of its own.
+                                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(private, "no-bus")})
+            d.wait_for_client(pid=kova.pid)
+            d.wait_for(lambda: d.work_area() == DOCKED_RIGHT, message="the bar docked on the right")
+            kova.signal(signal.SIGTERM)
+            self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+            self.assertNotIn("not written", kova.stderr())
+            self.assert_written_as_quit_writes(home)
+            self.assertTrue(read_profile(os.path.join(home, "KOVA.ini"))["WorkArea"])
+            for name in METER_FILES:
+                self.assertTrue(read_profile(os.path.join(home, name)), name)
+            self.assertEqual(sorted(os.listdir(home)), sorted(files + ["Skin"]))
+        finally:
+            os.chmod(home, 0o755)
+            os.chmod(os.path.join(home, "Skin"), 0o755)
 
 
 class SlowStartTest(SessionEndTestCase):
