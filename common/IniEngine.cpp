@@ -234,6 +234,12 @@ QString CutToBytes(const QString& text, Encoding encoding, qsizetype maxBytes) {
     return text.left(i);
 }
 
+QString AsRead(QString value, Encoding encoding) {
+    const qsizetype nul = value.indexOf(QChar(u'\0'));
+    if (nul >= 0) value.truncate(nul);
+    return CutToBytes(value, encoding, kMaxValueBytes);
+}
+
 int32_t ParseLeadingInt(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -724,7 +730,16 @@ void Document::ConvertToUtf8() {
     *this = Document(std::move(utf8));
 }
 
+bool Document::Holds(const QString& section, const QString& key, const QString& value) const {
+    const std::optional<QString> stored = Find(section, key);
+    return stored && AsRead(*stored, encoding_) == value;
+}
+
 void Document::SetValue(const QString& section, const QString& key, const QString& value) {
+    // A value read and written back unchanged keeps its bytes: bytes the code
+    // page has no character for, a lead byte cut off at the line's end, a value
+    // past the read limit, quotes and blanks would otherwise come back altered.
+    if (Holds(section, key, value)) return;
     if (encoding_ == Encoding::Cp932 && (!EncodeCp932(section) || !EncodeCp932(key) || !EncodeCp932(value))) {
         // The code page cannot hold the new text: keep the whole file readable by
         // turning it into UTF-8 rather than writing a value that reads back wrong.

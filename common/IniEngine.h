@@ -48,10 +48,13 @@ public:
     std::optional<QString> FindByScan(const QString& section, const QString& key) const;
     // Section names in file order, duplicates included.
     QStringList SectionNames() const;
+    // Whether key in section reads as value already (see AsRead).
+    bool Holds(const QString& section, const QString& key, const QString& value) const;
     // Writes key=value into section: the value replaced in place, or a new key
     // after the last key of its section, or a new section at the end of the
     // file. Every other byte stays as it was. A value the file's encoding
-    // cannot hold turns the file into UTF-8.
+    // cannot hold turns the file into UTF-8. A key that reads as value already
+    // keeps its bytes, even where reading them lost something.
     void SetValue(const QString& section, const QString& key, const QString& value);
     // The bytes of the file after SetValue, leaving this document as it is.
     QByteArray WithValue(const QString& section, const QString& key, const QString& value) const;
@@ -174,6 +177,9 @@ bool IsValidUtf8(const char* data, qsizetype size);
 // Cuts text so that it takes at most maxBytes in the given encoding, never
 // in the middle of a character.
 QString CutToBytes(const QString& text, Encoding encoding, qsizetype maxBytes);
+// A value found in a file of that encoding as a read delivers it: up to its
+// first NUL and at most kMaxValueBytes long.
+QString AsRead(QString value, Encoding encoding);
 // The integer read of the profile functions: blanks, optional sign, decimal
 // digits up to the first other character; no digits gives 0; wraps at 32 bits.
 int32_t ParseLeadingInt(const QString& text);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ namespace {
 
 // How long a write waits for another writer of the same file before it gives up.
 constexpr auto kLockTimeout = std::chrono::seconds(10);
+// How long a read waits for a writer that rewrites the file in place.
+constexpr auto kReadWait = std::chrono::seconds(2);
 // How many files keep their parsed content; the programs use about seven.
 constexpr size_t kCachedFiles = 16;
 // A temporary file untouched this long may be a leftover.
@@ -94,17 +97,15 @@ bool HoldsBytes(int fd, const QByteArray& bytes) {
     }
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
+// Writes bytes from offset from on into the file, at that same offset.
+bool WriteAll(int fd, const QByteArray& bytes, qsizetype from = 0) {
+    while (from < bytes.size()) {
+        ssize_t n = ::pwrite(fd, bytes.constData() + from, size_t(bytes.size() - from), off_t(from));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        p += n;
-        left -= n;
+        from += n;
     }
     return true;
 }
@@ -130,6 +131,7 @@ struct State {
     uint64_t UseClock = 0;
     QSet<QString> Failing;  // files whose failure was shown and that no write has mended since
     bool ReportFailures = true;
+    QSet<QByteArray> Swept;  // files written to, whose leftover temporaries are gone
 };
 
 State& Shared() {
@@ -150,6 +152,20 @@ void Keep(State& s, const QString& file, Document content, const Stamp& stamp, i
         for (auto it = s.Files.begin(); it != s.Files.end(); ++it)
             if (it->second.LastUse < oldest->second.LastUse) oldest = it;
         s.Files.erase(oldest);
+    }
+}
+
+// Waits a little for a writer that rewrites the file in place (a folder that
+// takes no new file), so that a read never sees half of its write. The usual
+// writer replaces the file whole and holds the same lock only briefly; one
+// that does not let go in time is read past.
+void WaitForWriter(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kReadWait;
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
     }
 }
 
@@ -175,6 +191,8 @@ Document* ContentOf(State& s, const QString& file) {
         s.Files.erase(file);
         return nullptr;
     }
+    WaitForWriter(fd.Get());
+    ::fstat(fd.Get(), &st);  // as of the lock
     const Stamp stamp = IniStamp::Of(st);
     if (check == IniStamp::Check::CompareContent && it->second.FileStamp == stamp &&
         HoldsBytes(fd.Get(), it->second.Content.Bytes())) {
@@ -284,21 +302,150 @@ std::optional<Document> LockedContent(const QString& file, int fd, const struct 
     return Document(std::move(bytes));
 }
 
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
 // Syncs the folder that holds path, so that the rename survives a power cut.
 int SyncFolder(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) return errno;
     // Some file systems cannot sync a folder; their rename is as durable as it gets.
     if (::fsync(dir.Get()) != 0 && errno != EINVAL && errno != EROFS) return errno;
     return 0;
 }
 
-// Writes the entries into the file: read, edit and replace under the file's
-// lock. The new content goes to a temporary file in the same folder, synced
-// to the disk before it replaces the old one, so a reader sees the old file or
-// the new one, never half, and a power cut leaves one of them too.
+// mkostemp's six characters at the end of a temporary file's name.
+bool HasTemporarySuffix(const QByteArray& name) {
+    constexpr qsizetype kSuffix = 7;  // '.' and six letters or digits
+    if (name.size() < kSuffix || name[name.size() - kSuffix] != '.') return false;
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// A leftover of a killed write may go when it is a regular file of this user
+// untouched for a minute: a writer at work keeps touching its file, and
+// nothing else is ours to remove.
+bool IsStaleTemporary(int dfd, const char* name, time_t now) {
+    struct stat st;
+    return ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           now - st.st_mtime >= kStaleTemporarySeconds;
+}
+
+// Removes the leftovers of killed writes of the file at path, beside it where
+// they were made, wherever a link led the write. Called with the file's lock
+// held, which every writer of the file holds until its temporary is in place.
+void RemoveStaleTemporariesOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray prefix = '.' + path.mid(slash + 1) + '.';
+    DIR* dir = ::opendir(FolderOf(path).constData());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix) && HasTemporarySuffix(name) &&
+            IsStaleTemporary(::dirfd(dir), entry->d_name, now))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The state of a file just written, for the kept document.
+struct Written {
+    Stamp FileStamp;
+    int64_t Window = 0;
+};
+
+Written WrittenState(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return {};
+    const Stamp stamp = IniStamp::Of(st);
+    return {stamp, WindowOf(fd, stamp)};
+}
+
+// Puts bytes in place of the locked file (its stat in locked) by way of a
+// temporary file in the same folder, synced to the disk before it replaces
+// the old one, so that a reader sees the old file or the new one, never half,
+// and a power cut leaves one of them too.
+Failure ReplaceFile(const QByteArray& path, const struct stat& locked, const QByteArray& bytes, Written& written) {
+    // A hidden name beside the file, which no "*.kvs" or "*.ini" search finds.
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray tmpPath = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
+    Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
+    if (tmp.Get() < 0) return {"create a temporary file", errno};
+    // The replacement keeps the owner and mode of the file it replaces, a
+    // link's target included; only root may give a file away.
+    struct stat tst;
+    if (::fstat(tmp.Get(), &tst) == 0 && (tst.st_uid != locked.st_uid || tst.st_gid != locked.st_gid) &&
+        ::fchown(tmp.Get(), locked.st_uid, locked.st_gid) != 0)
+        (void)::fchown(tmp.Get(), uid_t(-1), locked.st_gid);
+    ::fchmod(tmp.Get(), locked.st_mode & 07777);  // after the owner, which may clear set-id bits
+    Failure failure;
+    if (!WriteAll(tmp.Get(), bytes))
+        failure = {"write", errno};
+    else if (::fsync(tmp.Get()) != 0)
+        failure = {"sync", errno};
+    else if (::rename(tmpPath.constData(), path.constData()) != 0)
+        failure = {"replace", errno};
+    if (failure) {
+        ::unlink(tmpPath.constData());
+        return failure;
+    }
+    written = WrittenState(tmp.Get());  // after the rename, which moved its change time
+    if (int err = SyncFolder(path)) return {"sync the folder", err};
+    return {};
+}
+
+// Whether the folder, not the file, stopped a write: it takes no new file
+// from us, or will not let one replace the old.
+bool FolderRefused(const Failure& failure) {
+    return (std::strcmp(failure.Step, "create a temporary file") == 0 || std::strcmp(failure.Step, "replace") == 0) &&
+           (failure.Error == EACCES || failure.Error == EPERM);
+}
+
+// Writes after over the locked file itself, whose content is before: for a
+// folder that takes no new file while the file may be written. The lock keeps
+// other writers out and readers waiting, and the sync makes the write last.
+// Room for a longer file is taken first, so that a full disk or a size limit
+// leaves the old content; a write that fails midway puts it back. Only a
+// crash in the middle can leave part of each, which the usual replacement
+// spares. opened tells whether the file could be opened for writing at all.
+Failure RewriteInPlace(const QByteArray& path, const struct stat& locked, const QByteArray& before,
+                       const QByteArray& after, Written& written, bool& opened) {
+    Fd out(::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    opened = out.Get() >= 0;
+    if (!opened) return {"open for writing", errno};
+    struct stat st;
+    if (::fstat(out.Get(), &st) != 0) return {"open for writing", errno};
+    if (st.st_dev != locked.st_dev || st.st_ino != locked.st_ino) return {"open for writing: the file was replaced", 0};
+    if (after.size() > before.size()) {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            rlim_t(after.size()) > limit.rlim_cur)
+            return {"write", EFBIG};
+        if (::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(after.size())) != 0 && errno != EOPNOTSUPP &&
+            errno != ENOSYS)
+            return {"write", errno};
+    }
+    // From the first byte that changes on.
+    qsizetype from = 0;
+    const qsizetype common = std::min(before.size(), after.size());
+    while (from < common && before[from] == after[from]) ++from;
+    if (!WriteAll(out.Get(), after, from) || ::ftruncate(out.Get(), off_t(after.size())) != 0) {
+        const int error = errno;
+        if (WriteAll(out.Get(), before, from)) (void)::ftruncate(out.Get(), off_t(before.size()));
+        return {"write", error};
+    }
+    if (::fsync(out.Get()) != 0) return {"sync", errno};
+    written = WrittenState(out.Get());
+    return {};
+}
+
+// Writes the entries into the file: read, edit and write under the file's
+// lock. The new content replaces the file whole; where the folder does not
+// allow that, it is written into the file itself.
 Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& entries) {
     const QByteArray path = WriteTarget(file);
     Fd fd;
@@ -306,62 +453,38 @@ Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& en
     bool created = false;
     Failure failure = OpenLocked(path, fd, st, created);
 
-    QByteArray tmpPath;
     do {
         if (failure) break;
+        bool sweep;
+        {
+            std::lock_guard<std::mutex> lock(Shared().Lock);
+            sweep = !Shared().Swept.contains(path);
+            if (sweep) Shared().Swept.insert(path);
+        }
+        if (sweep) RemoveStaleTemporariesOf(path);
         std::optional<Document> content = LockedContent(file, fd.Get(), st, failure);
         if (!content) break;
         const QByteArray before = content->Bytes();
         for (const IniBatch::Entry& e : entries) content->SetValue(e.Section, e.Key, e.Value);
         const QByteArray& after = content->Bytes();
-        if (after == before) {  // every value already there: nothing to replace
-            const Stamp stamp = IniStamp::Of(st);
-            const int64_t window = WindowOf(fd.Get(), stamp);
-            std::lock_guard<std::mutex> lock(Shared().Lock);
-            Keep(Shared(), file, std::move(*content), stamp, window, Settled(stamp, window, Now()));
-            break;
+        const bool unchanged = after == before;
+        Written written;
+        if (unchanged) {  // every value already there: nothing to write
+            written = WrittenState(fd.Get());
+        } else {
+            failure = ReplaceFile(path, st, after, written);
+            if (failure && FolderRefused(failure)) {
+                bool opened = false;
+                const Failure inPlace = RewriteInPlace(path, st, before, after, written, opened);
+                if (opened) failure = inPlace;  // else the folder's refusal says it best
+            }
         }
-        // A hidden name beside the file, which no "*.kvs" or "*.ini" search finds.
-        const qsizetype slash = path.lastIndexOf('/');
-        tmpPath = path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
-        Fd tmp(::mkostemp(tmpPath.data(), O_CLOEXEC));
-        if (tmp.Get() < 0) {
-            failure = {"create a temporary file", errno};
-            tmpPath.clear();
-            break;
-        }
-        // The replacement keeps the owner and mode of the file it replaces, a
-        // link's target included; only root may give a file away.
-        struct stat tst;
-        if (::fstat(tmp.Get(), &tst) == 0 && (tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
-            ::fchown(tmp.Get(), st.st_uid, st.st_gid) != 0)
-            (void)::fchown(tmp.Get(), uid_t(-1), st.st_gid);
-        ::fchmod(tmp.Get(), st.st_mode & 07777);  // after the owner, which may clear set-id bits
-        if (!WriteAll(tmp.Get(), after)) {
-            failure = {"write", errno};
-            break;
-        }
-        if (::fsync(tmp.Get()) != 0) {
-            failure = {"sync", errno};
-            break;
-        }
-        if (::rename(tmpPath.constData(), path.constData()) != 0) {
-            failure = {"replace", errno};
-            break;
-        }
-        tmpPath.clear();
-        struct stat written;
-        if (::fstat(tmp.Get(), &written) == 0) {  // after the rename, which moved its change time
-            const Stamp stamp = IniStamp::Of(written);
-            const int64_t window = WindowOf(tmp.Get(), stamp);
-            std::lock_guard<std::mutex> lock(Shared().Lock);
-            Keep(Shared(), file, std::move(*content), stamp, window, false);
-        }
-        tmp.Reset();
-        if (int err = SyncFolder(path)) failure = {"sync the folder", err};
+        if (written.FileStamp == Stamp{}) break;
+        std::lock_guard<std::mutex> lock(Shared().Lock);
+        Keep(Shared(), file, std::move(*content), written.FileStamp, written.Window,
+             unchanged && Settled(written.FileStamp, written.Window, Now()));
     } while (false);
 
-    if (!tmpPath.isEmpty()) ::unlink(tmpPath.constData());
     if (failure && created) {
         // Leave no empty file behind from a write that did not happen.
         struct stat now;
@@ -452,22 +575,16 @@ QString ReadValue(const QString& section, const QString& key, const QString& fil
     std::lock_guard<std::mutex> lock(s.Lock);
     const Document* doc = ContentOf(s, file);
     if (!doc) return QString();
-    std::optional<QString> v = doc->Find(section, key);
-    if (!v) return QString();
-    qsizetype nul = v->indexOf(QChar(u'\0'));
-    if (nul >= 0) v->truncate(nul);
-    return IniEngine::CutToBytes(*v, doc->FileEncoding(), IniEngine::kMaxValueBytes);
+    const std::optional<QString> v = doc->Find(section, key);
+    return v ? IniEngine::AsRead(*v, doc->FileEncoding()) : QString();
 }
 
 // ".<name>.ini.XXXXXX" or ".<name>.kvs.XXXXXX", as a write names its temporary
 // file; gives the name of the file it was meant to replace.
 bool IsTemporaryName(const char* entry, QByteArray& target) {
     const QByteArray name(entry);
-    constexpr qsizetype kSuffix = 7;  // '.' and mkostemp's six characters
-    if (name.size() < 1 + 5 + kSuffix || name[0] != '.' || name[name.size() - kSuffix] != '.') return false;
-    for (qsizetype i = name.size() - 6; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    target = name.mid(1, name.size() - 1 - kSuffix);
+    if (name.size() < 1 + 5 + 7 || name[0] != '.' || !HasTemporarySuffix(name)) return false;
+    target = name.mid(1, name.size() - 1 - 7);
     const QByteArray ext = target.right(4).toLower();
     return ext == ".ini" || ext == ".kvs";
 }
@@ -479,11 +596,7 @@ void RemoveStaleTemporariesIn(const QByteArray& folder) {
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         QByteArray target;
-        if (!IsTemporaryName(entry->d_name, target)) continue;
-        struct stat st;
-        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || now - st.st_mtime < kStaleTemporarySeconds)
-            continue;
+        if (!IsTemporaryName(entry->d_name, target) || !IsStaleTemporary(dfd, entry->d_name, now)) continue;
         // A write in progress holds the lock of its file until the rename.
         Fd file(::openat(dfd, target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (file.Get() >= 0 && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
@@ -541,6 +654,11 @@ int32_t ReadIniSectionNames(QStringList& names, const QString& file) {
 void SetIniWriteFailureReporting(bool report) {
     std::lock_guard<std::mutex> lock(Shared().Lock);
     Shared().ReportFailures = report;
+}
+
+bool IniWriteFailureReporting() {
+    std::lock_guard<std::mutex> lock(Shared().Lock);
+    return Shared().ReportFailures;
 }
 
 IniBatch::IniBatch(const QString& file) : file_(file) {}

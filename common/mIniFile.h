@@ -18,8 +18,10 @@ void WriteIniBool(const QString& section, const QString& key, bool value, const 
 int32_t ReadIniSectionNames(QStringList& names, const QString& file);
 
 // KOVA reports a failed write in a message box; Vestamo's build passes in
-// silence. Either way the failure goes to standard error.
+// silence, and so does KOVA when it ends without being asked. Either way the
+// failure goes to standard error.
 void SetIniWriteFailureReporting(bool report);
+bool IniWriteFailureReporting();
 
 // Several keys of one file saved together: the file comes out exactly as the
 // same single writes in the same order would leave it, but it is read, edited
@@ -55,5 +57,11 @@ private:
 // leaves ".<name>.XXXXXX" behind. Removes such files of profile files
 // (*.ini, *.kvs) in folder and in its Skin folder: only regular files of this
 // user, untouched for a minute and not being written (a writer holds the lock
-// of the file it replaces until the replacement is in place).
+// of the file it replaces until the replacement is in place). The first write
+// of a file in a process removes the file's own leftovers in the same way,
+// beside the file it replaces: a link's target may lie in another folder.
+//
+// Where the folder takes no new file (nor lets one replace the file) but the
+// file itself may be written, a write rewrites the file in place under its
+// lock and syncs it; reads wait for such a write to finish.
 void RemoveStaleIniTemporaries(const QString& folder);

@@ -22,6 +22,8 @@ PACKAGES=(
   icewm x11-xserver-utils
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
+  # profile writes as a user who may not write the folder (setpriv)
+  util-linux
   # install rules (the icon) and their tests (desktop entries); the Debian package
   librsvg2-bin desktop-file-utils man-db dpkg-dev lintian
 )

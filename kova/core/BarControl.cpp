@@ -42,13 +42,18 @@ void OnExitSignal(int signo) {
     errno = saved;
 }
 
+// A quit the user did not ask for from the menu (a logout, a kill, Ctrl-C)
+// may lose its display at any moment: its saves report a failed write on
+// standard error only, so that no message box holds up the files after it.
+void EndingUnasked() { SetIniWriteFailureReporting(false); }
+
 // The program may end by exit() while the bar is up and the event loop runs:
 // Qt's X11 plugin does so when its connection to the X server breaks. The
 // unload that follows the loop is then skipped; this does it in its place.
 void UnloadBarAtExit() {
     if (!gBar || !gBar->Loaded() || !QCoreApplication::instance()) return;
     // Whatever fails now goes to standard error: a message box needs a display.
-    SetIniWriteFailureReporting(false);
+    EndingUnasked();
     UnloadBar();
 }
 
@@ -98,6 +103,7 @@ void LoadBar() {
     gBar->Form_Load(&StopStarting);
     gLoading = false;
     if (ExitRequested()) {
+        EndingUnasked();
         UnloadBar();
         return;
     }
@@ -162,8 +168,9 @@ void InstallExitSignalHandlers() {
         while (read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
         }
         // Logout, kill and Ctrl-C end KOVA as its own Quit does: settings and
-        // meter files written, the strip given back. A message box of the
-        // start-up closes, and the start stops at its next step.
+        // meter files written, the strip given back. A message box open at the
+        // time closes, and the start stops at its next step.
+        EndingUnasked();
         QuitKova();
     });
 }
@@ -174,7 +181,9 @@ bool StopStarting() {
 #ifdef KOVA_TEST_SEAMS
     HoldStepForTest();
 #endif
-    return ExitRequested();
+    if (!ExitRequested()) return false;
+    EndingUnasked();
+    return true;
 }
 
 void ClearExitRequest() {
@@ -183,4 +192,5 @@ void ClearExitRequest() {
         while (read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
         }
     gExitSignal = 0;
+    SetIniWriteFailureReporting(true);
 }

@@ -24,7 +24,9 @@ void DeleteUnloadedBars();
 void OpenSettingsDialog(SettingsDialog which);
 // Unload the bar with no dialog open: the program ends.
 void QuitKova();
-// SIGTERM, SIGINT and SIGHUP end KOVA as quitting does. Callable before the
+// SIGTERM, SIGINT and SIGHUP end KOVA as quitting does, except that a file
+// that cannot be written is reported on standard error only, never in a
+// message box that would hold up the rest. Callable before the
 // application exists (a signal is then remembered for the start-up steps) and
 // again once it does, so that a signal also reaches the running event loops.
 void InstallExitSignalHandlers();
@@ -33,6 +35,7 @@ bool ExitRequested();
 // Asked between the steps of the start-up and of every load of the bar: true
 // when the start is to stop here because a termination signal has arrived.
 bool StopStarting();
-// Forgets a termination signal that has been dealt with; for tests, which go
-// through many starts in one process.
+// Forgets a termination signal that has been dealt with, message boxes for
+// failed writes allowed again; for tests, which go through many starts in one
+// process.
 void ClearExitRequest();

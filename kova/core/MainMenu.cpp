@@ -277,6 +277,10 @@ void MainMenu::mnuClose_Click(int index) {
         ShowMessage(failures[index]);
         return;
     }
+    // The session is ending and takes the display with it, perhaps before a
+    // message box could be answered: the saves report failures on standard
+    // error only, so that every file gets written.
+    SetIniWriteFailureReporting(false);
     SaveMainSettings();
     emit quitRequested();
 }

@@ -17,9 +17,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <tuple>
 
 #include "common/IniEngine.h"
 #include "common/IniStamp.h"
@@ -305,6 +309,63 @@ TEST_F(IniFile, TypedWritesAndRoundTrips) {
     EXPECT_EQ(ReadIniString("Main", "Order", "", path), QString::fromUtf8("リソース メモリー CPU ドライブ"));
     EXPECT_TRUE(ui.Messages.isEmpty());
 }
+
+// ---- Values written back as they were read -------------------------------
+
+// Each file holds a Title whose bytes a read cannot give back exactly.
+struct RoundTripCase {
+    const char* name;
+    QByteArray file;
+};
+
+const RoundTripCase kRoundTrips[] = {
+    {"bytes CP932 has no character for", "[S]\nTitle=\x83\x81\x80\xA0\xFD\xFE\xFF\x83\x81\nk=1\n"},
+    {"a lead byte before a byte that cannot follow it", "[S]\nTitle=\x83\x81\x81\x7F\x81\x20x\nk=1\n"},
+    {"a lead byte at the line's end", "[S]\r\nTitle=\x83\x81\x83\r\nk=1\r\n"},
+    {"a lead byte at the file's end", "[S]\nk=1\nTitle=\x83\x81\x9F"},
+    {"characters CP932 writes under another code", "[S]\nTitle=\xED\x40\x87\x90\xFA\x40\nk=1\n"},
+    {"invalid UTF-8 after a byte order mark", "\xEF\xBB\xBF[S]\nTitle=\xE3\x83\xA1\xC0\xAF\xED\xA0\x80\nk=1\n"},
+    {"a value past the read limit", "[S]\nTitle=" + QByteArray(1100, 'x') + "\nk=1\n"},
+    {"a UTF-8 value past the read limit", "[S]\nTitle=" + QString(400, QChar(0x30A2)).toUtf8() + "\nk=1\n"},
+    {"a CP932 value past the read limit", "[S]\nTitle=" + QByteArray("\x83\x41").repeated(600) + "\nk=1\n"},
+    {"a NUL", QByteArray("[S]\nTitle=ab\0cd\nk=1\n", 20)},
+    {"quotes and blanks", "[S]\nTitle = \t\"Mem \" \nk=1\n"},
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public IniFile, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, AValueWrittenBackAsItWasReadKeepsItsBytes) {
+    const QByteArray file = GetParam().file;
+    Put(file);
+    const QString title = ReadIniString("S", "Title", "", path);
+    ASSERT_FALSE(title.isEmpty());
+    RecordingUi ui;
+    WriteIniString("S", "TITLE", title, path);
+    EXPECT_EQ(Bytes(), file);
+
+    // Saved with the other keys, one of them changed: only that one changes.
+    {
+        IniBatch save(path);
+        save.WriteString("S", "Title", title);
+        save.WriteLong("S", "k", 2);
+    }
+    QByteArray changed = file;
+    const qsizetype k = changed.indexOf("k=1");
+    ASSERT_GE(k, 0);
+    changed[k + 2] = '2';
+    EXPECT_EQ(Bytes(), changed);
+    EXPECT_EQ(ReadIniString("S", "Title", "", path), title);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, ::testing::ValuesIn(kRoundTrips), [](const auto& info) {
+    QString n = QString::fromUtf8(info.param.name);
+    for (QChar& ch : n)
+        if (!ch.isLetterOrNumber()) ch = u'_';
+    return n.toStdString();
+});
 
 // ---- Several keys at once ------------------------------------------------
 
@@ -758,6 +819,7 @@ TEST_F(IniFile, FailedWriteLeavesNoEmptyFile) {
 
 const char* const kWriterFile = "KOVA_INI_TEST_WRITER_FILE";
 const char* const kWriterPrefix = "KOVA_INI_TEST_WRITER_PREFIX";
+const char* const kWriterAwait = "KOVA_INI_TEST_WRITER_AWAIT";
 
 // Writes a big value to the file again and again until it is killed.
 KOVA_TEST_HELPER(EndlessWriter) {
@@ -847,6 +909,49 @@ TEST_F(IniFile, OnlyStaleTemporariesOfProfileFilesThatNobodyWritesAreRemoved) {
     EXPECT_FALSE(QFileInfo::exists(dir.File(".CPU.ini.Locked")));
 }
 
+// Settings kept in another folder (a dotfiles folder, say) and linked into
+// the program folder: a write makes its temporary beside the target, so its
+// leftovers are found there, and only the linked file's own.
+TEST_F(IniFile, AWriteThroughALinkRemovesTheStaleTemporariesBesideItsTarget) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath("KOVA.ini");
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(elsewhere.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write(bytes);
+    };
+    put("KOVA.ini", "[S]\nk=1\n");
+    ASSERT_TRUE(QFile::link(target, path));
+    const QStringList gone{".KOVA.ini.AbC123", ".KOVA.ini.000000"};
+    QStringList kept{".KOVA.ini.Young1",   ".KOVA.ini.AbC12",  ".KOVA.ini.AbC-23", "KOVA.ini.AbC123",
+                     ".Memory.ini.AbC123", ".KOVA.ini.Folder", ".KOVA.ini.Link12"};
+    for (const QString& name : gone + kept)
+        if (name != ".KOVA.ini.Folder" && name != ".KOVA.ini.Link12") put(name, "[S]\nk=0\n");
+    ASSERT_TRUE(QDir().mkdir(elsewhere.filePath(".KOVA.ini.Folder")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("KOVA.ini.AbC123"), elsewhere.filePath(".KOVA.ini.Link12")));
+    if (::geteuid() == 0) {
+        put(".KOVA.ini.Other1", "x");
+        ASSERT_EQ(::chown(QFile::encodeName(elsewhere.filePath(".KOVA.ini.Other1")).constData(), 4321, 4321), 0);
+        kept << ".KOVA.ini.Other1";
+    }
+    for (const QString& name : gone + kept)
+        if (name != ".KOVA.ini.Young1") Age(elsewhere.filePath(name));
+
+    RecordingUi ui;
+    WriteIniLong("S", "k", 2, path);
+    EXPECT_TRUE(ui.Messages.isEmpty());
+    for (const QString& name : gone) EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(name))) << name.toStdString();
+    for (const QString& name : kept) {
+        const QFileInfo info(elsewhere.filePath(name));
+        EXPECT_TRUE(info.exists() || info.isSymLink()) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "[S]\nk=2\n");
+}
+
 // ---- Two writers at once --------------------------------------------------
 
 constexpr int kKeysPerWriter = 500;
@@ -875,7 +980,8 @@ KOVA_TEST_HELPER(SecondWriter) {
     const QString prefix = qEnvironmentVariable(kWriterPrefix);
     RecordingUi ui;
     WriteIniString("Race", prefix + "0", prefix + "0", file);
-    if (!WaitForKey(file, "A0")) return 1;  // both are writing from here on
+    // Both are writing from here on.
+    if (!WaitForKey(file, qEnvironmentVariable(kWriterAwait, QStringLiteral("A0")))) return 1;
     WriteKeys(file, prefix, 1, kKeysPerWriter / 2);
     for (int i = kKeysPerWriter / 2; i < kKeysPerWriter; i += 10) {
         IniBatch batch(file);
@@ -884,6 +990,27 @@ KOVA_TEST_HELPER(SecondWriter) {
         if (!batch.Commit()) return 1;
     }
     return ui.Messages.isEmpty() ? 0 : 1;
+}
+
+// Well formed after two writers of 500 keys each: the untouched head, one
+// section, every key once, nothing else.
+void ExpectEveryKeyOnce(const QByteArray& bytes) {
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 3 + 2 * kKeysPerWriter + 1);
+    EXPECT_EQ(lines[0], "; shared file");
+    EXPECT_EQ(lines[1], "[Race]");
+    EXPECT_EQ(lines[2], "Keep=me");
+    EXPECT_EQ(lines.last(), "");
+    QSet<QByteArray> seen;
+    for (qsizetype i = 3; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> kv = lines[i].split('=');
+        ASSERT_EQ(kv.size(), 2) << lines[i].constData();
+        EXPECT_EQ(kv[0], kv[1]);
+        seen.insert(kv[0]);
+    }
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < kKeysPerWriter; ++i)
+            EXPECT_TRUE(seen.contains(prefix + QByteArray::number(i))) << prefix << i;
 }
 
 TEST_F(IniFile, TwoProcessesLoseNothing) {
@@ -901,24 +1028,137 @@ TEST_F(IniFile, TwoProcessesLoseNothing) {
     EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0);
     EXPECT_TRUE(ui.Messages.isEmpty());
+    ExpectEveryKeyOnce(Bytes());
+}
 
-    // Well formed: the untouched head, one section, every key once, nothing else.
-    const QList<QByteArray> lines = Bytes().split('\n');
-    ASSERT_EQ(lines.size(), 3 + 2 * kKeysPerWriter + 1);
-    EXPECT_EQ(lines[0], "; shared file");
-    EXPECT_EQ(lines[1], "[Race]");
-    EXPECT_EQ(lines[2], "Keep=me");
-    EXPECT_EQ(lines.last(), "");
-    QSet<QByteArray> seen;
-    for (qsizetype i = 3; i + 1 < lines.size(); ++i) {
-        const QList<QByteArray> kv = lines[i].split('=');
-        ASSERT_EQ(kv.size(), 2) << lines[i].constData();
-        EXPECT_EQ(kv[0], kv[1]);
-        seen.insert(kv[0]);
+// ---- A folder that takes no new file --------------------------------------
+
+// A folder its user may not write, with profile files in it that they may
+// (a copy installed by root, its files given to the user). Root may write
+// anywhere, so when the tests run as root the writers are helpers run as
+// nobody (setpriv, from util-linux): root owns the folder, nobody the files.
+// Anyone else runs them as themselves, in a folder they made read-only.
+class ReadOnlyFolder : public IniFile {
+protected:
+    static constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+
+    ReadOnlyFolder() { EXPECT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), root ? 0755 : 0555), 0); }
+    ~ReadOnlyFolder() override { ::chmod(QFile::encodeName(dir.Path()).constData(), 0755); }
+
+    // A file the writers may write, holding bytes.
+    void PutWritable(const QByteArray& bytes) {
+        ::chmod(QFile::encodeName(dir.Path()).constData(), 0755);
+        Put(bytes);
+        ::chmod(QFile::encodeName(dir.Path()).constData(), root ? 0755 : 0555);
+        const QByteArray file = QFile::encodeName(path);
+        ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+        if (root) ASSERT_EQ(::chown(file.constData(), kNobody, kNobody), 0);
     }
-    for (const char* prefix : {"A", "B"})
-        for (int i = 0; i < kKeysPerWriter; ++i)
-            EXPECT_TRUE(seen.contains(prefix + QByteArray::number(i))) << prefix << i;
+    // Starts a helper as a writer without root's rights.
+    void StartWriter(QProcess& process, const char* helper, QProcessEnvironment env = QProcessEnvironment()) {
+        env.insert(kWriterFile, path);
+        const QStringList runner =
+            root ? QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"} : QStringList{};
+        StartTestHelper(process, helper, env, runner);
+    }
+    static void ExpectFinishedWell(QProcess& process) {
+        ASSERT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+    ino_t Inode() const {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    QStringList Entries() const {
+        return QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+};
+
+// Writes that keep, grow and shrink the file, then a new file beside it;
+// every failure on standard error.
+KOVA_TEST_HELPER(InPlaceWriter) {
+    const QString file = qEnvironmentVariable(kWriterFile);
+    RecordingUi ui;
+    WriteIniLong("Main", "Position", 2, file);
+    {
+        IniBatch batch(file);
+        batch.WriteString("Main", "Title", QString(300, u'w'));
+        batch.WriteLong("New", "Key", 1);
+    }
+    WriteIniString("Main", "Title", "short", file);
+    if (!ui.Messages.isEmpty()) return 1;
+    // No new file can be made there.
+    WriteIniLong("Main", "Position", 2, QFileInfo(file).dir().filePath("new.ini"));
+    return ui.Messages.size() == 1 ? 0 : 2;
+}
+
+TEST_F(ReadOnlyFolder, WritableFilesAreWrittenInPlace) {
+    PutWritable("; settings\r\n[Main]\r\nPosition=1\r\nTitle=" + QByteArray(100, 't') + "\r\n");
+    const ino_t inode = Inode();
+    QProcess writer;
+    StartWriter(writer, "InPlaceWriter");
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    ExpectFinishedWell(writer);
+    EXPECT_EQ(Bytes(), "; settings\r\n[Main]\r\nPosition=2\r\nTitle=short\r\n[New]\r\nKey=1\r\n");
+    EXPECT_EQ(Inode(), inode);
+    EXPECT_EQ(Entries(), QStringList{"test.ini"});  // no temporary file, no new file
+    EXPECT_EQ(ReadIniString("Main", "Title", "", path), "short");
+}
+
+TEST_F(ReadOnlyFolder, TwoWritersInPlaceLoseNothing) {
+    PutWritable("; shared file\n[Race]\nKeep=me\n");
+    QProcess a, b;
+    for (auto [process, prefix, other] : {std::tuple{&a, "A", "B0"}, std::tuple{&b, "B", "A0"}}) {
+        QProcessEnvironment env;
+        env.insert(kWriterPrefix, prefix);
+        env.insert(kWriterAwait, other);
+        StartWriter(*process, "SecondWriter", env);
+        ASSERT_TRUE(process->waitForStarted(30000));
+    }
+    ExpectFinishedWell(a);
+    ExpectFinishedWell(b);
+    ExpectEveryKeyOnce(Bytes());
+    EXPECT_EQ(Entries(), QStringList{"test.ini"});
+}
+
+// A writer that rewrites a file in place, as a folder that takes no new file
+// makes it: under the file's lock, from the start. What a reader finds must
+// be the file before or after a write, never part of each.
+TEST_F(IniFile, AReadNeverSeesHalfOfAWriteInPlace) {
+    // The key stands first in one version and last in the other: a file half
+    // written from its start holds it in neither half.
+    const QByteArray filler = QByteArray(79, ';') + '\n';
+    const QByteArray versions[2] = {"[S]\nk=a\n" + filler.repeated(1000), filler.repeated(1000) + "[S]\nk=b\n"};
+    Put(versions[0]);
+    std::atomic<int> reads{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 1; i <= 20; ++i) {
+            // One read between writes at least, so that the reader is never shut out.
+            const int before = reads.load();
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            ::flock(fd, LOCK_EX);
+            const QByteArray& bytes = versions[i % 2];
+            for (qsizetype at = 0; at < bytes.size(); at += 4096) {
+                (void)!::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(4096, bytes.size() - at)),
+                                off_t(at));
+                std::this_thread::yield();
+            }
+            ::close(fd);  // and with it the lock
+            while (reads.load() == before) std::this_thread::yield();
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const QString value = ReadIniString("S", "k", "", path);
+        if (value != "a" && value != "b") ++torn;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads.load() << " reads";
 }
 
 }  // namespace

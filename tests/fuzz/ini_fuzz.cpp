@@ -1,8 +1,9 @@
 // libFuzzer target for the profile file parser: any bytes as a file, any
 // names and values, through every lookup and through edits. A write must read
-// back and must keep every other section; the index must find what a line by
-// line scan finds; several writes applied to one document must give the bytes
-// that the same single writes, each on a fresh parse, give.
+// back and must keep every other section; a value written back as it was read
+// must leave the file as it was; the index must find what a line by line scan
+// finds; several writes applied to one document must give the bytes that the
+// same single writes, each on a fresh parse, give.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -117,7 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Document after(doc.WithValue(w.section, w.key, w.value));
         std::optional<QString> back = after.Find(w.section, w.key);
         Check(back.has_value());
-        if (PlainValue(w.value)) Check(*back == w.value);
+        if (PlainValue(w.value)) Check(AsRead(*back, after.FileEncoding()) == w.value);
+        // What a read of the file gives, written back, leaves every byte as it was.
+        if (std::optional<QString> v = doc.Find(w.section, w.key)) {
+            const QString read = AsRead(*v, doc.FileEncoding());
+            if (IsWritableValue(read)) Check(doc.WithValue(w.section, w.key, read) == bytes);
+        }
         const QStringList namesAfter = after.SectionNames();
         if (namesAfter.size() == names.size()) {
             Check(namesAfter == names);

@@ -32,11 +32,15 @@ std::optional<int> RunTestHelperFromEnvironment() {
     return it->second();
 }
 
-void StartTestHelper(QProcess& process, const QString& name, const QProcessEnvironment& env) {
+void StartTestHelper(QProcess& process, const QString& name, const QProcessEnvironment& env,
+                     const QStringList& runner) {
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
     all.insert(env);
     all.insert(QString::fromLatin1(kHelperVariable), name);
     process.setProcessEnvironment(all);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QCoreApplication::applicationFilePath(), {});
+    if (runner.isEmpty())
+        process.start(QCoreApplication::applicationFilePath(), {});
+    else
+        process.start(runner.front(), runner.mid(1) << QCoreApplication::applicationFilePath());
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 using TestHelperMain = int (*)();
@@ -23,5 +24,7 @@ bool RegisterTestHelper(const char* name, TestHelperMain main);
 // The result of the helper the environment names; nothing when it names none.
 std::optional<int> RunTestHelperFromEnvironment();
 
-// Starts this program as the helper name, with env added to the environment.
-void StartTestHelper(QProcess& process, const QString& name, const QProcessEnvironment& env = QProcessEnvironment());
+// Starts this program as the helper name, with env added to the environment;
+// under runner when given (a command that runs the one after it, as setpriv does).
+void StartTestHelper(QProcess& process, const QString& name, const QProcessEnvironment& env = QProcessEnvironment(),
+                     const QStringList& runner = {});

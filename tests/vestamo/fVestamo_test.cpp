@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -521,6 +522,29 @@ TEST_F(fVestamoTest, StartingKovaWritesTheSkinNameFirstAndStartsKovaBesideThePro
         EXPECT_TRUE(f->isVisible());  // Vestamo stays open
     }
     SetCurrentPlatform(previous);
+}
+
+// KOVA.ini as the Windows programs left it, CP932 with CRLF, its skin name
+// ending in bytes the code page has no character for and a lead byte whose
+// trail byte is gone: opening and closing the editor leaves every byte.
+TEST_F(fVestamoTest, OpeningAndClosingLeavesKovaIniByteForByte) {
+    WriteIniString("Meter", "Order", QStringLiteral("メモリー CPU ドライブ"), Ini());
+    SetCurrentSkin(QStringLiteral("既定"));
+    Open()->close();  // its place and folder written as closing writes them
+    QStringEncoder cp932("windows-31j");
+    QByteArray before;
+    for (const QString& line : QString::fromUtf8(folder.Read("KOVA.ini")).split(u'\n', Qt::SkipEmptyParts)) {
+        QByteArray bytes = cp932.encode(line);
+        if (bytes.startsWith("FileName=")) bytes += "\x80\xA0\xFD\x83";
+        before += bytes + "\r\n";
+    }
+    folder.Write("KOVA.ini", before);
+    auto f = Open();
+    EXPECT_EQ(f->SkinPath(), SkinFile(QStringLiteral("既定") + QString(3, QChar(0x7F))));
+    f->cmdKova()->click();  // writes the skin name first
+    EXPECT_EQ(folder.Read("KOVA.ini"), before);
+    f->close();
+    EXPECT_EQ(folder.Read("KOVA.ini"), before);
 }
 
 TEST_F(fVestamoTest, QuitButtonAndEnterCloseTheWindow) {

@@ -7,6 +7,12 @@ ends the program on the spot. Nothing the user changed may be lost that way:
   so an X server that dies right after it takes nothing away;
 - whichever way the session takes kova down (SIGTERM, SIGHUP, its X connection
   cut, the X server killed) kova writes what its own Quit writes;
+- a file that cannot be written holds up nothing when the session ends: the
+  failure goes to standard error, not into a box no one may answer;
+- files that a start and quit leave unchanged keep every byte, even bytes of
+  an old CP932 file that reading could not give back;
+- a folder the user may not write does not stop the saves into the files in
+  it that they may;
 - a SIGTERM while kova is still starting ends it cleanly, with status 0, at
   every step of the start (the test build holds each step on request).
 """
@@ -176,6 +182,142 @@ class WaysOutTest(SessionEndTestCase):
         self.kill_x_server()
         self.assertEqual(kova.wait(), 1, kova.stderr()[-2000:])
         self.assert_written_as_quit_writes(home)
+
+
+class UnwritableFileTest(SessionEndTestCase):
+    """Memory.ini is a folder: kova reads it as missing and cannot write it.
+    The files saved after it (CPU.ini, Drive.ini) must not depend on it."""
+
+    def start_unwritable(self, name):
+        home = self.home(name)
+        os.mkdir(os.path.join(home, "Memory.ini"))
+        kova, bar = self.start(home)
+        return home, kova, bar
+
+    def boxes(self, kova, bar):
+        d = self.desktop
+        return [w for w in d.find_clients(pid=kova.pid) if w != bar and d.is_viewable(w)]
+
+    def assert_the_rest_written(self, home, kova):
+        self.assertIn(os.path.join(home, "Memory.ini") + ": [Physical] Enabled: not written: open: it is a folder",
+                      kova.stderr())
+        self.assertEqual(read_profile(os.path.join(home, "KOVA.ini"))["Main"]["Position"], "3")
+        for name in ("CPU.ini", "Drive.ini"):
+            path = os.path.join(home, name)
+            self.assertTrue(os.path.isfile(path) and read_profile(path), name)
+
+    def test_a_logout_waits_at_no_message_box(self):
+        d = self.desktop
+        home, kova, bar = self.start_unwritable("logout")
+        kova.signal(signal.SIGTERM)
+        state = d.wait_for(lambda: "ended" if not kova.running() else "box" if self.boxes(kova, bar) else None,
+                           message="kova to end or to show a message box")
+        if state == "box":
+            # Nobody answers it: the session's X server goes, and kova with it.
+            self.kill_x_server()
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        self.assert_the_rest_written(home, kova)
+
+    def test_a_quit_from_the_menu_shows_the_failure_in_a_box(self):
+        d = self.desktop
+        home, kova, bar = self.start_unwritable("menu")
+        x, y, w, h = d.geometry(bar)
+        d.click(x + w // 2, y + h - 20, button=3)
+        d.wait_for(lambda: d.popup_menus(), message="the context menu")
+        d.key("x")  # 終了(&X)
+        box = d.wait_for(lambda: self.boxes(kova, bar), message="the message box")[0]
+        self.assertEqual(d.title(box), "KOVA")
+        self.assertTrue(kova.running(), "the quit waits for the box")
+        d.key("Return")
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        self.assert_the_rest_written(home, kova)
+
+
+def as_damaged_cp932(path, key):
+    """The file as the Windows program left it: CP932 and CRLF, each value of
+    key ending in bytes the code page has no character for and a lead byte
+    whose trail byte is gone."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    out = b""
+    for line in lines:
+        data = line.encode("cp932")
+        if data.startswith(key + b"="):
+            data += b"\x80\xa0\xfd\x83"
+        out += data + b"\r\n"
+    return out
+
+
+class UnchangedFilesTest(SessionEndTestCase):
+    def test_a_start_and_quit_that_change_nothing_leave_the_files_byte_for_byte(self):
+        d = self.desktop
+        home = self.home("unchanged")
+        kova, _ = self.start(home)
+        kova.signal(signal.SIGTERM)
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        d.wait_for(lambda: d.work_area() == FULL, message="the strip given back")
+
+        before = {}
+        for name, key in [("KOVA.ini", b"FileName")] + [(name, b"Title") for name in METER_FILES]:
+            path = os.path.join(home, name)
+            before[name] = as_damaged_cp932(path, key)
+            with open(path, "wb") as f:
+                f.write(before[name])
+        # The skin's name now names no file: the bar takes the default skin.
+        kova = self.run_kova(home)
+        d.wait_for_client(pid=kova.pid)
+        d.wait_for(lambda: d.work_area() != FULL, message="the bar docked")
+        kova.signal(signal.SIGTERM)
+        self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+        for name, data in before.items():
+            with open(os.path.join(home, name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+
+
+class ReadOnlyFolderTest(SessionEndTestCase):
+    """A program folder its user may not write, with the settings files in it
+    given to them (a copy that root installed). Root may write anywhere, so
+    when the tests run as root kova runs as nobody (setpriv, util-linux) in a
+    folder that root owns; anyone else runs it as themselves in a folder made
+    read-only."""
+
+    NOBODY = 65534
+
+    def test_kova_saves_into_the_files_of_a_folder_it_may_not_write(self):
+        d = self.desktop
+        root = os.geteuid() == 0
+        home = self.home("read-only")
+        private = os.path.join(d.tmp, "user")
+        os.makedirs(private)
+        files = ["KOVA.ini"] + METER_FILES
+        for name in files:
+            open(os.path.join(home, name), "w").close()
+        argv = [d.program("kova")]
+        if root:
+            os.chmod(d.tmp, 0o755)  # the way in for nobody
+            for path in [private] + [os.path.join(home, name) for name in files]:
+                os.chown(path, self.NOBODY, self.NOBODY)
+            argv = ["setpriv", "--reuid=%d" % self.NOBODY, "--regid=%d" % self.NOBODY, "--clear-groups", "--"] + argv
+        for folder in (home, os.path.join(home, "Skin")):
+            os.chmod(folder, 0o755 if root else 0o555)
+        try:
+            kova = d.run(argv, env={"KOVA_HOME": home, "HOME": private, "XDG_RUNTIME_DIR": private,
+                                    "XDG_CACHE_HOME": private, "XDG_CONFIG_HOME": private,
+                                    # Without an address Qt would start a bus of its own.
+                                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(private, "no-bus")})
+            d.wait_for_client(pid=kova.pid)
+            d.wait_for(lambda: d.work_area() == DOCKED_RIGHT, message="the bar docked on the right")
+            kova.signal(signal.SIGTERM)
+            self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
+            self.assertNotIn("not written", kova.stderr())
+            self.assert_written_as_quit_writes(home)
+            self.assertTrue(read_profile(os.path.join(home, "KOVA.ini"))["WorkArea"])
+            for name in METER_FILES:
+                self.assertTrue(read_profile(os.path.join(home, name)), name)
+            self.assertEqual(sorted(os.listdir(home)), sorted(files + ["Skin"]))
+        finally:
+            os.chmod(home, 0o755)
+            os.chmod(os.path.join(home, "Skin"), 0o755)
 
 
 class SlowStartTest(SessionEndTestCase):

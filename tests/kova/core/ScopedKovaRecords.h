@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "common/mFunction.h"
+#include "common/mIniFile.h"
 #include "common/mSkinFile.h"
 #include "kova/core/mKova.h"
 #include "kova/meters/mMeter.h"
@@ -20,4 +21,12 @@ struct ScopedKovaRecords {
     ScopedRestore<QString> History{HistoryPath};
     ScopedRestore<PlatformFamily> Platform{PlatformId};
     ScopedRestore<QString> VersionName{WindowsVersionName};
+    // Whether a failed write shows its message box: an unasked quit turns it off.
+    struct IniReporting {
+        bool Was = IniWriteFailureReporting();
+        IniReporting() = default;
+        IniReporting(const IniReporting&) = delete;
+        IniReporting& operator=(const IniReporting&) = delete;
+        ~IniReporting() { SetIniWriteFailureReporting(Was); }
+    } Reporting;
 };

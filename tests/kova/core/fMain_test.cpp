@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -39,6 +40,7 @@
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -1011,6 +1013,48 @@ TEST_F(BarTest, TerminationSignalsQuitLikeTheMenu) {
     }
 }
 
+// A file that cannot be written (here a folder in its place) holds up nothing
+// when KOVA ends without the user asking from the menu: a logout may take the
+// display at any moment, so the failure goes to standard error only and every
+// other file is written. Quit from the menu shows the failure in its box.
+TEST_F(BarTest, OnlyAQuitFromTheMenuShowsAWriteFailureInABox) {
+    ExitSignalsHandled handled;
+    ASSERT_TRUE(QDir().mkdir(home.File("Memory.ini")));
+    struct Way {
+        const char* name;
+        std::function<void()> end;
+        qsizetype boxes;
+    } ways[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }, 0},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, 0},
+        {"log off from the menu", [] { Bar()->Menu()->mnuClose_Click(0); }, 0},
+        {"quit from the menu", [] { Bar()->Menu()->mnuQuit_Click(); }, 1},
+    };
+    for (const Way& way : ways) {
+        for (const char* file : {"KOVA.ini", "CPU.ini", "Drive.ini"}) QFile::remove(home.File(file));
+        ASSERT_TRUE(MainStartup());
+        Load();
+        ui.Messages.clear();
+        StderrCapture captured;
+        EXPECT_EQ(RunMainLoop(way.end), 0) << way.name;
+        const std::string errors = captured.Lines();
+        EXPECT_EQ(Bar(), nullptr) << way.name;
+        ASSERT_EQ(ui.Messages.size(), way.boxes) << way.name;
+        if (way.boxes) EXPECT_TRUE(ui.Messages[0].Text.contains(home.File("Memory.ini"))) << way.name;
+        EXPECT_NE(
+            errors.find(
+                (home.File("Memory.ini") + ": [Physical] Enabled: not written: open: it is a folder").toStdString()),
+            std::string::npos)
+            << way.name << ": " << errors;
+        // The files after it are written all the same.
+        EXPECT_EQ(ReadIniLong("Main", "Position", -1, IniPath), 3) << way.name;
+        for (const char* file : {"CPU.ini", "Drive.ini"})
+            EXPECT_TRUE(QFileInfo(home.File(file)).isFile()) << way.name << " " << file;
+        ClearExitRequest();
+        DeleteUnloadedBars();
+    }
+}
+
 // The fake platform, on which one request of the bar's load brings a SIGTERM,
 // as if it arrived while that step was under way.
 class SignallingPlatform : public FakePlatform {
@@ -1122,6 +1166,41 @@ TEST_F(BarTest, AProgramFolderFromWindowsShowsItsSkinAndKeepsItsForeignDrive) {
     UnloadBar();
     EXPECT_EQ(ReadIniString("Skin", "Folder", "", IniPath), QDir::cleanPath(home.Path()) + "/Skin");
     EXPECT_TRUE(home.Read("Drive.ini").startsWith("[C:\\]\r\nEnabled=True\r\n"));
+}
+
+// A file as the Windows program left it: CP932 and CRLF, each value of key
+// ending in bytes the code page has no character for and a lead byte whose
+// trail byte is gone.
+QByteArray AsDamagedCp932(const QByteArray& utf8, const QByteArray& key) {
+    QStringEncoder cp932("windows-31j");
+    QByteArray out;
+    for (const QString& line : QString::fromUtf8(utf8).split(u'\n', Qt::SkipEmptyParts)) {
+        QByteArray bytes = cp932.encode(line);
+        if (bytes.startsWith(key + '=')) bytes += "\x80\xA0\xFD\x83";
+        out += bytes + "\r\n";
+    }
+    return out;
+}
+
+// A start and a quit that change nothing write every key, and leave every byte
+// of every file as it was, whatever reading it could not give back.
+TEST_F(BarTest, AStartAndQuitThatChangeNothingLeaveTheFilesByteForByte) {
+    Load();
+    UnloadBar();
+    DeleteUnloadedBars();
+    std::map<QString, QByteArray> before;
+    for (const QString file : {"KOVA.ini", "Memory.ini", "CPU.ini", "Drive.ini"}) {
+        before[file] = AsDamagedCp932(home.Read(file), file == "KOVA.ini" ? "FileName" : "Title");
+        home.Write(file, before[file]);
+    }
+    ASSERT_TRUE(MainStartup());
+    EXPECT_EQ(AppSettings.MeterOrder, NtOrder);
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->Meters(0), nullptr);
+    EXPECT_TRUE(bar->Meters(0)->Title(0).endsWith(QString(3, QChar(0x7F)))) << bar->Meters(0)->Title(0).toStdString();
+    UnloadBar();
+    for (const auto& [file, bytes] : before) EXPECT_EQ(home.Read(file), bytes) << file.toStdString();
 }
 
 TEST_F(BarTest, QuitOutsideAnyEventLoopOnlyUnloads) {
