@@ -140,6 +140,13 @@ int32_t UsedPercent(uint64_t available, uint64_t total) {
     return 100 - static_cast<int32_t>(rounded);
 }
 
+int32_t UsedPercentRoundedUp(uint64_t available, uint64_t total) {
+    if (total == 0 || available >= total) return 0;
+    // In 128 bits: a hundred times the bytes of a large file system overflow 64.
+    const unsigned __int128 used = static_cast<unsigned __int128>(total - available) * 100;
+    return static_cast<int32_t>(used / total + (used % total != 0 ? 1 : 0));
+}
+
 float InUnit(uint64_t count, int32_t unit, int32_t maxUnit) {
     if (unit < 0 || unit > maxUnit) return 0.0f;
     if (unit == 0) return static_cast<float>(count);

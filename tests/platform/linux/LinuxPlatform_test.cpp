@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <cmath>
 #include <ctime>
 
 #include "tests/platform/QtPrinters.h"
@@ -228,43 +227,22 @@ public:
     }
 };
 
-// What the gauge shows: the free share rounded to the nearest whole percent,
-// halves to the even neighbour, taken from 100.
-int GaugePercent(const DiskSpace& space) {
-    const double free = (double(space.FreeBytesAvailable) / 1048576 * 100) / (double(space.TotalBytes) / 1048576);
-    return 100 - int(std::nearbyint(free));
-}
-
-// What df shows as Use%: used ÷ (used + available), rounded up.
-int DfPercent(const struct statvfs& st) {
-    const uint64_t used = st.f_blocks - st.f_bfree;
-    return int((used * 100 + (used + st.f_bavail) - 1) / (used + st.f_bavail));
-}
-
+// The drive meter's figures as df works out Use%: the blocks reserved for other
+// users count neither as free nor as part of the size. (The rounding of the
+// share is the meter's; its tests hold it against df.)
 TEST_F(FixtureRoot, DriveUsageLeavesOutBlocksReservedForOthers) {
-    // The gauge and df agree whole shares; off a whole share df rounds the used
-    // share up and the gauge the free share to nearest (halves to even), so they
-    // may differ by one point. The gauge's figure is what is checked; df's is
-    // worked out beside it to show where the two part.
     struct Row {
         const char* name;
         unsigned long frsize;
         fsblkcnt_t blocks, bfree, bavail;
-        int gauge, df;
     } rows[] = {
         // This machine's root: 252 GiB of which 170 GiB reserved; df says 18 %,
         // the whole-disk share would have said 69 %.
-        {"large reserve", 4096, 66053021, 61603955, 20635231, 18, 18},
-        {"ext4's 5 %", 4096, 1000000, 300000, 250000, 74, 74},
-        {"no reserve", 1024, 1000, 250, 250, 75, 75},
-        {"reserve all used", 4096, 1000, 50, 0, 100, 100},
-        {"empty", 4096, 1000, 1000, 950, 0, 0},
-        // 17.3 % used: df rounds up, the gauge to nearest.
-        {"17.3 % used", 4096, 1050, 877, 827, 17, 18},
-        // 87.5 % used: free 12.5 rounds to 12, so both say 88.
-        {"12.5 % free", 4096, 8 * 1024 + 100, 1024 + 100, 1024, 88, 88},
-        // 62.5 % used: free 37.5 rounds to 38, the gauge says 62; df says 63.
-        {"37.5 % free", 4096, 8 * 1024 + 7, 3 * 1024 + 7, 3 * 1024, 62, 63},
+        {"large reserve", 4096, 66053021, 61603955, 20635231},
+        {"ext4's 5 %", 4096, 1000000, 300000, 250000},
+        {"no reserve", 1024, 1000, 250, 250},
+        {"reserve all used", 4096, 1000, 50, 0},
+        {"empty", 4096, 1000, 1000, 950},
     };
     ScriptedStatvfs p(dir_.path());
     for (const Row& r : rows) {
@@ -281,9 +259,7 @@ TEST_F(FixtureRoot, DriveUsageLeavesOutBlocksReservedForOthers) {
             EXPECT_EQ(space.FreeBytesAvailable, uint64_t(r.bavail) * r.frsize);
             EXPECT_EQ(space.TotalBytes, uint64_t(r.blocks - (r.bfree - r.bavail)) * r.frsize);
             EXPECT_EQ(space.TotalFreeBytes, uint64_t(r.bfree) * r.frsize);
-            EXPECT_EQ(GaugePercent(space), r.gauge);
         }
-        EXPECT_EQ(DfPercent(p.Next), r.df);
     }
     EXPECT_FALSE(p.GetDiskFreeSpace("/gone").Ok);  // figures or not, an unmounted drive has none
 }
