@@ -25,25 +25,26 @@ namespace {
 
 constexpr int32_t kPhantomInterval = 100;
 
-// The skin's size class sets the metrics; an unknown class keeps the last ones.
+// The large size stands in for a class the skin names wrongly: the bar must
+// stay on the screen with its menu in reach.
+bool IsSmall(SkinSize size) { return size == SkinSize::Small; }
+
+// The skin's size class sets the metrics.
 void SetLayoutMetrics(SkinSize size) {
-    switch (size) {
-        case SkinSize::Large:
-            LayoutMetrics.BarHeight = 850;
-            LayoutMetrics.BarWidth = 850;
-            LayoutMetrics.GaugeWidth = 735;
-            LayoutMetrics.GaugeHeight = 735;
-            LayoutMetrics.GaugeFontSize = 9;
-            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
-            break;
-        case SkinSize::Small:
-            LayoutMetrics.BarHeight = 615;
-            LayoutMetrics.BarWidth = 615;
-            LayoutMetrics.GaugeWidth = 500;
-            LayoutMetrics.GaugeHeight = 500;
-            LayoutMetrics.GaugeFontSize = 7;
-            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
-            break;
+    if (IsSmall(size)) {
+        LayoutMetrics.BarHeight = 615;
+        LayoutMetrics.BarWidth = 615;
+        LayoutMetrics.GaugeWidth = 500;
+        LayoutMetrics.GaugeHeight = 500;
+        LayoutMetrics.GaugeFontSize = 7;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
+    } else {
+        LayoutMetrics.BarHeight = 850;
+        LayoutMetrics.BarWidth = 850;
+        LayoutMetrics.GaugeWidth = 735;
+        LayoutMetrics.GaugeHeight = 735;
+        LayoutMetrics.GaugeFontSize = 9;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
     }
 }
 
@@ -63,8 +64,7 @@ const TitleLetters* LettersFor(bool vertical, SkinSize size) {
         {10, {100, 70}, {125, 230}, {100, 390}, {100, 550}},
         {8, {100, 20}, {140, 150}, {100, 280}, {100, 420}},
     };
-    if (size != SkinSize::Large && size != SkinSize::Small) return nullptr;
-    const auto i = static_cast<size_t>(size);
+    const size_t i = IsSmall(size) ? 1 : 0;
     return vertical ? &kVertical[i] : &kHorizontal[i];
 }
 

@@ -34,11 +34,13 @@
 #include "kova/core/mKova.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/meters/Meter.h"
+#include "kova/meters/MeterBase.h"
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -202,18 +204,20 @@ TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
     EXPECT_EQ(bar->geometry(), QRect(0, 0, 1024, 41));
 }
 
-TEST_F(BarTest, AnUnknownSizeKeepsTheLastLoadsMetrics) {
+TEST_F(BarTest, AnUnknownSizeIsTheLargeOne) {
     SkinSettings.Size = Small;
     ASSERT_NE(Load(), nullptr);
     UnloadBar();
-    SkinSettings.Size = static_cast<SkinSize>(5);
-    fMain* bar = Load();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(LayoutMetrics.BarWidth, 615);
-    EXPECT_EQ(LayoutMetrics.GaugeFontSize, 7);
-    // The offset is not reset either: the gauges go on from where the last load left them.
-    EXPECT_EQ(bar->GaugeTwips(1), QRect(50, 300 + 5 * 500, 500, 500));
-    EXPECT_EQ(bar->geometry().width(), 41);
+    for (int32_t size : {5, -1, 7}) {
+        SkinSettings.Size = static_cast<SkinSize>(size);
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(LayoutMetrics.BarWidth, 850) << size;
+        EXPECT_EQ(LayoutMetrics.GaugeFontSize, 9) << size;
+        EXPECT_EQ(bar->GaugeTwips(1), QRect(50, 400, 735, 735)) << size;
+        EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768)) << size;
+        UnloadBar();
+    }
 }
 
 // --- the work area ---------------------------------------------------------------
@@ -298,17 +302,71 @@ TEST_F(BarTest, PhantomModeLeavesTheWorkAreaAlone) {
     EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
 }
 
-TEST_F(BarTest, PositionWithoutAnEdgeNeitherMovesNorReserves) {
-    AppSettings.Position = static_cast<DockEdge>(7);
-    fMain* bar = Load();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->BarTwips().isEmpty());
-    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
-    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
-    // Five boxes, none placed on the bar, and the offset never grows.
-    ASSERT_EQ(bar->GaugeCount(), 5);
-    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400);
-    for (int32_t n = 1; n <= 5; ++n) EXPECT_LT(bar->GaugeTwips(n).bottom(), 0) << "box " << n;
+// KOVA's own lines of what went to standard error (the toolkit may add its own).
+QStringList KovaLines(const std::string& text) {
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("KOVA: "))) lines << line;
+    return lines;
+}
+
+// A stored edge or size class that names none gives the default (the right
+// edge, the large size), said once on standard error: the bar is docked with
+// its gauges, on the screen, its menu in reach. The next save of KOVA.ini
+// writes the edge it docked at; the skin file is left as it was.
+TEST_F(BarTest, StoredGeometryThatNamesNothingGivesTheDefault) {
+    const struct Case {
+        const char* position;
+        const char* size;
+        DockEdge edge;
+        SkinSize skin;
+        QStringList notes;
+    } cases[] = {
+        {"-1", "0", Right, Large, {"KOVA.ini: [Main] Position=-1 names no edge"}},
+        {"7", "1", Right, Small, {"KOVA.ini: [Main] Position=7 names no edge"}},
+        // Read as a 32-bit value it is 1661992959.
+        {"99999999999999999999",
+         "7",
+         Right,
+         Large,
+         {"KOVA.ini: [Main] Position=99999999999999999999 names no edge", "Odd.kvs: [Main] Size=7 is neither"}},
+        // Read as a 32-bit value it is 0: the top edge, as the file says.
+        {"4294967296", "-1", Top, Large, {"Odd.kvs: [Main] Size=-1 is neither"}},
+        {"2", "1", Left, Small, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const QByteArray skin = QByteArray("[Main]\r\nSize=") + c.size + "\r\nMode=0\r\n";
+        home.Write("Skin/Odd.kvs", skin);
+        home.Write("KOVA.ini", QByteArray("[WorkArea]\nLeft=0\nTop=0\nRight=1024\nBottom=768\n[Main]\nPosition=") +
+                                   c.position + "\n[Skin]\nFileName=Odd\n");
+        StderrCapture start;
+        ASSERT_TRUE(MainStartup());
+        const QStringList notes = KovaLines(start.Lines());
+        ASSERT_EQ(notes.size(), c.notes.size()) << notes.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            EXPECT_TRUE(notes[i].contains(c.notes[i])) << notes[i].toStdString();
+        EXPECT_EQ(AppSettings.Position, c.edge);
+        EXPECT_EQ(SkinSettings.Size, c.skin);
+
+        // Docked, reserving its strip, with all five gauges; a load after a
+        // settings dialog says nothing again.
+        StderrCapture load;
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        const int32_t thick = c.skin == Large ? 56 : 41;
+        const QRect expected[] = {QRect(0, 0, 1024, thick), QRect(0, 768 - thick, 1024, thick), QRect(0, 0, thick, 768),
+                                  QRect(1024 - thick, 0, thick, 768)};
+        EXPECT_EQ(bar->geometry(), expected[static_cast<size_t>(c.edge)]);
+        EXPECT_EQ(fake->StrutWindow, bar->Handle());
+        EXPECT_EQ(bar->GaugeCount(), 5);
+        for (int32_t n = 1; n <= 5; ++n)
+            EXPECT_TRUE(bar->rect().intersects(bar->picMeter(n)->geometry())) << "box " << n;
+        UnloadBar();
+        EXPECT_TRUE(KovaLines(load.Lines()).isEmpty());
+        EXPECT_EQ(ReadIniLong("Main", "Position", -9, IniPath), static_cast<int32_t>(c.edge));
+        EXPECT_EQ(home.Read("Skin/Odd.kvs"), skin);
+    }
 }
 
 // --- device pixels, monitors, a new window manager ------------------------------------
