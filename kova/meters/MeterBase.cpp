@@ -77,11 +77,13 @@ void MeterBase::Tick() {
     bool sampled = false;
     for (int32_t i = 0; i < Num(); ++i) {
         if (!Enabled(i)) continue;
+        // A gauge the bar had no room for is neither read nor drawn.
+        GaugeBox* box = lookup_ ? lookup_(Index(i)) : nullptr;
+        if (!box) continue;
         if (!sampled) {
             Sample();
             sampled = true;
         }
-        GaugeBox* box = lookup_ ? lookup_(Index(i)) : nullptr;
         const int32_t used = SampledUsed(i);
         DrawPieGauge(box, ForeColor(i), GraphColor(i), Graph(), title_[i], used);
     }

@@ -39,7 +39,7 @@ public:
     void SetMenuItem(QAction* item) override;
     void SetGaugeLookup(GaugeLookup lookup) override { lookup_ = std::move(lookup); }
 
-    // Redraws every enabled gauge from one fresh sample of the source.
+    // Redraws every enabled gauge that has a box from one fresh sample of the source.
     void Tick();
 
 protected:

@@ -672,6 +672,87 @@ TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
     EXPECT_EQ(stored(), box->Image());
 }
 
+// Drive.ini with more sections than a bar holds gauges: the bar stays as long
+// as its monitor, and only the gauges that start on it get a box. Past 65 535
+// pixels the window system's 16-bit coordinates would put the rest over the
+// bar's start. The drives without a box keep their settings and are saved.
+TEST_F(BarTest, MoreGaugesThanTheBarHoldsGetBoxesOnlyWhereTheBarIs) {
+    constexpr int kDrives = 2000;
+    // The test ticks the meters itself.
+    for (const char* file : {"Memory.ini", "CPU.ini"}) home.Write(file, "[Main]\nInterval=600000\n");
+    QByteArray drives;
+    for (int i = 0; i < kDrives - 1; ++i) drives += "[/d" + QByteArray::number(i) + "]\n";
+    drives +=
+        "[/last]\nEnabled=True\nGraphColor=255\nForeColor=65280\nAlert=10\nTitle=Last\n"
+        "[Main]\nGraph=0\nInterval=600000\n";
+    home.Write("Drive.ini", drives);
+    for (int i = 0; i < kDrives; ++i) fake->Space[QStringLiteral("/d%1").arg(i)] = DiskSpace{true, 1, 4, 1};
+
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
+    // Boxes 49 pixels apart from 26: the 16th starts at 761, the 17th would at 810.
+    ASSERT_EQ(bar->GaugeCount(), 16);
+    EXPECT_EQ(bar->picMeter(16)->geometry(), QRect(3, 761, 49, 49));
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400 + 16 * 735);
+    auto* drive = qobject_cast<MeterBase*>(bar->Meters(2));
+    ASSERT_NE(drive, nullptr);
+    ASSERT_EQ(drive->Num(), kDrives);
+    EXPECT_EQ(drive->Index(11), 16);
+    EXPECT_EQ(drive->Index(12), 0);
+    EXPECT_EQ(drive->Index(kDrives - 1), 0);
+
+    // Every figure drawn goes on the bar.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    fake->AcceptWindowImages = true;
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    EXPECT_EQ(fake->WindowImages.size(), 16);
+    for (const FakePlatform::WindowImage& put : std::as_const(fake->WindowImages))
+        EXPECT_TRUE(bar->rect().contains(put.Target)) << put.Target.x() << ", " << put.Target.y();
+
+    UnloadBar();
+    const QString saved = QString::fromUtf8(home.Read("Drive.ini"));
+    EXPECT_EQ(saved.count(QStringLiteral("[/d")), kDrives - 1);
+    EXPECT_TRUE(saved.contains(
+        QStringLiteral("[/last]\nEnabled=True\nGraphColor=255\nForeColor=65280\nAlert=10\nTitle=Last\n[Main]")));
+}
+
+// A longer bar on a new monitor gives the gauges that now start on it their
+// boxes; a shorter one takes the boxes past its end away.
+TEST_F(BarTest, ANewLengthOfTheBarGivesOrTakesBoxes) {
+    QByteArray drives;
+    for (int i = 0; i < 30; ++i) drives += "[/d" + QByteArray::number(i) + "]\n";
+    home.Write("Drive.ini", drives);
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 16);
+    auto* drive = qobject_cast<MeterBase*>(bar->Meters(2));
+    ASSERT_NE(drive, nullptr);
+
+    fake->Screen = PixelRect{0, 0, 1024, 1080};
+    fake->DesktopWorkArea = PixelRect{0, 0, 1024, 1080};
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return bar->height() == 1080; }));
+    // 26 + 21 × 49 = 1055 is the last start on the bar.
+    EXPECT_EQ(bar->GaugeCount(), 22);
+    EXPECT_EQ(bar->picMeter(22)->geometry(), QRect(3, 1055, 49, 49));
+    EXPECT_TRUE(bar->picMeter(22)->isVisible());
+    EXPECT_EQ(drive->Index(17), 22);
+    EXPECT_EQ(drive->Index(18), 0);
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400 + 22 * 735);
+
+    fake->DesktopWorkArea = PixelRect{0, 0, 1024, 600};
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return bar->height() == 600; }));
+    EXPECT_EQ(bar->GaugeCount(), 12);
+    EXPECT_EQ(bar->findChildren<GaugeBox*>().size(), 12);
+    EXPECT_EQ(drive->Index(7), 12);
+    EXPECT_EQ(drive->Index(8), 0);
+    EXPECT_EQ(drive->Index(17), 0);
+}
+
 TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {
     for (const char* interval : {"0", "-5"}) {
         home.Write("Memory.ini", QByteArray("[Main]\nInterval=") + interval + "\n");
