@@ -395,8 +395,10 @@ int MountAndUnmount(const QString& point) {
         const DiskSpace space = p.GetDiskFreeSpace(point);
         if (!space.Ok || space.TotalBytes != 1u << 20) return 2 + i;
     }
+    if (p.GetVolumeInformation(point).FileSystemName != QLatin1String("tmpfs")) return 8;
     if (umount(path.constData()) != 0) return 4;
     if (p.GetDiskFreeSpace(point).Ok) return 5;  // the folder is on / again, which is not this drive
+    if (p.GetVolumeInformation(point).Ok) return 9;
     if (mount("kova-test", path.constData(), "tmpfs", 0, "size=2m") != 0) return 6;
     if (p.GetDiskFreeSpace(point).TotalBytes != 2u << 20) return 7;
     return 0;
@@ -414,6 +416,30 @@ TEST(LinuxPlatform, FollowsTheLiveMountTable) {
     if (WEXITSTATUS(status) == kNoMountNamespace)
         GTEST_SKIP() << "this machine gives a test no mount namespace of its own (neither as root nor as a user)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
+}
+
+// What this process has read so far, in bytes (read, pread and their kin).
+uint64_t BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+// The drive settings ask for the volume information of every listed drive at
+// each click: a thousand questions read the live mount table once, not once each.
+TEST(LinuxPlatform, VolumeQueriesReadTheMountTableOncePerChange) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const qsizetype tableBytes = table.readAll().size();
+    ASSERT_GT(tableBytes, 0);
+    LinuxPlatform p;
+    ASSERT_TRUE(p.GetVolumeInformation("/").Ok);
+    const uint64_t before = BytesRead();
+    ASSERT_GT(before, 0u) << "/proc/self/io counts what a process reads";
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(p.GetVolumeInformation("/").Ok);
+    EXPECT_LT(BytesRead() - before, uint64_t(2 * tableBytes + 4096));
 }
 
 TEST(LinuxPlatform, OffscreenDesktopFallsBackToTheScreen) {
