@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
   # more desktops: a window manager with its own task bar, monitors set with xrandr
   icewm x11-xserver-utils
+  # the drive meter held against df, in a mount namespace of its own (unshare)
+  util-linux coreutils
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
   # profile writes as a user who may not write the folder (setpriv)

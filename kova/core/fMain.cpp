@@ -25,25 +25,26 @@ namespace {
 
 constexpr int32_t kPhantomInterval = 100;
 
-// The skin's size class sets the metrics; an unknown class keeps the last ones.
+// The large size stands in for a class the skin names wrongly: the bar must
+// stay on the screen with its menu in reach.
+bool IsSmall(SkinSize size) { return size == SkinSize::Small; }
+
+// The skin's size class sets the metrics.
 void SetLayoutMetrics(SkinSize size) {
-    switch (size) {
-        case SkinSize::Large:
-            LayoutMetrics.BarHeight = 850;
-            LayoutMetrics.BarWidth = 850;
-            LayoutMetrics.GaugeWidth = 735;
-            LayoutMetrics.GaugeHeight = 735;
-            LayoutMetrics.GaugeFontSize = 9;
-            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
-            break;
-        case SkinSize::Small:
-            LayoutMetrics.BarHeight = 615;
-            LayoutMetrics.BarWidth = 615;
-            LayoutMetrics.GaugeWidth = 500;
-            LayoutMetrics.GaugeHeight = 500;
-            LayoutMetrics.GaugeFontSize = 7;
-            LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
-            break;
+    if (IsSmall(size)) {
+        LayoutMetrics.BarHeight = 615;
+        LayoutMetrics.BarWidth = 615;
+        LayoutMetrics.GaugeWidth = 500;
+        LayoutMetrics.GaugeHeight = 500;
+        LayoutMetrics.GaugeFontSize = 7;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 300 : 50;
+    } else {
+        LayoutMetrics.BarHeight = 850;
+        LayoutMetrics.BarWidth = 850;
+        LayoutMetrics.GaugeWidth = 735;
+        LayoutMetrics.GaugeHeight = 735;
+        LayoutMetrics.GaugeFontSize = 9;
+        LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
     }
 }
 
@@ -63,8 +64,7 @@ const TitleLetters* LettersFor(bool vertical, SkinSize size) {
         {10, {100, 70}, {125, 230}, {100, 390}, {100, 550}},
         {8, {100, 20}, {140, 150}, {100, 280}, {100, 420}},
     };
-    if (size != SkinSize::Large && size != SkinSize::Small) return nullptr;
-    const auto i = static_cast<size_t>(size);
+    const size_t i = IsSmall(size) ? 1 : 0;
     return vertical ? &kVertical[i] : &kHorizontal[i];
 }
 
@@ -112,6 +112,7 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     setWindowFlag(Qt::WindowStaysOnTopHint, AppSettings.TopMost);
 
     SetLayoutMetrics(SkinSettings.Size);
+    gaugeStart_ = LayoutMetrics.GaugeOffset;
     DockBar();
     if (stop()) return;
     PaintBar();
@@ -268,6 +269,7 @@ void fMain::UnwatchDesktop() {
 void fMain::Redock() {
     if (!loaded_) return;
     DockBar();
+    LayoutGauges();
     PaintSkin();
 }
 
@@ -387,30 +389,42 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
 
 void fMain::LayoutGauges() {
     const DockEdge position = AppSettings.Position;
+    const bool horizontal = position == DockEdge::Top || position == DockEdge::Bottom;
+    const bool vertical = IsVertical(position);
+    const int32_t step = horizontal ? LayoutMetrics.GaugeWidth : LayoutMetrics.GaugeHeight;
+    // A gauge gets a box while its start lies on the bar. Boxes past the end
+    // would cost memory and drawing for nothing, and past 65 535 pixels the
+    // window system's 16-bit coordinates wrap them back over the bar's start.
+    // A gauge left out keeps its settings; a longer bar (a new monitor) gives
+    // it its box.
+    const int32_t room = horizontal ? width() : vertical ? height() : 0;
+    int32_t n = 0;
     for (Meter* meter : meters_) {
         if (!meter) continue;
         for (int32_t i = 0; i < meter->Num(); ++i) {
             if (!meter->Enabled(i)) continue;
-            const auto n = static_cast<int32_t>(gauges_.size()) + 1;
+            const int32_t along = gaugeStart_ + n * step;
+            if (along / tpp_ >= room) {
+                meter->SetIndex(i, 0);
+                continue;
+            }
+            ++n;
+            if (n <= GaugeCount()) continue;  // placed by an earlier layout
             SetupGaugeBox(n);
             meter->SetIndex(i, n);
-            QRect place;
-            if (position == DockEdge::Top || position == DockEdge::Bottom) {
-                place = QRect(LayoutMetrics.GaugeOffset, 50, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
-                LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeWidth;
-            } else if (IsVertical(position)) {
-                place = QRect(50, LayoutMetrics.GaugeOffset, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
-                LayoutMetrics.GaugeOffset += LayoutMetrics.GaugeHeight;
-            } else {
-                // No edge: the box stays where the template lies, outside the bar.
-                place = QRect(-LayoutMetrics.GaugeWidth, -LayoutMetrics.GaugeHeight, LayoutMetrics.GaugeWidth,
-                              LayoutMetrics.GaugeHeight);
-            }
-            GaugeBox* box = gauges_.back();
-            box->MoveTwips(place.x(), place.y(), place.width(), place.height());
+            const QRect place = horizontal ? QRect(along, 50, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight)
+                                           : QRect(50, along, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
+            gauges_.back()->MoveTwips(place.x(), place.y(), place.width(), place.height());
             gaugeTwips_.push_back(place);
         }
     }
+    // A shorter bar than before: the boxes past its end go.
+    while (GaugeCount() > n) {
+        delete gauges_.back();
+        gauges_.pop_back();
+        gaugeTwips_.pop_back();
+    }
+    LayoutMetrics.GaugeOffset = gaugeStart_ + n * step;
 }
 
 void fMain::SetupGaugeBox(int32_t n) {

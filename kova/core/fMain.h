@@ -94,6 +94,8 @@ private:
     void DesktopChanged();
     // False when stopRequested stopped it after one of the meters.
     bool CreateMeters(const std::function<bool()>& stopRequested);
+    // Gives each enabled sub-meter, in meter order, a box along the bar while
+    // the bar has room; again after a new dock, for the bar's new length.
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
@@ -101,6 +103,7 @@ private:
     bool loaded_ = false;
     bool strutSet_ = false;
     int32_t tpp_ = 15;
+    int32_t gaugeStart_ = 0;  // twips along the bar to the first gauge
     QRect barTwips_;
     PixelRect barDevice_;
     QTimer redock_;

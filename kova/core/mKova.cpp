@@ -1,5 +1,7 @@
 #include "kova/core/mKova.h"
 
+#include <unistd.h>
+
 #include "common/ProgramFolder.h"
 #include "common/UiSeam.h"
 #include "common/mFunction.h"
@@ -26,6 +28,29 @@ void CaptureWorkAreaOnce() {
     ini.WriteLong(SecWorkArea, QStringLiteral("Left"), area.Left);
     ini.WriteLong(SecWorkArea, QStringLiteral("Right"), area.Right);
     ini.Commit();
+}
+
+// One line on standard error: what the user should hear of without a box to answer.
+void Note(const QString& text) {
+    const QByteArray line = (QStringLiteral("KOVA: ") + text + QLatin1Char('\n')).toLocal8Bit();
+    (void)!::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+}
+
+// A stored edge or size that names none would leave the bar undocked, or off
+// the screen with its menu out of reach: the default takes its place, said
+// once, here. KOVA.ini gets the edge at the next save of the settings; the
+// skin file is left as it is (KOVA never writes skins).
+void KeepGeometryUsable(const QString& skinPath) {
+    if (!IsDockEdge(AppSettings.Position)) {
+        Note(QStringLiteral("%1: [Main] Position=%2 names no edge of the screen; the bar docks at the right edge")
+                 .arg(IniPath, ReadIniString(QStringLiteral("Main"), QStringLiteral("Position"), QString(), IniPath)));
+        AppSettings.Position = DockEdge::Right;
+    }
+    if (SkinSettings.Size != SkinSize::Large && SkinSettings.Size != SkinSize::Small) {
+        Note(QStringLiteral("%1: [Main] Size=%2 is neither 0 (large) nor 1 (small); the bar takes the large size")
+                 .arg(skinPath, ReadIniString(QStringLiteral("Main"), QStringLiteral("Size"), QString(), skinPath)));
+        SkinSettings.Size = SkinSize::Large;
+    }
 }
 
 }  // namespace
@@ -56,7 +81,9 @@ bool MainStartup(const std::function<bool()>& stopRequested) {
         return false;
     }
 
-    SkinSettings = LoadSkinFile(SkinFilePath(AppSettings.SkinFolder, AppSettings.SkinName));
+    const QString skinPath = SkinFilePath(AppSettings.SkinFolder, AppSettings.SkinName);
+    SkinSettings = LoadSkinFile(skinPath);
+    KeepGeometryUsable(skinPath);
     if (stop()) {
         SaveMainSettings();
         return false;

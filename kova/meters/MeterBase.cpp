@@ -77,11 +77,13 @@ void MeterBase::Tick() {
     bool sampled = false;
     for (int32_t i = 0; i < Num(); ++i) {
         if (!Enabled(i)) continue;
+        // A gauge the bar had no room for is neither read nor drawn.
+        GaugeBox* box = lookup_ ? lookup_(Index(i)) : nullptr;
+        if (!box) continue;
         if (!sampled) {
             Sample();
             sampled = true;
         }
-        GaugeBox* box = lookup_ ? lookup_(Index(i)) : nullptr;
         const int32_t used = SampledUsed(i);
         DrawPieGauge(box, ForeColor(i), GraphColor(i), Graph(), title_[i], used);
     }
@@ -138,6 +140,13 @@ int32_t UsedPercent(uint64_t available, uint64_t total) {
     // The share is held in 16 bits; a figure beyond that is no reading at all.
     if (!(rounded >= std::numeric_limits<int16_t>::min() && rounded <= std::numeric_limits<int16_t>::max())) return 0;
     return 100 - static_cast<int32_t>(rounded);
+}
+
+int32_t UsedPercentRoundedUp(uint64_t available, uint64_t total) {
+    if (total == 0 || available >= total) return 0;
+    // In 128 bits: a hundred times the bytes of a large file system overflow 64.
+    const unsigned __int128 used = static_cast<unsigned __int128>(total - available) * 100;
+    return static_cast<int32_t>(used / total + (used % total != 0 ? 1 : 0));
 }
 
 float InUnit(uint64_t count, int32_t unit, int32_t maxUnit) {

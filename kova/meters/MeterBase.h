@@ -39,7 +39,7 @@ public:
     void SetMenuItem(QAction* item) override;
     void SetGaugeLookup(GaugeLookup lookup) override { lookup_ = std::move(lookup); }
 
-    // Redraws every enabled gauge from one fresh sample of the source.
+    // Redraws every enabled gauge that has a box from one fresh sample of the source.
     void Tick();
 
 protected:
@@ -97,6 +97,9 @@ private:
 namespace MeterMath {
 // 100 − (available / total in percent, rounded half to even); 0 when total is 0.
 int32_t UsedPercent(uint64_t available, uint64_t total);
+// (total − available) / total in percent, rounded up, as df shows a file
+// system's use: a drive that holds anything never reads 0 %. 0 when total is 0.
+int32_t UsedPercentRoundedUp(uint64_t available, uint64_t total);
 // count in unit 0 bytes, 1 KB, 2 MB, 3 GB (up to maxUnit); 0 for any other unit.
 float InUnit(uint64_t count, int32_t unit, int32_t maxUnit);
 }  // namespace MeterMath

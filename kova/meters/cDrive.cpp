@@ -77,7 +77,7 @@ DiskSpace cDrive::Space(int32_t i) const {
 int32_t cDrive::Used(int32_t i) {
     const DiskSpace space = Space(i);
     if (!space.Ok) return 0;
-    return MeterMath::UsedPercent(space.FreeBytesAvailable, space.TotalBytes);
+    return MeterMath::UsedPercentRoundedUp(space.FreeBytesAvailable, space.TotalBytes);
 }
 
 float cDrive::FreeBytes(int32_t i) {

@@ -213,12 +213,18 @@ QList<LogicalDrive> LinuxPlatform::GetLogicalDrives() {
     return ListDrives(mounts, [this](const MountEntry& m) { return LookUpBlockDevice(m); });
 }
 
-std::optional<MountEntry> LinuxPlatform::MountAt(const QString& root) const {
-    const QString wanted = QDir::cleanPath(root);
-    const QList<MountEntry> mounts = VisibleMounts(ParseMountInfo(ReadFile(QStringLiteral("/proc/self/mountinfo"))));
-    for (const MountEntry& m : mounts)
-        if (m.MountPoint == wanted) return m;
-    return std::nullopt;
+std::optional<MountEntry> LinuxPlatform::MountAt(const QString& root) {
+    // The volume information of a thousand drives is asked for at every click
+    // in the drive settings: the table is parsed once per change of it.
+    RefreshMounts();
+    if (visibleGeneration_ != mountsGeneration_) {
+        visibleMounts_.clear();
+        for (const MountEntry& m : VisibleMounts(ParseMountInfo(mounts_))) visibleMounts_.insert(m.MountPoint, m);
+        visibleGeneration_ = mountsGeneration_;
+    }
+    const auto found = visibleMounts_.constFind(QDir::cleanPath(root));
+    if (found == visibleMounts_.constEnd()) return std::nullopt;
+    return *found;
 }
 
 int LinuxPlatform::StatFileSystem(const char* path, struct statvfs& out) { return statvfs(path, &out); }

@@ -70,7 +70,7 @@ private:
     QString Under(const QString& path) const;  // path inside the root folder
     QByteArray ReadFile(const QString& path) const;
     // The visible mount whose mount point is exactly root; nullopt when none is.
-    std::optional<MountEntry> MountAt(const QString& root) const;
+    std::optional<MountEntry> MountAt(const QString& root);
     std::optional<BlockDevice> LookUpBlockDevice(const MountEntry& mount) const;
     // The X11 desktop when the application runs on X11; made on first use, as
     // it needs the running application's connection.
@@ -88,6 +88,8 @@ private:
     bool mountsCurrent_ = false;    // mounts_ was read through the descriptor now open
     QByteArray mounts_;             // the mount table's text when last read
     uint64_t mountsGeneration_ = 0;
+    QHash<QString, MountEntry> visibleMounts_;  // by mount point, as of visibleGeneration_
+    uint64_t visibleGeneration_ = 0;
     QHash<QString, DrivePath> drivePaths_;
     InstanceLocks locks_;
     std::unique_ptr<X11Desktop> desktop_;

@@ -35,6 +35,7 @@
 #include "kova/core/mKova.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/meters/Meter.h"
+#include "kova/meters/MeterBase.h"
 #include "kova/meters/mMeter.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
@@ -204,18 +205,20 @@ TEST_F(BarTest, SmallTopBarWithoutTitleStartsAtFiftyTwips) {
     EXPECT_EQ(bar->geometry(), QRect(0, 0, 1024, 41));
 }
 
-TEST_F(BarTest, AnUnknownSizeKeepsTheLastLoadsMetrics) {
+TEST_F(BarTest, AnUnknownSizeIsTheLargeOne) {
     SkinSettings.Size = Small;
     ASSERT_NE(Load(), nullptr);
     UnloadBar();
-    SkinSettings.Size = static_cast<SkinSize>(5);
-    fMain* bar = Load();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(LayoutMetrics.BarWidth, 615);
-    EXPECT_EQ(LayoutMetrics.GaugeFontSize, 7);
-    // The offset is not reset either: the gauges go on from where the last load left them.
-    EXPECT_EQ(bar->GaugeTwips(1), QRect(50, 300 + 5 * 500, 500, 500));
-    EXPECT_EQ(bar->geometry().width(), 41);
+    for (int32_t size : {5, -1, 7}) {
+        SkinSettings.Size = static_cast<SkinSize>(size);
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(LayoutMetrics.BarWidth, 850) << size;
+        EXPECT_EQ(LayoutMetrics.GaugeFontSize, 9) << size;
+        EXPECT_EQ(bar->GaugeTwips(1), QRect(50, 400, 735, 735)) << size;
+        EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768)) << size;
+        UnloadBar();
+    }
 }
 
 // --- the work area ---------------------------------------------------------------
@@ -300,17 +303,71 @@ TEST_F(BarTest, PhantomModeLeavesTheWorkAreaAlone) {
     EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
 }
 
-TEST_F(BarTest, PositionWithoutAnEdgeNeitherMovesNorReserves) {
-    AppSettings.Position = static_cast<DockEdge>(7);
-    fMain* bar = Load();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->BarTwips().isEmpty());
-    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen});
-    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
-    // Five boxes, none placed on the bar, and the offset never grows.
-    ASSERT_EQ(bar->GaugeCount(), 5);
-    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400);
-    for (int32_t n = 1; n <= 5; ++n) EXPECT_LT(bar->GaugeTwips(n).bottom(), 0) << "box " << n;
+// KOVA's own lines of what went to standard error (the toolkit may add its own).
+QStringList KovaLines(const std::string& text) {
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("KOVA: "))) lines << line;
+    return lines;
+}
+
+// A stored edge or size class that names none gives the default (the right
+// edge, the large size), said once on standard error: the bar is docked with
+// its gauges, on the screen, its menu in reach. The next save of KOVA.ini
+// writes the edge it docked at; the skin file is left as it was.
+TEST_F(BarTest, StoredGeometryThatNamesNothingGivesTheDefault) {
+    const struct Case {
+        const char* position;
+        const char* size;
+        DockEdge edge;
+        SkinSize skin;
+        QStringList notes;
+    } cases[] = {
+        {"-1", "0", Right, Large, {"KOVA.ini: [Main] Position=-1 names no edge"}},
+        {"7", "1", Right, Small, {"KOVA.ini: [Main] Position=7 names no edge"}},
+        // Read as a 32-bit value it is 1661992959.
+        {"99999999999999999999",
+         "7",
+         Right,
+         Large,
+         {"KOVA.ini: [Main] Position=99999999999999999999 names no edge", "Odd.kvs: [Main] Size=7 is neither"}},
+        // Read as a 32-bit value it is 0: the top edge, as the file says.
+        {"4294967296", "-1", Top, Large, {"Odd.kvs: [Main] Size=-1 is neither"}},
+        {"2", "1", Left, Small, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const QByteArray skin = QByteArray("[Main]\r\nSize=") + c.size + "\r\nMode=0\r\n";
+        home.Write("Skin/Odd.kvs", skin);
+        home.Write("KOVA.ini", QByteArray("[WorkArea]\nLeft=0\nTop=0\nRight=1024\nBottom=768\n[Main]\nPosition=") +
+                                   c.position + "\n[Skin]\nFileName=Odd\n");
+        StderrCapture start;
+        ASSERT_TRUE(MainStartup());
+        const QStringList notes = KovaLines(start.Lines());
+        ASSERT_EQ(notes.size(), c.notes.size()) << notes.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            EXPECT_TRUE(notes[i].contains(c.notes[i])) << notes[i].toStdString();
+        EXPECT_EQ(AppSettings.Position, c.edge);
+        EXPECT_EQ(SkinSettings.Size, c.skin);
+
+        // Docked, reserving its strip, with all five gauges; a load after a
+        // settings dialog says nothing again.
+        StderrCapture load;
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        const int32_t thick = c.skin == Large ? 56 : 41;
+        const QRect expected[] = {QRect(0, 0, 1024, thick), QRect(0, 768 - thick, 1024, thick), QRect(0, 0, thick, 768),
+                                  QRect(1024 - thick, 0, thick, 768)};
+        EXPECT_EQ(bar->geometry(), expected[static_cast<size_t>(c.edge)]);
+        EXPECT_EQ(fake->StrutWindow, bar->Handle());
+        EXPECT_EQ(bar->GaugeCount(), 5);
+        for (int32_t n = 1; n <= 5; ++n)
+            EXPECT_TRUE(bar->rect().intersects(bar->picMeter(n)->geometry())) << "box " << n;
+        UnloadBar();
+        EXPECT_TRUE(KovaLines(load.Lines()).isEmpty());
+        EXPECT_EQ(ReadIniLong("Main", "Position", -9, IniPath), static_cast<int32_t>(c.edge));
+        EXPECT_EQ(home.Read("Skin/Odd.kvs"), skin);
+    }
 }
 
 // --- device pixels, monitors, a new window manager ------------------------------------
@@ -614,6 +671,87 @@ TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     EXPECT_TRUE(WaitFor([&] { return counter.paints[box] > 0; }));
     EXPECT_EQ(stored(), box->Image());
+}
+
+// Drive.ini with more sections than a bar holds gauges: the bar stays as long
+// as its monitor, and only the gauges that start on it get a box. Past 65 535
+// pixels the window system's 16-bit coordinates would put the rest over the
+// bar's start. The drives without a box keep their settings and are saved.
+TEST_F(BarTest, MoreGaugesThanTheBarHoldsGetBoxesOnlyWhereTheBarIs) {
+    constexpr int kDrives = 2000;
+    // The test ticks the meters itself.
+    for (const char* file : {"Memory.ini", "CPU.ini"}) home.Write(file, "[Main]\nInterval=600000\n");
+    QByteArray drives;
+    for (int i = 0; i < kDrives - 1; ++i) drives += "[/d" + QByteArray::number(i) + "]\n";
+    drives +=
+        "[/last]\nEnabled=True\nGraphColor=255\nForeColor=65280\nAlert=10\nTitle=Last\n"
+        "[Main]\nGraph=0\nInterval=600000\n";
+    home.Write("Drive.ini", drives);
+    for (int i = 0; i < kDrives; ++i) fake->Space[QStringLiteral("/d%1").arg(i)] = DiskSpace{true, 1, 4, 1};
+
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
+    // Boxes 49 pixels apart from 26: the 16th starts at 761, the 17th would at 810.
+    ASSERT_EQ(bar->GaugeCount(), 16);
+    EXPECT_EQ(bar->picMeter(16)->geometry(), QRect(3, 761, 49, 49));
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400 + 16 * 735);
+    auto* drive = qobject_cast<MeterBase*>(bar->Meters(2));
+    ASSERT_NE(drive, nullptr);
+    ASSERT_EQ(drive->Num(), kDrives);
+    EXPECT_EQ(drive->Index(11), 16);
+    EXPECT_EQ(drive->Index(12), 0);
+    EXPECT_EQ(drive->Index(kDrives - 1), 0);
+
+    // Every figure drawn goes on the bar.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    fake->AcceptWindowImages = true;
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    EXPECT_EQ(fake->WindowImages.size(), 16);
+    for (const FakePlatform::WindowImage& put : std::as_const(fake->WindowImages))
+        EXPECT_TRUE(bar->rect().contains(put.Target)) << put.Target.x() << ", " << put.Target.y();
+
+    UnloadBar();
+    const QString saved = QString::fromUtf8(home.Read("Drive.ini"));
+    EXPECT_EQ(saved.count(QStringLiteral("[/d")), kDrives - 1);
+    EXPECT_TRUE(saved.contains(
+        QStringLiteral("[/last]\nEnabled=True\nGraphColor=255\nForeColor=65280\nAlert=10\nTitle=Last\n[Main]")));
+}
+
+// A longer bar on a new monitor gives the gauges that now start on it their
+// boxes; a shorter one takes the boxes past its end away.
+TEST_F(BarTest, ANewLengthOfTheBarGivesOrTakesBoxes) {
+    QByteArray drives;
+    for (int i = 0; i < 30; ++i) drives += "[/d" + QByteArray::number(i) + "]\n";
+    home.Write("Drive.ini", drives);
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 16);
+    auto* drive = qobject_cast<MeterBase*>(bar->Meters(2));
+    ASSERT_NE(drive, nullptr);
+
+    fake->Screen = PixelRect{0, 0, 1024, 1080};
+    fake->DesktopWorkArea = PixelRect{0, 0, 1024, 1080};
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return bar->height() == 1080; }));
+    // 26 + 21 × 49 = 1055 is the last start on the bar.
+    EXPECT_EQ(bar->GaugeCount(), 22);
+    EXPECT_EQ(bar->picMeter(22)->geometry(), QRect(3, 1055, 49, 49));
+    EXPECT_TRUE(bar->picMeter(22)->isVisible());
+    EXPECT_EQ(drive->Index(17), 22);
+    EXPECT_EQ(drive->Index(18), 0);
+    EXPECT_EQ(LayoutMetrics.GaugeOffset, 400 + 22 * 735);
+
+    fake->DesktopWorkArea = PixelRect{0, 0, 1024, 600};
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return bar->height() == 600; }));
+    EXPECT_EQ(bar->GaugeCount(), 12);
+    EXPECT_EQ(bar->findChildren<GaugeBox*>().size(), 12);
+    EXPECT_EQ(drive->Index(7), 12);
+    EXPECT_EQ(drive->Index(8), 0);
+    EXPECT_EQ(drive->Index(17), 0);
 }
 
 TEST_F(BarTest, IntervalOfZeroOrBelowNeverStartsATimer) {

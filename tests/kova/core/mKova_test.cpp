@@ -94,7 +94,7 @@ TEST_F(StartupTest, SecondInstanceSaysSoAndTouchesNothing) {
 TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
     home.Write("KOVA.ini",
                "[WorkArea]\nLeft=0\nTop=0\nRight=800\nBottom=600\n"
-               "[Main]\nPosition=7\nTopMost=False\n"
+               "[Main]\nPosition=2\nTopMost=False\n"
                "[Skin]\nFolder=" +
                    home.File("skins").toUtf8() +
                    "\nFileName=Blue\n"
@@ -102,7 +102,7 @@ TEST_F(StartupTest, ReadsTheSettingsAndTheCurrentSkin) {
                    "[Menu]\nDesktop=False\nHorizon=False\nUndo=0\nClose=False\nReboot=False\n");
     home.Write("skins/Blue.kvs", "[Main]\nSize=1\nMode=1\n[TitleBar]\nBackColor=255\n");
     ASSERT_TRUE(MainStartup());
-    EXPECT_EQ(AppSettings.Position, static_cast<DockEdge>(7));  // no range check here
+    EXPECT_EQ(AppSettings.Position, DockEdge::Left);
     EXPECT_FALSE(AppSettings.TopMost);
     EXPECT_EQ(AppSettings.SkinFolder, home.File("skins"));
     EXPECT_EQ(AppSettings.SkinName, "Blue");

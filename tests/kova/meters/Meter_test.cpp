@@ -203,12 +203,23 @@ TEST_F(TickTest, AnIntervalOfZeroOrBelowNeverTicks) {
     }
 }
 
-TEST_F(TickTest, AGaugeWithoutABoxIsSampledAndTheTickGoesOn) {
+// A gauge the bar has no room for (its box number names no box) costs the
+// tick nothing, and the tick goes on.
+TEST_F(TickTest, AGaugeWithoutABoxIsNeitherSampledNorDrawn) {
+    MakeBoxes(1);
     cCPU cpu;
-    cpu.SetIndex(0, 7);
+    cpu.SetGaugeLookup(Lookup());
     fake->CpuSamples = {CpuTimes{true, kSecond, kSecond, 1}};
+    for (int32_t index : {7, 0}) {
+        cpu.SetIndex(0, index);
+        cpu.Tick();
+        EXPECT_EQ(fake->CpuSamples.size(), 1u) << index;
+    }
+    EXPECT_TRUE(Blank(*boxes[1]));
+    cpu.SetIndex(0, 1);
     cpu.Tick();
     EXPECT_TRUE(fake->CpuSamples.empty());
+    EXPECT_FALSE(Blank(*boxes[1]));
 }
 
 }  // namespace

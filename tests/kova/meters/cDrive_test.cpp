@@ -1,10 +1,43 @@
 #include "kova/meters/cDrive.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/kova/meters/MeterTestSupport.h"
 
 namespace {
 
 constexpr uint64_t GB = 1073741824;
+
+// The real platform, its file-system figures of the test's choosing.
+class ScriptedStatvfs : public LinuxPlatform {
+public:
+    using LinuxPlatform::LinuxPlatform;
+    struct statvfs Next {};
+    int StatFileSystem(const char*, struct statvfs& out) override {
+        out = Next;
+        return 0;
+    }
+};
+
+// Makes platform the current one while it lives.
+class UsePlatform {
+public:
+    explicit UsePlatform(Platform& platform) : previous_(CurrentPlatformOrNull()) { SetCurrentPlatform(&platform); }
+    ~UsePlatform() { SetCurrentPlatform(previous_); }
+    UsePlatform(const UsePlatform&) = delete;
+    UsePlatform& operator=(const UsePlatform&) = delete;
+
+private:
+    Platform* previous_;
+};
 
 class DriveTest : public MeterTest {
 protected:
@@ -51,14 +84,120 @@ TEST_F(DriveTest, TheFileSectionsDecideTheList) {
 TEST_F(DriveTest, UsedIsTheUsedShareAndAMissingDriveReadsZero) {
     fake->Space[QStringLiteral("/")] = DiskSpace{true, 3 * GB, 8 * GB, 3 * GB};
     cDrive drive;
-    EXPECT_EQ(drive.Used(1), 88);  // 1 GB of 8 GB free: 12.5 rounds to 12
-    EXPECT_EQ(drive.Used(0), 62);
+    EXPECT_EQ(drive.Used(1), 88);  // 7 GB of 8 GB used: 87.5 rounds up
+    EXPECT_EQ(drive.Used(0), 63);
     fake->Space[QStringLiteral("/")] = DiskSpace{true, 0, 0, 0};
     EXPECT_EQ(drive.Used(0), 0);
     fake->Space.remove(QStringLiteral("/"));
     EXPECT_EQ(drive.Used(0), 0);
     EXPECT_EQ(drive.TotalBytes(0), 0.0f);
     EXPECT_EQ(drive.Used(2), 0);
+}
+
+// The used share as df shows it: used ÷ (used + available to the user),
+// rounded up, where the blocks reserved for other users count as neither.
+TEST_F(DriveTest, UsedRoundsUpAsDfDoes) {
+    const struct Row {
+        const char* name;
+        unsigned long frsize;
+        fsblkcnt_t blocks, bfree, bavail;
+        int32_t used;
+    } rows[] = {
+        {"empty", 4096, 1000, 1000, 1000, 0},
+        {"a quarter", 4096, 1000, 750, 750, 25},
+        {"full", 4096, 1000, 0, 0, 100},
+        {"12.3 % used", 4096, 1000, 877, 877, 13},
+        {"one block of a thousand", 1024, 1000, 999, 999, 1},
+        {"one block free of a thousand", 4096, 1000, 1, 1, 100},
+        {"87.5 % used", 4096, 8000, 1000, 1000, 88},
+        {"62.5 % used", 4096, 8000, 3000, 3000, 63},
+        // 900 blocks used, 50 free for the user and 50 reserved: 900 of 950,
+        // where the whole disk would say 90 %.
+        {"5 % reserved", 4096, 1000, 100, 50, 95},
+        {"the reserve all that is free", 4096, 1000, 50, 0, 100},
+        // Byte counts whose hundredfold no longer fits 64 bits.
+        {"eight exbibytes", 1u << 20, fsblkcnt_t(1) << 43, (fsblkcnt_t(1) << 42) + 1, (fsblkcnt_t(1) << 42) + 1, 50},
+    };
+    Write(QStringLiteral("Drive.ini"), QStringLiteral("[/]\n"));
+    ScriptedStatvfs scripted(folder.Path());
+    UsePlatform use(scripted);
+    cDrive drive;
+    for (const Row& r : rows) {
+        scripted.Next = {};
+        scripted.Next.f_bsize = 65536;
+        scripted.Next.f_frsize = r.frsize;
+        scripted.Next.f_blocks = r.blocks;
+        scripted.Next.f_bfree = r.bfree;
+        scripted.Next.f_bavail = r.bavail;
+        EXPECT_EQ(drive.Used(0), r.used) << r.name;
+    }
+}
+
+// What df answers for a file system of this machine: a small tmpfs, in a mount
+// namespace of the test's own, filled to a few shares.
+constexpr char kInMountNamespace[] = "KOVA_TEST_IN_MOUNT_NAMESPACE";
+
+TEST_F(DriveTest, UsedIsWhatDfShowsForARealMount) {
+    if (!qEnvironmentVariableIsSet(kInMountNamespace)) {
+        // unshare keeps the new namespace's mounts private to it.
+        QStringList args;
+        if (::geteuid() != 0) args << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        args << QStringLiteral("--mount") << QCoreApplication::applicationFilePath()
+             << QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kInMountNamespace), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"), args);
+        ASSERT_TRUE(child.waitForStarted()) << "unshare (util-linux) is needed: " << child.errorString().toStdString();
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+
+    const QString mountPoint = folder.File(QStringLiteral("tmpfs"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    // tmpfs counts whole pages: 256 of them, whatever their size.
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const QByteArray where = QFile::encodeName(mountPoint);
+    const QByteArray size = "size=" + QByteArray::number(256 * page);
+    ASSERT_EQ(::mount("kova-test", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, size.constData()), 0)
+        << std::strerror(errno);
+    Write(QStringLiteral("Drive.ini"), QLatin1Char('[') + mountPoint + QStringLiteral("]\n"));
+    LinuxPlatform real;
+    UsePlatform use(real);
+    cDrive drive;
+    ASSERT_EQ(drive.DriveRoot(0), mountPoint);
+
+    const auto dfPercent = [&] {
+        QProcess df;
+        df.start(QStringLiteral("df"), {QStringLiteral("--output=pcent"), mountPoint});
+        if (!df.waitForFinished(60000) || df.exitCode() != 0) return -1;
+        const QList<QByteArray> lines = df.readAllStandardOutput().trimmed().split('\n');
+        return lines.last().trimmed().chopped(1).toInt();
+    };
+    // 31 pages of 256 are 12.1 %: df says 13, the nearest whole share 12.
+    const struct {
+        qint64 pages;
+        int32_t used;
+    } fills[] = {{0, 0}, {1, 1}, {31, 13}, {128, 50}, {256, 100}};
+    QFile file(mountPoint + QStringLiteral("/fill"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const auto& fill : fills) {
+        ASSERT_TRUE(file.resize(0));
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(QByteArray(fill.pages * page, 'k')), fill.pages * page);
+        ASSERT_TRUE(file.flush());
+        const int32_t used = drive.Used(0);
+        EXPECT_EQ(used, dfPercent()) << fill.pages << " pages";
+        EXPECT_EQ(used, fill.used) << fill.pages << " pages";
+    }
+    file.close();
+    ASSERT_EQ(::umount(where.constData()), 0) << std::strerror(errno);
 }
 
 TEST_F(DriveTest, BytesInEveryUnit) {

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <cmath>
 #include <ctime>
 
 #include "tests/platform/QtPrinters.h"
@@ -228,43 +227,22 @@ public:
     }
 };
 
-// What the gauge shows: the free share rounded to the nearest whole percent,
-// halves to the even neighbour, taken from 100.
-int GaugePercent(const DiskSpace& space) {
-    const double free = (double(space.FreeBytesAvailable) / 1048576 * 100) / (double(space.TotalBytes) / 1048576);
-    return 100 - int(std::nearbyint(free));
-}
-
-// What df shows as Use%: used ÷ (used + available), rounded up.
-int DfPercent(const struct statvfs& st) {
-    const uint64_t used = st.f_blocks - st.f_bfree;
-    return int((used * 100 + (used + st.f_bavail) - 1) / (used + st.f_bavail));
-}
-
+// The drive meter's figures as df works out Use%: the blocks reserved for other
+// users count neither as free nor as part of the size. (The rounding of the
+// share is the meter's; its tests hold it against df.)
 TEST_F(FixtureRoot, DriveUsageLeavesOutBlocksReservedForOthers) {
-    // The gauge and df agree whole shares; off a whole share df rounds the used
-    // share up and the gauge the free share to nearest (halves to even), so they
-    // may differ by one point. The gauge's figure is what is checked; df's is
-    // worked out beside it to show where the two part.
     struct Row {
         const char* name;
         unsigned long frsize;
         fsblkcnt_t blocks, bfree, bavail;
-        int gauge, df;
     } rows[] = {
         // This machine's root: 252 GiB of which 170 GiB reserved; df says 18 %,
         // the whole-disk share would have said 69 %.
-        {"large reserve", 4096, 66053021, 61603955, 20635231, 18, 18},
-        {"ext4's 5 %", 4096, 1000000, 300000, 250000, 74, 74},
-        {"no reserve", 1024, 1000, 250, 250, 75, 75},
-        {"reserve all used", 4096, 1000, 50, 0, 100, 100},
-        {"empty", 4096, 1000, 1000, 950, 0, 0},
-        // 17.3 % used: df rounds up, the gauge to nearest.
-        {"17.3 % used", 4096, 1050, 877, 827, 17, 18},
-        // 87.5 % used: free 12.5 rounds to 12, so both say 88.
-        {"12.5 % free", 4096, 8 * 1024 + 100, 1024 + 100, 1024, 88, 88},
-        // 62.5 % used: free 37.5 rounds to 38, the gauge says 62; df says 63.
-        {"37.5 % free", 4096, 8 * 1024 + 7, 3 * 1024 + 7, 3 * 1024, 62, 63},
+        {"large reserve", 4096, 66053021, 61603955, 20635231},
+        {"ext4's 5 %", 4096, 1000000, 300000, 250000},
+        {"no reserve", 1024, 1000, 250, 250},
+        {"reserve all used", 4096, 1000, 50, 0},
+        {"empty", 4096, 1000, 1000, 950},
     };
     ScriptedStatvfs p(dir_.path());
     for (const Row& r : rows) {
@@ -281,9 +259,7 @@ TEST_F(FixtureRoot, DriveUsageLeavesOutBlocksReservedForOthers) {
             EXPECT_EQ(space.FreeBytesAvailable, uint64_t(r.bavail) * r.frsize);
             EXPECT_EQ(space.TotalBytes, uint64_t(r.blocks - (r.bfree - r.bavail)) * r.frsize);
             EXPECT_EQ(space.TotalFreeBytes, uint64_t(r.bfree) * r.frsize);
-            EXPECT_EQ(GaugePercent(space), r.gauge);
         }
-        EXPECT_EQ(DfPercent(p.Next), r.df);
     }
     EXPECT_FALSE(p.GetDiskFreeSpace("/gone").Ok);  // figures or not, an unmounted drive has none
 }
@@ -419,8 +395,10 @@ int MountAndUnmount(const QString& point) {
         const DiskSpace space = p.GetDiskFreeSpace(point);
         if (!space.Ok || space.TotalBytes != 1u << 20) return 2 + i;
     }
+    if (p.GetVolumeInformation(point).FileSystemName != QLatin1String("tmpfs")) return 8;
     if (umount(path.constData()) != 0) return 4;
     if (p.GetDiskFreeSpace(point).Ok) return 5;  // the folder is on / again, which is not this drive
+    if (p.GetVolumeInformation(point).Ok) return 9;
     if (mount("kova-test", path.constData(), "tmpfs", 0, "size=2m") != 0) return 6;
     if (p.GetDiskFreeSpace(point).TotalBytes != 2u << 20) return 7;
     return 0;
@@ -438,6 +416,30 @@ TEST(LinuxPlatform, FollowsTheLiveMountTable) {
     if (WEXITSTATUS(status) == kNoMountNamespace)
         GTEST_SKIP() << "this machine gives a test no mount namespace of its own (neither as root nor as a user)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
+}
+
+// What this process has read so far, in bytes (read, pread and their kin).
+uint64_t BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+// The drive settings ask for the volume information of every listed drive at
+// each click: a thousand questions read the live mount table once, not once each.
+TEST(LinuxPlatform, VolumeQueriesReadTheMountTableOncePerChange) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const qsizetype tableBytes = table.readAll().size();
+    ASSERT_GT(tableBytes, 0);
+    LinuxPlatform p;
+    ASSERT_TRUE(p.GetVolumeInformation("/").Ok);
+    const uint64_t before = BytesRead();
+    ASSERT_GT(before, 0u) << "/proc/self/io counts what a process reads";
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(p.GetVolumeInformation("/").Ok);
+    EXPECT_LT(BytesRead() - before, uint64_t(2 * tableBytes + 4096));
 }
 
 TEST(LinuxPlatform, OffscreenDesktopFallsBackToTheScreen) {
