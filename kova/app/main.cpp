@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -17,12 +16,9 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
-#include "platform/linux/ResidentPages.h"
 #include "platform/x11/DisplayCheck.h"
 
 namespace {
-
-constexpr int kStartSettled = 1500;  // ms
 
 const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "Usage: kova [--help] [--version]\n"
@@ -67,10 +63,6 @@ int Main(int argc, char** argv) {
     int code = 0;
     if (MainStartup(&StopStarting)) {
         LoadBar();
-        // Once the bar runs, the pages of code and data only the start used
-        // are given back: a moment on, the first paint and tick have faulted in
-        // what a tick needs.
-        if (Bar()) QTimer::singleShot(kStartSettled, [] { ReleaseStartupPages(); });
         if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
