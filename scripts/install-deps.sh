@@ -18,8 +18,11 @@ PACKAGES=(
   python3-xlib
   # the desktop the programs run on, the fonts they show
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
-  # more desktops: a window manager with its own task bar, monitors set with xrandr
-  icewm x11-xserver-utils
+  # more desktops: a window manager with its own task bar, monitors set with xrandr, a tiling one
+  # that docks only at the top and bottom
+  icewm x11-xserver-utils i3-wm
+  # the bar's memory test watches its madvise calls
+  strace
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
   # install rules (the icon) and their tests (desktop entries); the Debian package
