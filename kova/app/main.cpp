@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
@@ -76,7 +77,9 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
-    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv)) return 1;
+    std::vector<char*> toolkitArguments;
+    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments)) return 1;
     PrepareProgramFolder();
-    return Main(argc, argv);
+    int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
+    return Main(toolkitArgc, toolkitArguments.data());
 }
