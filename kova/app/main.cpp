@@ -39,9 +39,6 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
 
 // The arguments are the toolkit's (-display and the like): KOVA has none of its own beyond the above.
 int Main(int argc, char** argv) {
-    // A termination signal from here on ends KOVA cleanly: between two start-up
-    // steps, or through the event loop once it runs.
-    InstallExitSignalHandlers();
     // The other threads are Qt's helpers and the font reading below: one
     // allocation arena for all keeps the heap in one piece.
     mallopt(M_ARENA_MAX, 1);
@@ -52,6 +49,7 @@ int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     connectionChoice.reset();
     fontConfiguration.join();
+    // From here a termination signal also reaches the event loop.
     InstallExitSignalHandlers();
     InstallQtTranslations();
     SetAppTitle(QStringLiteral("KOVA"));
@@ -75,11 +73,17 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a termination signal from now on ends KOVA as quitting
+    // does, with status 0. Before the application exists it is remembered,
+    // and the steps of the start look at it.
+    InstallExitSignalHandlers();
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
     std::vector<char*> toolkitArguments;
     if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments)) return 1;
+    if (ExitRequested()) return 0;
     PrepareProgramFolder();
+    if (ExitRequested()) return 0;
     int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
     return Main(toolkitArgc, toolkitArguments.data());
 }
