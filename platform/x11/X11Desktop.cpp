@@ -479,6 +479,8 @@ void X11Desktop::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
     if (w != d_->strutWindow) d_->ApplyStrut(d_->strutWindow, StrutValues{});
     d_->strutWindow = w;
     d_->barRect = w != XCB_WINDOW_NONE ? bar : PixelRect{};
+    // A bar that moved (new monitors) keeps to its new place when mapped again.
+    if (w != XCB_WINDOW_NONE && w == d_->edgeWindow) d_->edgeRect = bar;
     d_->ApplyStrut(d_->strutWindow, d_->WantedStrut());
 }
 
