@@ -16,7 +16,13 @@ cycle (--gauges still measures without it). For each run the script reports:
   - the processor time the program itself used, in ms per minute (schedstat);
   - the processor time the X server used meanwhile (it does the drawing a
     client asks for), in ms per minute; the floor has no window, so none;
-  - the program's resident memory (VmRSS) at the end;
+  - the program's memory at the end, from /proc/PID/smaps_rollup, three ways:
+    private dirty (pages only this program wrote: what it really costs),
+    PSS (its share of every page it maps, shared ones divided among their
+    users) and RSS (every page it maps, shared or not, clean or not). RSS is
+    given for comparison only: clean library pages count in it in full,
+    though they are shared and can be dropped and read again at any time;
+    a program is judged by its private dirty memory and its PSS;
   - the time from start to its window being mapped (viewable).
 
 polybar's timed modules sleep until the next whole interval and then half a
@@ -159,12 +165,21 @@ def cpu_ns_from_stat(pid):
     return ticks * 1_000_000_000 // os.sysconf("SC_CLK_TCK")
 
 
-def rss_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
+MEMORY_FIELDS = {"Private_Dirty:": "dirty", "Pss:": "pss", "Rss:": "rss"}
+
+
+def memory_mib(pid):
+    """{"dirty", "pss", "rss"} of pid in MiB, from /proc/PID/smaps_rollup."""
+    found = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+            parts = line.split()
+            if parts and parts[0] in MEMORY_FIELDS:
+                found[MEMORY_FIELDS[parts[0]]] = int(parts[1]) / 1024.0
+    missing = sorted(set(MEMORY_FIELDS.values()) - set(found))
+    if missing:
+        raise RuntimeError("/proc/%d/smaps_rollup lacks %s" % (pid, ", ".join(missing)))
+    return found
 
 
 # --- a virtual desktop --------------------------------------------------------------------
@@ -352,10 +367,9 @@ def measure(name, interval_ms, duration, kova, floor, moving):
         own1, x1, t1 = cpu_ns(proc.pid), cpu_ns(x_pid) if x_pid else 0, time.monotonic()
         if proc.poll() is not None:
             raise RuntimeError("%s ended while measured" % name)
-        rss = rss_kib(proc.pid)
+        memory = memory_mib(proc.pid)
         per_minute = 60.0 / (t1 - t0) / 1e6
-        return {"own": (own1 - own0) * per_minute, "x": (x1 - x0) * per_minute, "rss": rss / 1024.0,
-                "mapped": mapped_ms}
+        return dict(memory, own=(own1 - own0) * per_minute, x=(x1 - x0) * per_minute, mapped=mapped_ms)
     finally:
         stop(proc)
         if load:
@@ -401,10 +415,14 @@ def report(results, programs, intervals, title):
             return "-" if value is None else "%.*f" % (digits, value)
         return cell
 
+    def memory_cell(name, interval):
+        values = [mean(name, interval, key) for key in ("dirty", "pss", "rss")]
+        return "-" if None in values else "%.1f/%.1f/%.1f" % tuple(values)
+
     n = max((len(v) for v in results.values()), default=0)
     print("\n=== %s: means of %d run%s ===" % (title, n, "" if n == 1 else "s"))
     table("processor time, ms per minute: own + X server", cpu_cell)
-    table("resident memory, MiB", number_cell("rss", 1))
+    table("memory, MiB: private dirty / PSS / RSS", memory_cell)
     table("time to a mapped window, ms", number_cell("mapped", 0))
 
     if "kova" not in programs:
@@ -466,9 +484,11 @@ def main():
                     for name in programs:
                         r = measure(name, interval, args.duration, kova, floor, moving)
                         results[moving].setdefault((name, interval), []).append(r)
-                        print("run %d %-6s %-8s %5d ms: own %7.1f + X %7.1f = %7.1f ms/min, RSS %5.1f MiB, mapped %s"
+                        print("run %d %-6s %-8s %5d ms: own %7.1f + X %7.1f = %7.1f ms/min, "
+                              "private dirty %5.1f, PSS %5.1f, RSS %5.1f MiB, mapped %s"
                               % (rep + 1, "moving" if moving else "still", name, interval, r["own"], r["x"],
-                                 r["own"] + r["x"], r["rss"], "-" if r["mapped"] is None else "%.0f ms" % r["mapped"]),
+                                 r["own"] + r["x"], r["dirty"], r["pss"], r["rss"],
+                                 "-" if r["mapped"] is None else "%.0f ms" % r["mapped"]),
                               flush=True)
     finally:
         shutil.rmtree(build, ignore_errors=True)

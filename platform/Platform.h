@@ -186,8 +186,12 @@ public:
     virtual void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) = 0;
 
     // --- windows -----------------------------------------------------------------
-    // Borderless dock: no task-list entry, on all desktops. Call before the window is shown.
-    virtual void PrepareDockWindow(NativeWindow window) = 0;
+    // Borderless dock: no task-list entry, on all desktops. Call before the
+    // window is shown, with its rectangle on the screen; called again on a
+    // shown window, it asks the window manager for the same. Where the window
+    // manager cannot dock a bar on that edge, the window is one kept above the
+    // others there instead, and reserves nothing.
+    virtual void PrepareDockWindow(NativeWindow window, const PixelRect& bar) = 0;
     virtual void SetTopMost(NativeWindow window) = 0;
     // The title bar of a fixed-size framed window offers exactly these: the
     // window menu and close box (together, as one control box), minimise,

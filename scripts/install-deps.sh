@@ -18,14 +18,16 @@ PACKAGES=(
   python3-xlib
   # the desktop the programs run on, the fonts they show
   fonts-ipafont-gothic xvfb openbox xdotool x11-utils imagemagick
-  # more desktops: a window manager with its own task bar, monitors set with xrandr
-  icewm x11-xserver-utils
-  # the drive meter held against df, in a mount namespace of its own (unshare)
+  # more desktops: a window manager with its own task bar, monitors set with xrandr, a tiling one
+  # that docks only at the top and bottom
+  icewm x11-xserver-utils i3-wm
+  # the bar's memory test watches its madvise calls
+  strace
+  # the drive meter held against df, in a mount namespace of its own (unshare); profile writes as a
+  # user who may not write the folder (setpriv)
   util-linux coreutils
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
-  # profile writes as a user who may not write the folder (setpriv)
-  util-linux
   # install rules (the icon) and their tests (desktop entries); the Debian package
   librsvg2-bin desktop-file-utils man-db dpkg-dev lintian
 )

@@ -4,10 +4,10 @@
 #include <malloc.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
@@ -17,12 +17,9 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
-#include "platform/linux/ResidentPages.h"
 #include "platform/x11/DisplayCheck.h"
 
 namespace {
-
-constexpr int kStartSettled = 1500;  // ms
 
 const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "Usage: kova [--help] [--version]\n"
@@ -42,9 +39,6 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
 
 // The arguments are the toolkit's (-display and the like): KOVA has none of its own beyond the above.
 int Main(int argc, char** argv) {
-    // A termination signal from here on ends KOVA cleanly: between two start-up
-    // steps, or through the event loop once it runs.
-    InstallExitSignalHandlers();
     // The other threads are Qt's helpers and the font reading below: one
     // allocation arena for all keeps the heap in one piece.
     mallopt(M_ARENA_MAX, 1);
@@ -55,6 +49,7 @@ int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     connectionChoice.reset();
     fontConfiguration.join();
+    // From here a termination signal also reaches the event loop.
     InstallExitSignalHandlers();
     InstallQtTranslations();
     SetAppTitle(QStringLiteral("KOVA"));
@@ -67,10 +62,6 @@ int Main(int argc, char** argv) {
     int code = 0;
     if (MainStartup(&StopStarting)) {
         LoadBar();
-        // Once the bar runs, the pages of code and data only the start used
-        // are given back: a moment on, the first paint and tick have faulted in
-        // what a tick needs.
-        if (Bar()) QTimer::singleShot(kStartSettled, [] { ReleaseStartupPages(); });
         if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
@@ -82,9 +73,17 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a termination signal from now on ends KOVA as quitting
+    // does, with status 0. Before the application exists it is remembered,
+    // and the steps of the start look at it.
+    InstallExitSignalHandlers();
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
-    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv)) return 1;
+    std::vector<char*> toolkitArguments;
+    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments)) return 1;
+    if (ExitRequested()) return 0;
     PrepareProgramFolder();
-    return Main(argc, argv);
+    if (ExitRequested()) return 0;
+    int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
+    return Main(toolkitArgc, toolkitArguments.data());
 }

@@ -131,7 +131,7 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     menu_->LoadLaunchers();
     if (stop()) return;
 
-    CurrentPlatform().PrepareDockWindow(Handle());
+    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
     WatchDesktop();
     show();
     // A dock is never given the focus on X11, so the focus handler's top-most
@@ -276,7 +276,7 @@ void fMain::Redock() {
 void fMain::DesktopChanged() {
     if (!loaded_) return;
     // A new window manager or compositor knows nothing of what the last one was asked.
-    CurrentPlatform().PrepareDockWindow(Handle());
+    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
     Form_GotFocus();
     if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
 }

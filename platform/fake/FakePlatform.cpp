@@ -94,7 +94,10 @@ void FakePlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> ha
 void FakePlatform::ChangeDesktop(DesktopChange what) {
     if (DesktopChangeHandler) DesktopChangeHandler(what);
 }
-void FakePlatform::PrepareDockWindow(NativeWindow window) { DockWindows << window; }
+void FakePlatform::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
+    DockWindows << window;
+    DockBars << bar;
+}
 void FakePlatform::SetTopMost(NativeWindow window) { TopMostCalls << window; }
 
 void FakePlatform::SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) {

@@ -327,8 +327,8 @@ void LinuxPlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> h
     if (X11Desktop* d = Desktop()) d->SetChangeHandler(desktopChanged_);
 }
 
-void LinuxPlatform::PrepareDockWindow(NativeWindow window) {
-    if (X11Desktop* d = Desktop()) d->PrepareDockWindow(window);
+void LinuxPlatform::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
+    if (X11Desktop* d = Desktop()) d->PrepareDockWindow(window, bar);
 }
 
 void LinuxPlatform::SetTopMost(NativeWindow window) {

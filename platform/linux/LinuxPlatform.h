@@ -41,7 +41,7 @@ public:
     void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
     void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) override;
-    void PrepareDockWindow(NativeWindow window) override;
+    void PrepareDockWindow(NativeWindow window, const PixelRect& bar) override;
     void SetTopMost(NativeWindow window) override;
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;

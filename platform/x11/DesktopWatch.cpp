@@ -28,8 +28,11 @@ DesktopWatch::DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, x
     QObject::connect(&pending_, &QTimer::timeout, [this] {
         const bool managers = std::exchange(managersChanged_, false);
         const bool monitors = std::exchange(monitorsChanged_, false);
+        const std::vector<xcb_window_t> mapped = std::exchange(mappedWindows_, {});
         if (managers && changed_) changed_(DesktopChange::Managers);
         if (monitors && changed_) changed_(DesktopChange::Monitors);
+        if (mapped_)
+            for (xcb_window_t w : mapped) mapped_(w);
     });
 
     windowManager_ = Intern(c_, "WM_S" + std::to_string(screen));
@@ -68,6 +71,9 @@ bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message,
         managers = s->window == root_ && (s->selection == windowManager_ || s->selection == compositor_);
     } else if (randrEvent_ != 0 && type == randrEvent_) {
         monitors = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event)->root == root_;
+    } else if (type == XCB_MAP_NOTIFY && mapped_) {
+        mappedWindows_.push_back(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
+        pending_.start();
     }
     managersChanged_ |= managers;
     monitorsChanged_ |= monitors;

@@ -13,6 +13,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -24,6 +25,9 @@ public:
     DesktopWatch& operator=(const DesktopWatch&) = delete;
 
     void SetHandler(std::function<void(DesktopChange)> changed) { changed_ = std::move(changed); }
+    // Called, from the event loop, when one of the toolkit's windows has been
+    // mapped: the window manager has placed it.
+    void SetMappedHandler(std::function<void(xcb_window_t)> mapped) { mapped_ = std::move(mapped); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -37,6 +41,8 @@ private:
     uint8_t randrEvent_ = 0;                    // 0: no RandR on this server
     bool managersChanged_ = false;
     bool monitorsChanged_ = false;
+    std::vector<xcb_window_t> mappedWindows_;
     QTimer pending_;
     std::function<void(DesktopChange)> changed_;
+    std::function<void(xcb_window_t)> mapped_;
 };

@@ -51,6 +51,21 @@ std::vector<xcb_atom_t> GetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_a
     return Get32(c, window, property, XCB_ATOM_ATOM);
 }
 
+QByteArray GetString(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE) return {};
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), &error);
+    std::free(error);
+    if (!reply) return {};
+    QByteArray text;
+    if (reply->format == 8 && reply->type == type)
+        text =
+            QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return text;
+}
+
 bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
     return atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
@@ -134,6 +149,19 @@ WindowInfo GetWindowInfo(xcb_connection_t* c, xcb_window_t window) {
 void MapWindow(xcb_connection_t* c, xcb_window_t window) {
     if (!c || window == XCB_WINDOW_NONE) return;
     Check(c, xcb_map_window_checked(c, window));
+}
+
+void WithdrawWindow(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+    if (!c || window == XCB_WINDOW_NONE) return;
+    Check(c, xcb_unmap_window_checked(c, window));
+    char buffer[32];
+    std::memset(buffer, 0, sizeof buffer);
+    auto* event = reinterpret_cast<xcb_unmap_notify_event_t*>(buffer);
+    event->response_type = XCB_UNMAP_NOTIFY;
+    event->event = root;
+    event->window = window;
+    Check(c, xcb_send_event_checked(c, 0, root,
+                                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, buffer));
 }
 
 void Sync(xcb_connection_t* c) {

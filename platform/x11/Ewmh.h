@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,8 @@ std::vector<uint32_t> Reply32(xcb_connection_t* c, xcb_get_property_cookie_t coo
 std::optional<uint32_t> GetCardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 std::vector<xcb_window_t> GetWindows(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
 std::vector<xcb_atom_t> GetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property);
+// The bytes of an 8-bit property of the given type; empty when it is absent.
+QByteArray GetString(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 bool Contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom);
 
 void SetCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const std::vector<uint32_t>& values);
@@ -62,6 +65,10 @@ WindowInfo GetWindowInfo(xcb_connection_t* c, xcb_window_t window);
 
 // Maps a window; a window that is already gone is no error.
 void MapWindow(xcb_connection_t* c, xcb_window_t window);
+// Takes a mapped top-level window out of the window manager's hands (ICCCM's
+// withdrawal: unmapped, and told so by a synthetic UnmapNotify on the root),
+// so that it reads the window's properties afresh when it is mapped again.
+void WithdrawWindow(xcb_connection_t* c, xcb_window_t root, xcb_window_t window);
 
 // Round trip: the server has handled every request sent before it returns.
 void Sync(xcb_connection_t* c);

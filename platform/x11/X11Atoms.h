@@ -17,6 +17,7 @@
     X(_NET_MOVERESIZE_WINDOW)           \
     X(_NET_FRAME_EXTENTS)               \
     X(_NET_WM_DESKTOP)                  \
+    X(_NET_WM_NAME)                     \
     X(_NET_WM_STRUT)                    \
     X(_NET_WM_STRUT_PARTIAL)            \
     X(_NET_WM_WINDOW_OPACITY)           \
@@ -41,6 +42,7 @@
     X(_NET_WM_STATE_FULLSCREEN)         \
     X(WM_STATE)                         \
     X(_MOTIF_WM_HINTS)                  \
+    X(UTF8_STRING)                      \
     X(WM_CHANGE_STATE)
 
 struct X11Atoms {

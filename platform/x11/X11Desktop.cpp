@@ -2,9 +2,11 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "platform/x11/DesktopLayout.h"
 #include "platform/x11/DesktopWatch.h"
+#include "platform/x11/DockPlan.h"
 #include "platform/x11/Ewmh.h"
 #include "platform/x11/RandrMonitors.h"
 #include "platform/x11/WindowImage.h"
@@ -58,6 +61,10 @@ struct X11Desktop::State {
     xcb_window_t strutWindow = XCB_WINDOW_NONE;
     PixelRect barRect;                   // the strut window's rectangle
     std::optional<PixelRect> requested;  // the last work area asked for
+    // The bar's window where the window manager cannot dock it (DockPlan::EdgeWindow), and its place.
+    xcb_window_t edgeWindow = XCB_WINDOW_NONE;
+    PixelRect edgeRect;
+    bool toldEdgeWindow = false;
     std::unique_ptr<DesktopWatch> watch;
     std::unique_ptr<WindowImage> images;
     std::function<void(DesktopChange)> changed;
@@ -99,10 +106,23 @@ struct X11Desktop::State {
 
     PixelRect PrimaryMonitorRect() const { return PrimaryMonitor(ReadMonitors(c, root), Screen()); }
 
+    // The running window manager's name; empty when none announces itself.
+    QByteArray WindowManagerName() const {
+        const std::vector<xcb_window_t> check = Ewmh::GetWindows(c, root, atoms._NET_SUPPORTING_WM_CHECK);
+        if (check.empty()) return {};
+        // A check window left behind by a window manager that is gone names nobody.
+        if (Ewmh::GetWindows(c, check[0], atoms._NET_SUPPORTING_WM_CHECK) != check) return {};
+        const QByteArray name = Ewmh::GetString(c, check[0], atoms._NET_WM_NAME, atoms.UTF8_STRING);
+        return !name.isEmpty() ? name : Ewmh::GetString(c, check[0], XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    }
+
+    DockPlan Plan(const PixelRect& bar) const { return PlanFor(bar, DocksOnSides(WindowManagerName())); }
+
     // What the bar's window should reserve now: its own strip, when the work
-    // area asked for ends where the bar begins.
+    // area asked for ends where the bar begins, and the window manager docks
+    // the bar where it lies.
     StrutValues WantedStrut() const {
-        if (!requested) return {};
+        if (!requested || Plan(barRect) != DockPlan::Dock) return {};
         const std::optional<StrutEdge> edge = EdgeBeside(barRect, *requested);
         if (!edge) return {};
         const std::vector<Monitor> monitors = ReadMonitors(c, root);
@@ -141,7 +161,8 @@ struct X11Desktop::State {
         }
         xcb_flush(c);
 
-        if (!managed) return;
+        // A window manager that publishes no work area (i3) gives no answer to wait for.
+        if (!managed || wmBefore.empty()) return;
         const PixelRect span = MonitorsSpan(ReadMonitors(c, root), Screen());
         // Answered: the table is new and its work area no longer moves for this strut.
         const auto answered = [&](const std::vector<uint32_t>& table) {
@@ -160,6 +181,32 @@ struct X11Desktop::State {
     void DesktopChanged(DesktopChange what) {
         if (what == DesktopChange::Managers) ApplyStrut(strutWindow, WantedStrut());
         if (changed) changed(what);
+    }
+
+    // A window manager places and sizes a new window as it likes (i3 widens a
+    // floating window to 75 pixels at least, leaves room for a title it then
+    // does not draw, and centres one asked for at the top left corner): the
+    // bar that stands at its edge as an ordinary window asks once more for its
+    // place when mapped.
+    void WindowMapped(xcb_window_t w) {
+        if (w != edgeWindow || edgeWindow == XCB_WINDOW_NONE) return;
+        const Extents none;
+        const std::optional<PixelRect> now = FrameOf(w, none);
+        if (!now || *now == edgeRect) return;
+        const uint32_t values[] = {static_cast<uint32_t>(edgeRect.Left), static_cast<uint32_t>(edgeRect.Top),
+                                   static_cast<uint32_t>(std::max(edgeRect.Right - edgeRect.Left, 1)),
+                                   static_cast<uint32_t>(std::max(edgeRect.Bottom - edgeRect.Top, 1))};
+        xcb_configure_window(
+            c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
+        xcb_flush(c);
+    }
+
+    // Says once why the bar reserves no strip.
+    void TellEdgeWindow() {
+        if (std::exchange(toldEdgeWindow, true)) return;
+        const QString line = EdgeWindowNotice(QCoreApplication::applicationName(), WindowManagerName());
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
 
     bool IsManaged(xcb_window_t w) const { return !Ewmh::Get32(c, w, atoms.WM_STATE, atoms.WM_STATE).empty(); }
@@ -406,6 +453,7 @@ X11Desktop::X11Desktop() {
         std::make_unique<DesktopWatch>(state->c, state->root, state->screen, state->atoms._NET_SUPPORTING_WM_CHECK);
     State* d = state.get();
     state->watch->SetHandler([d](DesktopChange what) { d->DesktopChanged(what); });
+    state->watch->SetMappedHandler([d](xcb_window_t w) { d->WindowMapped(w); });
     d_ = std::move(state);
 }
 
@@ -431,6 +479,8 @@ void X11Desktop::SetStrutWindow(NativeWindow window, const PixelRect& bar) {
     if (w != d_->strutWindow) d_->ApplyStrut(d_->strutWindow, StrutValues{});
     d_->strutWindow = w;
     d_->barRect = w != XCB_WINDOW_NONE ? bar : PixelRect{};
+    // A bar that moved (new monitors) keeps to its new place when mapped again.
+    if (w != XCB_WINDOW_NONE && w == d_->edgeWindow) d_->edgeRect = bar;
     d_->ApplyStrut(d_->strutWindow, d_->WantedStrut());
 }
 
@@ -449,17 +499,36 @@ void X11Desktop::SetChangeHandler(std::function<void(DesktopChange)> handler) {
     d_->changed = std::move(handler);
 }
 
-void X11Desktop::PrepareDockWindow(NativeWindow window) {
+void X11Desktop::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
     if (!Available() || window == 0) return;
     const auto w = static_cast<xcb_window_t>(window);
     const X11Atoms& a = d_->atoms;
-    Ewmh::SetAtoms(d_->c, w, a._NET_WM_WINDOW_TYPE, {a._NET_WM_WINDOW_TYPE_DOCK});
-    const xcb_atom_t wanted[] = {a._NET_WM_STATE_STICKY, a._NET_WM_STATE_SKIP_TASKBAR, a._NET_WM_STATE_SKIP_PAGER};
-    if (d_->IsManaged(w)) {
+    const DockPlan plan = d_->Plan(bar);
+    const bool edge = plan == DockPlan::EdgeWindow;
+    if (edge) {
+        d_->TellEdgeWindow();
+        d_->edgeWindow = w;
+        d_->edgeRect = bar;
+    } else if (d_->edgeWindow == w) {
+        d_->edgeWindow = XCB_WINDOW_NONE;
+    }
+    // A window manager reads the type only when it takes a window on: a
+    // window of the wrong kind (a new window manager came) goes and comes back.
+    const xcb_atom_t type = edge ? a._NET_WM_WINDOW_TYPE_UTILITY : a._NET_WM_WINDOW_TYPE_DOCK;
+    const bool mapped = Ewmh::GetWindowInfo(d_->c, w).MapState != XCB_MAP_STATE_UNMAPPED;
+    const bool retype = mapped && Ewmh::GetAtoms(d_->c, w, a._NET_WM_WINDOW_TYPE) != std::vector<xcb_atom_t>{type};
+    if (retype) Ewmh::WithdrawWindow(d_->c, d_->root, w);
+    Ewmh::SetAtoms(d_->c, w, a._NET_WM_WINDOW_TYPE, {type});
+    // A bar that is no dock stays above the windows it would otherwise
+    // vanish under, whatever the top-most setting says.
+    std::vector<xcb_atom_t> wanted = {a._NET_WM_STATE_STICKY, a._NET_WM_STATE_SKIP_TASKBAR, a._NET_WM_STATE_SKIP_PAGER};
+    if (edge) wanted.push_back(a._NET_WM_STATE_ABOVE);
+    if (!retype && d_->IsManaged(w)) {
         // Too late for the properties: ask the window manager instead.
         Ewmh::SendToRoot(d_->c, d_->root, w, a._NET_WM_DESKTOP, {AllDesktops, Ewmh::SourcePager, 0, 0, 0});
         d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_STICKY, a._NET_WM_STATE_SKIP_TASKBAR);
         d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_SKIP_PAGER);
+        if (edge) d_->ChangeState(w, Ewmh::StateAdd, a._NET_WM_STATE_ABOVE);
     } else {
         Ewmh::SetCardinals(d_->c, w, a._NET_WM_DESKTOP, {AllDesktops});
         // Keep what the toolkit put there (above, for one).
@@ -468,6 +537,7 @@ void X11Desktop::PrepareDockWindow(NativeWindow window) {
             if (!Ewmh::Contains(state, s)) state.push_back(s);
         Ewmh::SetAtoms(d_->c, w, a._NET_WM_STATE, state);
     }
+    if (retype) Ewmh::MapWindow(d_->c, w);
     xcb_flush(d_->c);
 }
 

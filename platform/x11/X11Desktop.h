@@ -29,7 +29,10 @@ public:
     // or goes, after the strut has been put back if the last one dropped it,
     // and when the screen changes size.
     void SetChangeHandler(std::function<void(DesktopChange)> handler);
-    void PrepareDockWindow(NativeWindow window);
+    // The bar's window before it is shown, with its rectangle: a dock, or,
+    // where the window manager cannot dock a bar on that edge, an ordinary
+    // window above the others that reserves nothing (see DockPlan).
+    void PrepareDockWindow(NativeWindow window, const PixelRect& bar);
     void SetTopMost(NativeWindow window);
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);
     bool CanMakeTranslucent();

@@ -126,7 +126,7 @@ protected:
     QWidget& ShowBar(const PixelRect& r, bool show = true) {
         auto w = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         w->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-        desktop.PrepareDockWindow(Native(*w));
+        desktop.PrepareDockWindow(Native(*w), r);
         bars.push_back(std::move(w));
         if (show) Show(*bars.back());
         return *bars.back();
@@ -536,6 +536,88 @@ TEST_F(X11DesktopTest, ANewWindowManagerOrCompositorHearsOfTheStripAgain) {
     desktop.SetChangeHandler(nullptr);
 }
 
+// The window manager as the bar reads it: a check window of the given name
+// in place of the real one's, until the returned guard goes.
+class PretendedWindowManager {
+public:
+    PretendedWindowManager(XObserver& obs, const QByteArray& name)
+        : obs_(obs), real_(obs.Property(obs.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW)) {
+        check_ = obs.OwnSelection("KOVA_TEST_PRETENDED_WM");
+        obs.SetWindows(check_, "_NET_SUPPORTING_WM_CHECK", {check_});
+        obs.SetText(check_, "_NET_WM_NAME", name);
+        obs.SetWindows(obs.Root(), "_NET_SUPPORTING_WM_CHECK", {check_});
+    }
+    ~PretendedWindowManager() {
+        obs_.SetWindows(obs_.Root(), "_NET_SUPPORTING_WM_CHECK", real_);
+        obs_.Destroy(check_);
+    }
+    PretendedWindowManager(const PretendedWindowManager&) = delete;
+    PretendedWindowManager& operator=(const PretendedWindowManager&) = delete;
+
+private:
+    XObserver& obs_;
+    std::vector<xcb_window_t> real_;
+    xcb_window_t check_ = XCB_WINDOW_NONE;
+};
+
+// Under a window manager that docks bars only at the top and the bottom (i3),
+// a bar on a side is an undecorated window above the others on every desktop
+// that reserves nothing, while a bar at the top docks as anywhere else.
+TEST_F(X11DesktopTest, WhereSidesCannotDockASideBarStandsAtItsEdgeAndReservesNothing) {
+    const EdgeCase right = Edges(screen)[3], top = Edges(screen)[0];
+    {
+        PretendedWindowManager i3(obs, "i3");
+        QWidget& side = ShowBar(right.bar, /*show=*/false);
+        desktop.SetStrutWindow(Native(side), right.bar);
+        desktop.SetWorkArea(right.workArea);
+        const xcb_window_t id = Xid(side);
+        EXPECT_EQ(obs.AtomNames(id, "_NET_WM_WINDOW_TYPE"), std::vector<QString>{"_NET_WM_WINDOW_TYPE_UTILITY"});
+        for (const char* state :
+             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            EXPECT_TRUE(obs.HasState(id, state)) << state;
+        EXPECT_EQ(obs.Property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
+        EXPECT_TRUE(obs.Property(id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty());
+        EXPECT_TRUE(obs.Property(id, "_NET_WM_STRUT", XCB_ATOM_CARDINAL).empty());
+
+        QWidget& across = ShowBar(top.bar, /*show=*/false);
+        desktop.SetStrutWindow(Native(across), top.bar);
+        desktop.SetWorkArea(top.workArea);
+        EXPECT_EQ(obs.AtomNames(Xid(across), "_NET_WM_WINDOW_TYPE"), std::vector<QString>{"_NET_WM_WINDOW_TYPE_DOCK"});
+        EXPECT_EQ(obs.Property(Xid(across), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), top.strut);
+        desktop.SetStrutWindow(0, {});
+    }
+    ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen; }));
+}
+
+// A bar already shown changes kind when such a window manager takes over,
+// and back when one that docks on every edge follows: the window manager
+// reads a window's type only when it takes the window on.
+TEST_F(X11DesktopTest, ABarShownChangesKindWithTheWindowManager) {
+    const EdgeCase right = Edges(screen)[3];
+    desktop.SetChangeHandler([](DesktopChange) {});
+    QWidget& bar = ShowBar(right.bar);
+    const xcb_window_t id = Xid(bar);
+    desktop.SetStrutWindow(Native(bar), right.bar);
+    desktop.SetWorkArea(right.workArea);
+    ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == right.workArea; }));
+    const auto kindIs = [&](const char* type) {
+        return obs.AtomNames(id, "_NET_WM_WINDOW_TYPE") == std::vector<QString>{type} && obs.Managed(id);
+    };
+    {
+        PretendedWindowManager i3(obs, "i3");
+        // The strip goes as soon as the newcomer is seen; the bar, told of it, prepares its window again.
+        EXPECT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen; })) << obs.WorkArea();
+        desktop.PrepareDockWindow(Native(bar), right.bar);
+        EXPECT_TRUE(WaitUntil([&] { return kindIs("_NET_WM_WINDOW_TYPE_UTILITY"); }));
+        EXPECT_TRUE(obs.Property(id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return obs.WorkArea() == right.workArea; })) << obs.WorkArea();
+    desktop.PrepareDockWindow(Native(bar), right.bar);
+    EXPECT_TRUE(WaitUntil([&] { return kindIs("_NET_WM_WINDOW_TYPE_DOCK"); }));
+    EXPECT_EQ(obs.Property(id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), right.strut);
+    desktop.SetChangeHandler(nullptr);
+}
+
 TEST_F(X11DesktopTest, DockWindowIsOnEveryDesktopAndOutOfTheTaskList) {
     QWidget& bar = ShowBar(Edges(screen)[3].bar);
     auto ordinary = std::make_unique<QWidget>();
@@ -878,7 +960,7 @@ TEST(X11DesktopOffscreen, ReachesNothingAndDoesNothing) {
     d.SetChangeHandler([](DesktopChange) {});
     d.SetStrutWindow(1234, {0, 0, 10, 10});
     d.SetWorkArea({0, 0, 100, 100});
-    d.PrepareDockWindow(1234);
+    d.PrepareDockWindow(1234, {0, 0, 10, 10});
     d.SetTopMost(1234);
     d.SetWindowAlpha(1234, 128);
     EXPECT_FALSE(d.CanMakeTranslucent());

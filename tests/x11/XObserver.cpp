@@ -216,6 +216,12 @@ void XObserver::SetCardinals(xcb_window_t window, const char* property, const st
     xcb_flush(c_);
 }
 
+void XObserver::SetText(xcb_window_t window, const char* property, const QByteArray& utf8) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, Atom(property), Atom("UTF8_STRING"), 8,
+                        uint32_t(utf8.size()), utf8.constData());
+    xcb_flush(c_);
+}
+
 void XObserver::DeleteProperty(xcb_window_t window, const char* property) {
     xcb_delete_property(c_, window, Atom(property));
     xcb_flush(c_);

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -59,6 +60,7 @@ public:
     void SetRootAtoms(const char* property, const std::vector<xcb_atom_t>& atoms);
     void SetWindows(xcb_window_t window, const char* property, const std::vector<xcb_window_t>& windows);
     void SetCardinals(xcb_window_t window, const char* property, const std::vector<uint32_t>& values);
+    void SetText(xcb_window_t window, const char* property, const QByteArray& utf8);
     void DeleteProperty(xcb_window_t window, const char* property);
 
     // A mapped window with the given strut values (12, or empty for none),

@@ -27,6 +27,7 @@ See README.md beside this file.
 import atexit
 import collections
 import ctypes
+import json
 import os
 import re
 import select
@@ -60,6 +61,9 @@ PACKAGES = {
     "Xvfb": "xvfb",
     "openbox": "openbox",
     "icewm": "icewm",
+    "i3": "i3-wm",
+    "i3-msg": "i3-wm",
+    "strace": "strace",
     "xdotool": "xdotool",
     "xmessage": "x11-utils",
     "xprop": "x11-utils",
@@ -461,7 +465,7 @@ class _Connection:
 
 # --- the desktop -----------------------------------------------------------------------
 
-WINDOW_MANAGERS = ("openbox", "icewm")
+WINDOW_MANAGERS = ("openbox", "icewm", "i3")
 
 
 def _bounding_size(monitors):
@@ -474,9 +478,9 @@ class Desktop:
     size: screen size in device pixels (default 1024 x 768); with monitors,
     the largest the screen may grow to (default: just large enough for
     them), the screen itself being their bounding box. depth: colour depth;
-    desktops: how many virtual desktops the window manager offers; wm:
-    "openbox", "icewm", or None (or False) for a bare X server (True means
-    openbox); dpi: the X server's resolution (96: 15 twips make one logical
+    desktops: how many virtual desktops the window manager offers (i3 makes
+    its workspaces as they are used); wm: "openbox", "icewm", "i3", or None
+    (or False) for a bare X server (True means openbox); dpi: the X server's resolution (96: 15 twips make one logical
     pixel).
 
     The scale of the programs: scale=2 gives them QT_SCALE_FACTOR=2;
@@ -629,6 +633,11 @@ class Desktop:
             with open(rc, "w") as f:
                 f.write(_openbox_config(self.desktops))
             argv, env = ["openbox", "--sm-disable", "--config-file", rc], self.env
+        elif self.wm == "i3":
+            config = os.path.join(self.tmp, "i3-config")
+            with open(config, "w") as f:
+                f.write(_I3_CONFIG)
+            argv, env = ["i3", "-c", config], self.env
         else:
             config = os.path.join(self.tmp, "icewm")
             os.makedirs(config)
@@ -674,6 +683,10 @@ class Desktop:
             return False
         if self.window_property(check[0], "_NET_SUPPORTING_WM_CHECK", "32x") != check:
             return False
+        if self.wm == "i3":
+            # i3 publishes no work area (it deletes one left behind); its
+            # socket is announced once it listens.
+            return bool(self.root_property("I3_SOCKET_PATH", "8u"))
         return bool(self.root_property("_NET_WORKAREA"))
 
     def close(self):
@@ -762,6 +775,20 @@ class Desktop:
         if check and r.returncode != 0:
             raise DesktopError("%s failed (%d): %s" % (" ".join(argv), r.returncode, r.stderr.decode(errors="replace")))
         return r.stdout.decode("utf-8", "replace")
+
+    def i3(self, *message):
+        """i3's answer (parsed JSON) to an IPC message sent with i3-msg, e.g.
+        i3("-t", "get_workspaces")."""
+        return json.loads(self.tool("i3-msg", *message))
+
+    def i3_workspace_rect(self):
+        """The focused i3 workspace's rectangle (x, y, w, h): the screen less
+        what i3's docks take, where tiled windows go."""
+        for ws in self.i3("-t", "get_workspaces"):
+            if ws.get("focused"):
+                r = ws["rect"]
+                return (r["x"], r["y"], r["width"], r["height"])
+        return None
 
     # -- properties -------------------------------------------------------------------
 
@@ -939,6 +966,17 @@ class Desktop:
             if pid is not None and (self.window_property(w, "_NET_WM_PID") or [None])[0] != pid:
                 continue
             found.append(w)
+        return found
+
+    def windows_of(self, pid):
+        """The viewable windows of the process pid (_NET_WM_PID) among the
+        top-level windows and their children, managed or not: a window
+        manager's dock need not be in its client list."""
+        found = []
+        for top in self._x.children():
+            for w in [top] + self._x.children(top):
+                if (self.window_property(w, "_NET_WM_PID") or [None])[0] == pid and self.is_viewable(w):
+                    found.append(w)
         return found
 
     def search(self, *args):
@@ -1248,6 +1286,15 @@ def _openbox_config(desktops):
             '  <desktops><number>%d</number><popupTime>0</popupTime></desktops>\n'
             '  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>\n'
             '</openbox_config>\n' % desktops)
+
+
+# i3 as installed, less everything a user adds: no i3bar (no bar block), no
+# programs started, no key bindings; windows open tiled, as they do by default.
+_I3_CONFIG = """# i3 config file (v4)
+font pango:monospace 8
+floating_modifier Mod1
+focus_follows_mouse no
+"""
 
 
 def _icewm_preferences(desktops):

@@ -14,13 +14,17 @@ ends the program on the spot. Nothing the user changed may be lost that way:
 - a folder the user may not write does not stop the saves into the files in
   it that they may;
 - a SIGTERM while kova is still starting ends it cleanly, with status 0, at
-  every step of the start (the test build holds each step on request).
+  every step of the start (the test build holds each step on request), and at
+  every early moment, from the first millisecond on.
 """
 
+import collections
 import os
 import signal
 import socket
 import struct
+import sys
+import time
 import unittest
 
 from desktop import DesktopTestCase
@@ -57,6 +61,18 @@ def read_profile(path):
                 key, value = line.split("=", 1)
                 current.setdefault(key.strip(), value.strip())
     return sections
+
+
+def sigterm_caught(pid):
+    """Whether the process has a handler of its own for SIGTERM now."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1)))
+    except OSError:
+        pass
+    return False
 
 
 def x_server_pid(display):
@@ -403,6 +419,91 @@ class SlowStartTest(SessionEndTestCase):
                     path = os.path.join(home, name)
                     if os.path.exists(path):
                         self.assertTrue(read_profile(path), name)
+
+
+class EarlySignalTest(SessionEndTestCase):
+    """Many starts of kova into an empty program folder, each sent SIGTERM a
+    little later than the one before, from the moment it was started on.
+
+    Before kova runs any code of its own the loader is at work (for half a
+    second and more in a sanitized build on a busy machine), and there the
+    signal's default action ends it, having done nothing. The first thing kova
+    does is to take the signal in hand; it soon fills the program folder,
+    and a signal from then on must end it as quitting does. The starts come
+    thickest around the moment the folder is filled, measured first."""
+
+    def delays(self):
+        """Milliseconds after the start: from 0 upwards, every 2 around the
+        moment the folder is filled, coarser elsewhere."""
+        d = self.desktop
+        filled = []
+        for attempt in range(2):
+            home = os.path.join(d.tmp, "measure%d" % attempt)
+            os.makedirs(home)
+            started = time.monotonic()
+            kova = self.run_kova(home)
+            d.wait_for(lambda: os.listdir(home), interval=0.001, message="kova to fill its program folder")
+            filled.append(int((time.monotonic() - started) * 1000))
+            kova.stop()
+        moment = min(filled)
+        early, late = max(0, moment - 60), moment + 60
+        return list(range(0, early, 25)) + list(range(early, late, 2)) + list(range(late, late + 1200, 60))
+    def shipped(self):
+        """What the start copies into an empty folder: the files beside the program, by path and content."""
+        source = os.path.dirname(self.desktop.program("kova"))
+        files = {name: os.path.join(source, name) for name in ("ReadMe.txt", "update.txt")}
+        for name in os.listdir(os.path.join(source, "Skin")):
+            files[os.path.join("Skin", name)] = os.path.join(source, "Skin", name)
+        contents = {}
+        for name, path in files.items():
+            with open(path, "rb") as f:
+                contents[name] = f.read()
+        return contents
+
+    def contents(self, home):
+        """Every file under home, by path and content."""
+        found = {}
+        for folder, _, names in os.walk(home):
+            for name in names:
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    found[os.path.relpath(path, home)] = f.read()
+        return found
+
+    def test_a_sigterm_at_any_early_moment_ends_kova_cleanly(self):
+        d = self.desktop
+        shipped = self.shipped()
+        seen = collections.Counter()
+        for delay in self.delays():
+            home = os.path.join(d.tmp, "early%d" % delay)
+            os.makedirs(home)
+            kova = self.run_kova(home)
+            time.sleep(delay / 1000.0)
+            # Only while the loader is still at work, before kova runs any
+            # code of its own, can a signal end it by its default action.
+            handled = sigterm_caught(kova.pid)
+            kova.signal(signal.SIGTERM)
+            status = kova.wait()
+            with self.subTest(delay_ms=delay):
+                written = self.contents(home)
+                if status == -signal.SIGTERM:
+                    self.assertFalse(handled, "ended by the signal although kova handles it")
+                    self.assertEqual(sorted(written), [], "ended by the signal once it had written")
+                    seen["ended before kova ran"] += 1
+                else:
+                    self.assertEqual(status, 0, kova.stderr()[-2000:])
+                    if written:
+                        # Every shipped file whole, the profile files whole, nothing else.
+                        for name, content in shipped.items():
+                            self.assertEqual(written.get(name), content, name)
+                        own = sorted(set(written) - set(shipped))
+                        self.assertLessEqual(set(own), {"KOVA.ini"} | set(METER_FILES), own)
+                        for name in own:
+                            self.assertTrue(read_profile(os.path.join(home, name)), name)
+                    seen["quit, %s" % ("files written" if written else "nothing written")] += 1
+                self.assertEqual(d.find_clients(pid=kova.pid), [])
+                d.wait_for_value(d.work_area, FULL, message="the whole work area after kova ended")
+        sys.stderr.write("early SIGTERMs: %s\n" % dict(seen))
 
 
 if __name__ == "__main__":

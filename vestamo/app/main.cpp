@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
@@ -59,7 +60,9 @@ int VestamoMain(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, About(), std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
-    if (!PrepareX11Display(QStringLiteral("Vestamo"), argc, argv)) return 1;
+    std::vector<char*> toolkitArguments;
+    if (!PrepareX11Display(QStringLiteral("Vestamo"), argc, argv, toolkitArguments)) return 1;
     PrepareProgramFolder();
-    return VestamoMain(argc, argv);
+    int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
+    return VestamoMain(toolkitArgc, toolkitArguments.data());
 }

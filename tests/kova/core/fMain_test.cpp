@@ -243,6 +243,8 @@ TEST_P(BarWorkArea, StandardModeReservesTheBarsThickness) {
     EXPECT_EQ(fake->WorkAreaSets[1], c.reserved);
     EXPECT_EQ(fake->StrutWindow, bar->Handle());
     EXPECT_TRUE(fake->DockWindows.contains(bar->Handle()));
+    // With its place, which decides whether the window manager can dock it.
+    EXPECT_EQ(fake->DockBars.last(), bar->BarDevice());
 
     UnloadBar();
     EXPECT_EQ(fake->WorkArea, Screen);

@@ -33,13 +33,75 @@ TEST(DisplayCheck, TheDisplayArgumentComesBeforeTheVariable) {
     }
 }
 
+TEST(DisplayCheck, TheLastPlatformArgumentComesBeforeTheVariable) {
+    const struct {
+        std::vector<const char*> args;
+        QByteArray environment, chosen;
+    } cases[] = {
+        {{"kova"}, "wayland", "wayland"},
+        {{"kova", "-platform", "offscreen"}, "wayland", "offscreen"},
+        {{"kova", "-platform", "wayland", "--platform", "xcb"}, "", "xcb"},
+        {{"kova", "-platform"}, "minimal", "minimal"},
+        {{"kova", "-display", ":1"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(ChosenPlatform(int(argv.size()), argv.data(), c.environment), c.chosen) << c.args.size();
+    }
+}
+
+// A desktop platform the user named (wayland, as many sway and Hyprland users
+// set for Qt programs) gives way to X11 wherever there is an X display; a
+// platform without a desktop, named for tests, is left as it is.
+TEST(DisplayCheck, TheRouteFollowsThePlatformAndTheDisplaysThere) {
+    using R = ToolkitRoute;
+    const struct {
+        QByteArray platform, display, wayland;
+        ToolkitRoute route;
+    } cases[] = {
+        {"", ":0", "", R::X11},
+        {"", ":0", "wayland-0", R::X11},  // XWayland
+        {"xcb", ":0", "", R::X11},
+        {"xcb:nomitshm", ":0", "", R::X11},
+        {"wayland", ":0", "wayland-0", R::X11},
+        {"wayland-egl", ":0", "wayland-1", R::X11},
+        {"wayland;xcb", ":0", "wayland-0", R::X11},
+        {" wayland ", ":0", "wayland-0", R::X11},
+        {"", "", "", R::NoDisplay},
+        {"xcb", "", "", R::NoDisplay},
+        {"wayland", "", "", R::NoDisplay},
+        {"", "", "wayland-0", R::NeedsXWayland},
+        {"wayland", "", "wayland-0", R::NeedsXWayland},
+        {"xcb", "", "wayland-0", R::NeedsXWayland},
+        {"offscreen", ":0", "", R::AsNamed},
+        {"offscreen", "", "", R::AsNamed},
+        {"minimal", "", "wayland-0", R::AsNamed},
+        {"offscreen;xcb", ":0", "", R::AsNamed},
+        {"vnc:size=800x600", "", "", R::AsNamed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseToolkitRoute(c.platform, c.display, c.wayland), c.route)
+            << c.platform.constData() << " | " << c.display.constData() << " | " << c.wayland.constData();
+}
+
 TEST(DisplayCheck, OneLineSaysWhatIsMissing) {
-    EXPECT_EQ(DisplayProblem("KOVA", "", false, false), "kova: KOVA needs an X11 display, and DISPLAY is not set");
-    EXPECT_EQ(DisplayProblem("Vestamo", ":9", false, false),
+    using R = ToolkitRoute;
+    using A = DisplayAnswer;
+    EXPECT_EQ(DisplayProblem("KOVA", R::NoDisplay, "", false, A::NoServer),
+              "kova: KOVA needs an X11 display, and DISPLAY is not set");
+    EXPECT_EQ(DisplayProblem("KOVA", R::NeedsXWayland, "", false, A::NoServer),
+              "kova: KOVA needs XWayland (an X11 display) in this Wayland session, and DISPLAY is not set");
+    EXPECT_EQ(DisplayProblem("Vestamo", R::X11, ":9", false, A::NoServer),
               "vestamo: Vestamo needs an X11 display, and none answers at DISPLAY=:9");
-    EXPECT_EQ(DisplayProblem("KOVA", ":9", true, false),
+    EXPECT_EQ(DisplayProblem("KOVA", R::X11, ":9", true, A::NoServer),
               "kova: KOVA needs an X11 display, and none answers at -display :9");
-    EXPECT_TRUE(DisplayProblem("KOVA", ":9", false, true).isEmpty());
+    EXPECT_EQ(DisplayProblem("KOVA", R::X11, ":9.3", false, A::NoScreen),
+              "kova: KOVA needs an X11 display, and the X server at DISPLAY=:9.3 has no screen 3");
+    EXPECT_EQ(DisplayProblem("KOVA", R::X11, "host:9.12", true, A::NoScreen),
+              "kova: KOVA needs an X11 display, and the X server at -display host:9.12 has no screen 12");
+    EXPECT_TRUE(DisplayProblem("KOVA", R::X11, ":9", false, A::Answers).isEmpty());
+    EXPECT_TRUE(DisplayProblem("KOVA", R::AsNamed, "", false, A::NoServer).isEmpty());
 }
 
 // A display number no X server listens on.
@@ -66,8 +128,14 @@ TEST(DisplayCheck, WithoutAnXDisplayTheProgramsStopWithOneLineAndWriteNothing) {
         {"a Wayland session only",
          {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}},
          {},
-         "DISPLAY is not set"},
+         "needs XWayland"},
+        {"a Wayland session only, Wayland named for Qt programs",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", "wayland"}},
+         {},
+         "needs XWayland"},
         {"xcb asked for by name", {{"QT_QPA_PLATFORM", "xcb"}}, {}, "DISPLAY is not set"},
+        {"Wayland named, no display at all", {{"QT_QPA_PLATFORM", "wayland"}}, {}, "DISPLAY is not set"},
+        {"Wayland named as an argument", {}, {"-platform", "wayland"}, "DISPLAY is not set"},
         {"no X server at DISPLAY",
          {{"DISPLAY", QString::fromLatin1(dead)}},
          {},
