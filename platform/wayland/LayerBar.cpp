@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/LayerShellGlue.h"
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "viewporter-client-protocol.h"
-#include "platform/wayland/LayerShellGlue.h"
 
 namespace {
 
@@ -33,6 +33,21 @@ uint32_t AnchorsOf(BarEdge edge) {
             break;
     }
     return right | top | bottom;
+}
+
+uint32_t InteractivityOf(BarKeyboard keyboard, uint32_t version) {
+    switch (keyboard) {
+        case BarKeyboard::Always:
+            return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+        case BarKeyboard::OnClick:
+            // Before version 4 the choice is all or nothing.
+            return version >= ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION
+                       ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                       : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+        case BarKeyboard::Never:
+            break;
+    }
+    return ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
 }
 
 bool Across(BarEdge edge) { return edge == BarEdge::Top || edge == BarEdge::Bottom; }
@@ -94,6 +109,14 @@ void LayerBar::Undock() {
     Destroy();
 }
 
+void LayerBar::SetKeyboard(BarKeyboard keyboard) {
+    place_.Keyboard = keyboard;
+    if (!layer_) return;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_, InteractivityOf(keyboard, zwlr_layer_surface_v1_get_version(layer_)));
+    wl_surface_commit(surface_);
+}
+
 qreal LayerBar::Scale() const { return scale120_ ? scale120_ / 120.0 : outputScale_; }
 
 void LayerBar::Place() {
@@ -123,7 +146,8 @@ void LayerBar::Place() {
         zwlr_layer_surface_v1_set_size(layer_, thickness, 0);
     zwlr_layer_surface_v1_set_anchor(layer_, AnchorsOf(place_.Edge));
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, place_.Reserve ? static_cast<int32_t>(thickness) : 0);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_, InteractivityOf(place_.Keyboard, zwlr_layer_surface_v1_get_version(layer_)));
     // The first commit carries no buffer: the compositor answers with a size.
     wl_surface_commit(surface_);
 }

@@ -29,11 +29,15 @@ struct zwlr_layer_surface_v1;
 
 enum class BarEdge { Top, Bottom, Left, Right };
 
+// When the compositor gives the bar the keyboard (and with it the modifiers).
+enum class BarKeyboard { Never, OnClick, Always };
+
 struct LayerBarPlace {
     BarEdge Edge = BarEdge::Right;
     QString Output;         // the output's name; empty or unknown: the first output
     int32_t Thickness = 0;  // across the bar, in the output's logical pixels
     bool Reserve = true;    // other windows keep clear of the bar's strip
+    BarKeyboard Keyboard = BarKeyboard::Never;
 };
 
 class LayerBar : public QObject, private WaylandPointerSink {
@@ -47,6 +51,8 @@ public:
     void Dock(const LayerBarPlace& place);
     // Off the screen; the strip is given back.
     void Undock();
+    // Asks for the keyboard from the next commit on.
+    void SetKeyboard(BarKeyboard keyboard);
 
     // The compositor gave the bar its size, and buffers of it are ready.
     bool Configured() const { return configured_; }

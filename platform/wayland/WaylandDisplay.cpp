@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/LayerShellGlue.h"
 #include "platform/wayland/WaylandSeat.h"
 #include "viewporter-client-protocol.h"
-#include "platform/wayland/LayerShellGlue.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -131,7 +131,8 @@ void WaylandDisplay::Global(uint32_t name, const char* interface, uint32_t versi
                                                    kXdgOutputVersion);
         for (auto& output : outputs_) WatchXdgOutput(*output);
     } else if (is(wl_seat_interface) && !seat_) {
-        seat_ = std::make_unique<WaylandSeat>(Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion));
+        seat_ =
+            std::make_unique<WaylandSeat>(Bind<wl_seat>(registry_, name, &wl_seat_interface, version, kSeatVersion));
     } else if (is(wl_output_interface)) {
         AddOutput(name, version);
     }

@@ -33,10 +33,10 @@ struct WaylandOutput {
     uint32_t Global = 0;                // its name in the registry
     wl_output* Output = nullptr;
     zxdg_output_v1* XdgOutput = nullptr;
-    QString Name;         // "HEADLESS-1", "DP-2"
-    int32_t Scale = 1;    // the integer scale of wl_output
-    QSize Mode;           // the current mode, device pixels
-    QSize LogicalSize;    // from xdg-output where offered, else empty
+    QString Name;            // "HEADLESS-1", "DP-2"
+    int32_t Scale = 1;       // the integer scale of wl_output
+    QSize Mode;              // the current mode, device pixels
+    QSize LogicalSize;       // from xdg-output where offered, else empty
     bool Described = false;  // a first "done" came
 };
 

@@ -1,11 +1,10 @@
 #include "platform/wayland/WaylandSeat.h"
 
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
-
-#include <linux/input-event-codes.h>
 
 namespace {
 
@@ -72,15 +71,12 @@ struct WaylandSeatEvents {
     static void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
     static constexpr wl_seat_listener seat = {Capabilities, Name};
-    static constexpr wl_pointer_listener pointer = {Enter,      Leave,    Motion,       Button,
-                                                    Axis,       Frame,    AxisSource,   AxisStop,
-                                                    AxisDiscrete, AxisValue120};
+    static constexpr wl_pointer_listener pointer = {Enter, Leave,      Motion,   Button,       Axis,
+                                                    Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
     static constexpr wl_keyboard_listener keyboard = {Keymap, KeyEnter, KeyLeave, Key, Modifiers, RepeatInfo};
 };
 
-WaylandSeat::WaylandSeat(wl_seat* seat) : seat_(seat) {
-    wl_seat_add_listener(seat_, &WaylandSeatEvents::seat, this);
-}
+WaylandSeat::WaylandSeat(wl_seat* seat) : seat_(seat) { wl_seat_add_listener(seat_, &WaylandSeatEvents::seat, this); }
 
 WaylandSeat::~WaylandSeat() {
     Capabilities(0);

@@ -355,6 +355,11 @@ class Sway:
             shutil.rmtree(self.tmp, ignore_errors=True)
         self.tmp = None
 
+    def kill(self):
+        """Ends sway at once (SIGKILL), as a compositor that crashes."""
+        self.sway.signal(signal.SIGKILL)
+        self.sway.wait()
+
     # -- clients --
 
     def client_env(self, extra=None):

@@ -3,25 +3,31 @@
 // what happens to it on standard output, one line an event:
 //   configured <output> <w>x<h> scale <s> device <w>x<h>
 //   tick <n> frames <committed>
-//   enter|motion <x> <y>, leave, button <left|right|middle> <press|release> <x> <y> ctrl <0|1>
+//   enter <x> <y>, motion <x> <y> ctrl <0|1>, leave,
+//   button <left|right|middle> <press|release> <x> <y> ctrl <0|1>
 //   closed, undocked
+//   menu at <x> <y> <w>x<h> (the popup placed, relative to the bar), menu chose <item>, menu dismissed
 // SIGTERM or SIGINT undocks and ends it with status 0; a compositor that goes
 // away ends it with one line on standard error and status 1.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/wayland/LayerBar.h"
+#include "platform/wayland/LayerPopup.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandSeat.h"
 
@@ -73,27 +79,99 @@ BarEdge EdgeOf(const QString& name, bool* ok) {
     return BarEdge::Right;
 }
 
+// A right click opens a Qt menu drawn into the bar's popup; the popup's
+// pointer events are handed to the menu, which is never shown by Qt itself.
+class DemoMenu : public QObject {
+public:
+    DemoMenu(WaylandDisplay& display, LayerBar& bar) : bar_(bar), popup_(display, bar) {
+        menu_.setAttribute(Qt::WA_DontShowOnScreen);
+        for (const char* item : {"設定(&O)", "ベスタモ(&S)", "終了(&X)"}) menu_.addAction(QString::fromUtf8(item));
+        connect(&menu_, &QMenu::triggered, this, [this](QAction* action) {
+            Say(QStringLiteral("menu chose %1").arg(action->text()));
+            Close();
+        });
+        connect(&popup_, &LayerPopup::placed, this, [this](QRect at) {
+            Say(QStringLiteral("menu at %1 %2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()));
+            Render();
+        });
+        connect(&popup_, &LayerPopup::dismissed, this, [this] {
+            Say(QStringLiteral("menu dismissed"));
+            menu_.hide();
+        });
+        connect(&popup_, &LayerPopup::pointerMoved, this,
+                [this](QPointF p) { Forward(QEvent::MouseMove, Qt::NoButton, p); });
+        connect(&popup_, &LayerPopup::pointerButton, this, [this](Qt::MouseButton b, bool pressed, QPointF p) {
+            Forward(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, b, p);
+        });
+    }
+
+    void Open(QPointF at) {
+        menu_.ensurePolished();
+        menu_.adjustSize();
+        menu_.move(0, 0);
+        menu_.show();
+        popup_.Open(at.toPoint(), menu_.size());
+    }
+
+private:
+    void Close() {
+        menu_.hide();
+        popup_.Close();
+    }
+
+    void Forward(QEvent::Type type, Qt::MouseButton button, QPointF pos) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, pos, pos, button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&menu_, &event);
+        if (popup_.IsOpen()) Render();
+    }
+
+    void Render() {
+        const qreal scale = bar_.Scale();
+        QImage image(menu_.size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        menu_.render(&image);
+        popup_.Show(image);
+    }
+
+    LayerBar& bar_;
+    LayerPopup popup_;
+    QMenu menu_;
+};
+
 class DemoBar : public QObject {
 public:
-    DemoBar(WaylandDisplay& display, const LayerBarPlace& place, int gauges)
+    DemoBar(WaylandDisplay& display, const LayerBarPlace& place, int gauges, bool menu, bool hoverKeyboard)
         : bar_(display), place_(place), values_(static_cast<size_t>(gauges)) {
+        if (menu) {
+            menu_ = std::make_unique<DemoMenu>(display, bar_);
+            connect(&bar_, &LayerBar::pointerButton, this, [this](Qt::MouseButton button, bool pressed, QPointF p) {
+                if (button == Qt::RightButton && pressed) menu_->Open(p);
+            });
+        }
         connect(&bar_, &LayerBar::configured, this, &DemoBar::Repaint);
         connect(&bar_, &LayerBar::closed, this, [] { Say(QStringLiteral("closed")); });
         connect(&bar_, &LayerBar::pointerEntered, this,
                 [](QPointF p) { Say(QStringLiteral("enter %1 %2").arg(p.x()).arg(p.y())); });
-        connect(&bar_, &LayerBar::pointerMoved, this,
-                [](QPointF p) { Say(QStringLiteral("motion %1 %2").arg(p.x()).arg(p.y())); });
+        connect(&bar_, &LayerBar::pointerMoved, this, [&display](QPointF p) {
+            const bool ctrl = display.Seat() && display.Seat()->Modifiers().testFlag(Qt::ControlModifier);
+            Say(QStringLiteral("motion %1 %2 ctrl %3").arg(p.x()).arg(p.y()).arg(ctrl ? 1 : 0));
+        });
         connect(&bar_, &LayerBar::pointerLeft, this, [] { Say(QStringLiteral("leave")); });
-        connect(&bar_, &LayerBar::pointerButton, this,
-                [&display](Qt::MouseButton button, bool pressed, QPointF p) {
-                    const bool ctrl = display.Seat() && display.Seat()->Modifiers().testFlag(Qt::ControlModifier);
-                    Say(QStringLiteral("button %1 %2 %3 %4 ctrl %5")
-                            .arg(QLatin1String(ButtonName(button)),
-                                 QLatin1String(pressed ? "press" : "release"))
-                            .arg(p.x())
-                            .arg(p.y())
-                            .arg(ctrl ? 1 : 0));
-                });
+        if (hoverKeyboard) {
+            // The keyboard, and with it the modifiers, only while the pointer is on the bar.
+            connect(&bar_, &LayerBar::pointerEntered, this, [this] { bar_.SetKeyboard(BarKeyboard::Always); });
+            connect(&bar_, &LayerBar::pointerLeft, this, [this] { bar_.SetKeyboard(BarKeyboard::Never); });
+        }
+        connect(&bar_, &LayerBar::pointerButton, this, [&display](Qt::MouseButton button, bool pressed, QPointF p) {
+            const bool ctrl = display.Seat() && display.Seat()->Modifiers().testFlag(Qt::ControlModifier);
+            Say(QStringLiteral("button %1 %2 %3 %4 ctrl %5")
+                    .arg(QLatin1String(ButtonName(button)), QLatin1String(pressed ? "press" : "release"))
+                    .arg(p.x())
+                    .arg(p.y())
+                    .arg(ctrl ? 1 : 0));
+        });
         bar_.Dock(place_);
     }
 
@@ -160,6 +238,7 @@ private:
     }
 
     LayerBar bar_;
+    std::unique_ptr<DemoMenu> menu_;
     LayerBarPlace place_;
     std::vector<int> values_;
     int ticks_ = 0;
@@ -170,17 +249,20 @@ private:
 int main(int argc, char** argv) {
     // Qt draws the images only; the bar has a connection of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("edge"), QStringLiteral("top, bottom, left or right"), QStringLiteral("edge"),
                       QStringLiteral("right")});
     parser.addOption({QStringLiteral("output"), QStringLiteral("the output's name"), QStringLiteral("name")});
-    parser.addOption({QStringLiteral("gauges"), QStringLiteral("how many gauges"), QStringLiteral("n"),
-                      QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("gauges"), QStringLiteral("how many gauges"), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("interval"), QStringLiteral("milliseconds between ticks"), QStringLiteral("ms"),
                       QStringLiteral("200")});
     parser.addOption({QStringLiteral("no-reserve"), QStringLiteral("leave the work area alone")});
+    parser.addOption({QStringLiteral("menu"), QStringLiteral("a right click opens a menu")});
+    parser.addOption({QStringLiteral("keyboard"), QStringLiteral("never, on-click, always or hover"),
+                      QStringLiteral("when"), QStringLiteral("never")});
     parser.process(app);
 
     bool edgeOk = false;
@@ -189,6 +271,10 @@ int main(int argc, char** argv) {
     place.Output = parser.value(QStringLiteral("output"));
     place.Thickness = kBarTwips / kTwipsPerPixel;
     place.Reserve = !parser.isSet(QStringLiteral("no-reserve"));
+    const QString keyboard = parser.value(QStringLiteral("keyboard"));
+    place.Keyboard = keyboard == QLatin1String("always")     ? BarKeyboard::Always
+                     : keyboard == QLatin1String("on-click") ? BarKeyboard::OnClick
+                                                             : BarKeyboard::Never;
     if (!edgeOk) {
         std::fprintf(stderr, "wayland_bar: no such edge: %s\n", qPrintable(parser.value(QStringLiteral("edge"))));
         return 2;
@@ -215,7 +301,8 @@ int main(int argc, char** argv) {
         }
     });
 
-    DemoBar bar(display, place, parser.value(QStringLiteral("gauges")).toInt());
+    DemoBar bar(display, place, parser.value(QStringLiteral("gauges")).toInt(), parser.isSet(QStringLiteral("menu")),
+                keyboard == QLatin1String("hover"));
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, &bar, &DemoBar::Tick);
     ticks.start(parser.value(QStringLiteral("interval")).toInt());
