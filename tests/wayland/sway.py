@@ -272,8 +272,9 @@ class Sway:
     """A headless sway with outputs [(width, height, scale), ...] side by side,
     named HEADLESS-1, HEADLESS-2, ... in that order."""
 
-    def __init__(self, outputs=((1280, 800, 1),)):
+    def __init__(self, outputs=((1280, 800, 1),), xwayland=False):
         self.layout = [tuple(o) for o in outputs]
+        self.xwayland = xwayland
         self.tmp = None
         self.procs = []
         self.sway = None
@@ -307,7 +308,7 @@ class Sway:
         config = os.path.join(self.tmp, "sway.config")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution %dx%d position 0 0 scale %s\n" % first)
-            f.write("default_border none\nxwayland disable\n")
+            f.write("default_border none\nxwayland %s\n" % ("force" if self.xwayland else "disable"))
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
@@ -354,6 +355,19 @@ class Sway:
         if self.tmp and not os.environ.get("KOVA_WAYLAND_KEEP"):
             shutil.rmtree(self.tmp, ignore_errors=True)
         self.tmp = None
+
+    def x_display(self):
+        """The X display of sway's XWayland (Sway(xwayland=True)), as ":N":
+        the display whose lock file sway holds."""
+        for lock in glob.glob("/tmp/.X*-lock"):
+            try:
+                with open(lock) as f:
+                    pid = int(f.read().strip("\0 \n"))
+            except (OSError, ValueError):
+                continue
+            if pid == self.sway.pid:
+                return ":" + os.path.basename(lock)[2:-5]
+        return None
 
     def kill(self):
         """Ends sway at once (SIGKILL), as a compositor that crashes."""
