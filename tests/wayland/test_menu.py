@@ -12,10 +12,10 @@ OUTPUT = "HEADLESS-1"
 WHITE = (255, 255, 255)
 
 
-def placed(bar):
-    """The popup's last place relative to the bar: (x, y, w, h), or None."""
+def placings(bar):
+    """Each place the popup was given, relative to the bar: (x, y, w, h)."""
     found = re.findall(r"^menu at (-?\d+) (-?\d+) (\d+)x(\d+)$", bar.stdout(), re.M)
-    return tuple(int(v) for v in found[-1]) if found else None
+    return [tuple(int(v) for v in place) for place in found]
 
 
 class MenuTest(SwayTestCase):
@@ -23,9 +23,11 @@ class MenuTest(SwayTestCase):
 
     def open_menu(self, bar, at):
         s = self.sway
+        before = len(placings(bar))
         s.move(*at)
         s.input.click(wire.BTN_RIGHT)
-        return s.wait_for(lambda: placed(bar), message="the menu placed")
+        s.wait_for(lambda: len(placings(bar)) > before, message="the menu placed")
+        return placings(bar)[-1]
 
     def test_the_menu_opens_at_the_pointer_turned_back_onto_the_screen_and_chooses(self):
         s = self.sway
