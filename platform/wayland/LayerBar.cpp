@@ -231,8 +231,9 @@ void LayerBar::Resize() {
         front_ = nullptr;
     }
     if (viewport_) wp_viewport_set_destination(viewport_, logical_.width(), logical_.height());
-    if (!scale120_ && display_.CompositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
-        wl_surface_set_buffer_scale(surface_, outputScale_);
+    // A fractional scale is the viewport's to apply, not the buffer's.
+    if (display_.CompositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+        wl_surface_set_buffer_scale(surface_, scale120_ ? 1 : outputScale_);
     configured_ = true;
     fullDamage_ = true;
     pending_.clear();
