@@ -25,6 +25,8 @@ PACKAGES=(
   # the Wayland tests: a headless sway, its screenshots, Qt's own Wayland platform
   # for an ordinary window beside the bar, XWayland, and a user to run sway as
   sway grim qt6-wayland xwayland passwd
+  # the other compositors the bar meets: KDE's KWin (a layer shell too), GNOME's mutter (none)
+  kwin-wayland mutter
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
   # install rules (the icon) and their tests (desktop entries); the Debian package

@@ -4,7 +4,7 @@ says, and what its pixels look like (the colours are wayland_bar.cpp's)."""
 import re
 import signal
 
-from sway import program
+from sway import program, wait_for
 
 THICKNESS = 56  # 850 twips at 15 twips a pixel, in logical pixels
 BACKGROUND = (0x20, 0x30, 0x50)
@@ -18,9 +18,9 @@ INSET = 50 / 15
 SETTLE_TICKS = 15
 
 
-def start(sway, edge="right", output=None, extra=()):
+def start(compositor, edge="right", output=None, extra=()):
     argv = [program("wayland_bar"), "--edge", edge] + (["--output", output] if output else []) + list(extra)
-    return sway.run(argv, name="bar-%s" % edge)
+    return compositor.run(argv, name="bar-%s" % edge)
 
 
 def ticks(bar):
@@ -34,7 +34,7 @@ def frames(bar):
     return int(found[-1]) if found else 0
 
 
-def wait_ticking(sway, bar, more=SETTLE_TICKS):
+def wait_ticking(compositor, bar, more=SETTLE_TICKS):
     """Waits until the bar has ticked more times from now, running all along.
     (A bar whose gauges changed nothing on a tick may send no frame for it.)"""
     goal = ticks(bar) + more
@@ -44,7 +44,7 @@ def wait_ticking(sway, bar, more=SETTLE_TICKS):
             raise AssertionError("wayland_bar ended (%s): %s" % (bar.returncode, bar.stderr()[-2000:]))
         return ticks(bar) >= goal
 
-    sway.wait_for(ticked, message="%d ticks of the bar" % more)
+    wait_for(ticked, message="%d ticks of the bar" % more)
 
 
 def configured(bar):
