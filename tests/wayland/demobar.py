@@ -4,7 +4,7 @@ says, and what its pixels look like (the colours are wayland_bar.cpp's)."""
 import re
 import signal
 
-from sway import program, wait_for
+from compositor import program, wait_for
 
 THICKNESS = 56  # 850 twips at 15 twips a pixel, in logical pixels
 BACKGROUND = (0x20, 0x30, 0x50)

@@ -9,7 +9,8 @@ through its IPC socket (the requests swaymsg makes, on one connection), takes
 screenshots with grim, and plays a pointer and a keyboard through the virtual
 input protocols (wire.py).
 
-    from sway import Sway, program
+    from compositor import program
+    from sway import Sway
 
     with Sway(outputs=[(1280, 800, 1)]) as s:
         bar = s.run([program("wayland_bar"), "--edge", "right"])
@@ -20,171 +21,16 @@ every process started is stopped when the Sway is closed, and with the test
 process if that is killed.
 """
 
-import atexit
-import ctypes
-import glob
 import os
 import pwd
-import shutil
 import signal
 import subprocess
-import tempfile
-import time
 import unittest
 
 import wire
+from compositor import TIMEOUT_SCALE, Compositor, HarnessError, require
 
-TIMEOUT_SCALE = float(os.environ.get("KOVA_WAYLAND_TIMEOUT_SCALE", "1") or "1")
-DEFAULT_TIMEOUT = 30.0
 SWAY_USER = os.environ.get("KOVA_SWAY_USER", "kova-wayland")
-
-# The Debian package of each tool, for the message when one is missing.
-PACKAGES = {"sway": "sway", "grim": "grim", "useradd": "passwd"}
-
-
-class HarnessError(RuntimeError):
-    """sway could not be started, or a tool failed."""
-
-
-class WaitTimeout(AssertionError):
-    """wait_for gave up; an AssertionError so unittest reports it as a failure."""
-
-
-def wait_for(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, message=None):
-    """Calls predicate until it returns a true value, and returns that value;
-    raises WaitTimeout after timeout seconds, naming the last value seen. It is
-    always called once more at the deadline."""
-    deadline = time.monotonic() + timeout * TIMEOUT_SCALE
-    while True:
-        last = predicate()
-        if last:
-            return last
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(interval)
-    last = predicate()
-    if last:
-        return last
-    raise WaitTimeout("timed out after %.1f s waiting for %s (last value: %r)"
-                      % (timeout * TIMEOUT_SCALE, message or "a condition", last))
-
-
-def wait_for_value(get, expected, timeout=DEFAULT_TIMEOUT, message=None):
-    """Calls get until it returns expected; WaitTimeout names the last value."""
-    seen = [None]
-
-    def matches():
-        seen[0] = get()
-        return seen[0] == expected
-
-    try:
-        wait_for(matches, timeout=timeout, message=message)
-    except WaitTimeout:
-        raise WaitTimeout("timed out after %.1f s waiting for %s: %r (last value: %r)"
-                          % (timeout * TIMEOUT_SCALE, message or "a value", expected, seen[0])) from None
-    return expected
-
-
-def require(*tools):
-    for tool in tools:
-        if not shutil.which(tool):
-            raise HarnessError("%s is not installed (Debian package %s; scripts/install-deps.sh installs it)"
-                               % (tool, PACKAGES.get(tool, tool)))
-
-
-def program(name):
-    """Full path of a program of this build (KOVA_BIN_DIR, set by ctest)."""
-    bin_dir = os.environ.get("KOVA_BIN_DIR")
-    if not bin_dir:
-        raise HarnessError("KOVA_BIN_DIR is not set: run the Wayland tests through ctest, or set it to the build's "
-                           "bin folder")
-    path = os.path.join(bin_dir, name)
-    if not os.access(path, os.X_OK):
-        raise HarnessError("%s is not built (looked in %s)" % (name, bin_dir))
-    return path
-
-
-# --- processes -------------------------------------------------------------------------
-
-_libc = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
-def _child_setup(uid=None, gid=None):
-    def setup():
-        os.setsid()
-        if uid is not None:
-            os.setgroups([])
-            os.setgid(gid)
-            os.setuid(uid)
-        # After the change of user, which clears it: the child dies with the test.
-        _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
-    return setup
-
-
-class Proc:
-    """A program started by the harness; its output goes to log files."""
-
-    def __init__(self, argv, env, log_dir, name, uid=None, gid=None):
-        self.name = name
-        self.out_path = os.path.join(log_dir, name + ".out")
-        self.err_path = os.path.join(log_dir, name + ".err")
-        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.popen = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                          preexec_fn=_child_setup(uid, gid), close_fds=True)
-        self.pid = self.popen.pid
-
-    def running(self):
-        return self.popen.poll() is None
-
-    @property
-    def returncode(self):
-        return self.popen.poll()
-
-    def signal(self, sig):
-        if self.running():
-            self.popen.send_signal(sig)
-
-    def wait(self, timeout=DEFAULT_TIMEOUT):
-        try:
-            return self.popen.wait(timeout=timeout * TIMEOUT_SCALE)
-        except subprocess.TimeoutExpired:
-            raise WaitTimeout("%s (pid %d) still running after %.1f s" % (self.name, self.pid,
-                                                                         timeout * TIMEOUT_SCALE)) from None
-
-    def stop(self, timeout=10.0):
-        """SIGTERM, then SIGKILL; its process group goes with it."""
-        if self.running():
-            self._group(signal.SIGTERM)
-            try:
-                self.popen.wait(timeout=timeout * TIMEOUT_SCALE)
-            except subprocess.TimeoutExpired:
-                pass
-        self._group(signal.SIGKILL)
-        return self.popen.wait()
-
-    def _group(self, sig):
-        try:
-            os.killpg(self.pid, sig)
-        except (ProcessLookupError, PermissionError):
-            pass
-
-    def stdout(self):
-        return _read(self.out_path)
-
-    def stderr(self):
-        return _read(self.err_path)
-
-    def lines(self):
-        return self.stdout().splitlines()
-
-
-def _read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-    except FileNotFoundError:
-        return ""
 
 
 # --- the user sway runs as -----------------------------------------------------------------
@@ -251,59 +97,31 @@ class Shot:
 
 # --- sway ------------------------------------------------------------------------------------
 
-_live = []
-atexit.register(lambda: [s.close() for s in list(_live)])
 
-
-def _terminate_on_signals():
-    # SIGTERM and SIGHUP end the run like Ctrl-C, so teardown still happens.
-    def handler(signum, frame):
-        raise SystemExit(128 + signum)
-
-    for sig in (signal.SIGTERM, signal.SIGHUP):
-        try:
-            if signal.getsignal(sig) in (signal.SIG_DFL, None):
-                signal.signal(sig, handler)
-        except (ValueError, OSError):
-            pass
-
-
-class Sway:
+class Sway(Compositor):
     """A headless sway with outputs [(width, height, scale), ...] side by side,
     named HEADLESS-1, HEADLESS-2, ... in that order."""
 
+    PREFIX = "kova-sway-"
+
     def __init__(self, outputs=((1280, 800, 1),), xwayland=False):
+        super().__init__()
         self.layout = [tuple(o) for o in outputs]
         self.xwayland = xwayland
-        self.tmp = None
-        self.procs = []
         self.sway = None
         self.ipc = None
         self._input = None
-        self.socket = None
         self.shots = 0
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         require("sway", "grim")
-        _terminate_on_signals()
         uid, gid = sway_user()
-        self.tmp = tempfile.mkdtemp(prefix="kova-sway-")
-        os.chmod(self.tmp, 0o711)  # sway's user goes through to its own folder
-        _live.append(self)
+        self.make_folder(0o711)  # sway's user goes through to its own folder
         runtime = os.path.join(self.tmp, "sway-run")
         home = os.path.join(self.tmp, "sway-home")
         for folder in (runtime, home):
             os.mkdir(folder, 0o700)
             os.chown(folder, uid, gid)
-        self.client_runtime = os.path.join(self.tmp, "run")
-        os.mkdir(self.client_runtime, 0o700)
         first = self.layout[0]
         config = os.path.join(self.tmp, "sway.config")
         with open(config, "w") as f:
@@ -312,24 +130,26 @@ class Sway:
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-        self.sway = Proc(["sway", "--config", config], env, self.tmp, "sway", uid=uid, gid=gid)
-        self.procs.append(self.sway)
+        found = {}
 
-        def sockets():
-            if not self.sway.running():
-                raise HarnessError("sway ended with status %s:\n%s" % (self.sway.returncode, self.sway.stderr()[-3000:]))
-            ipc = glob.glob(os.path.join(runtime, "sway-ipc.*.sock"))
-            way = [p for p in glob.glob(os.path.join(runtime, "wayland-*")) if not p.endswith(".lock")]
-            return (ipc[0], way[0]) if ipc and way else None
+        def sockets(_):
+            names = os.listdir(runtime)
+            ipc = [n for n in names if n.startswith("sway-ipc.") and n.endswith(".sock")]
+            way = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            if ipc and way:
+                found["ipc"], found["wayland"] = os.path.join(runtime, ipc[0]), os.path.join(runtime, way[0])
+            return bool(found)
 
-        ipc_path, self.socket = wait_for(sockets, message="sway's sockets")
-        self.ipc = wire.Ipc(ipc_path)
+        self.sway = self.start_server(["sway", "--config", config], env, "sway", sockets, "sway's sockets",
+                                      uid=uid, gid=gid)
+        self.socket = found["wayland"]
+        self.ipc = wire.Ipc(found["ipc"])
         for i, (w, h, scale) in enumerate(self.layout[1:], start=2):
             self.ipc.command("create_output")
             x = sum(int(o[0] / o[2]) for o in self.layout[:i - 1])
             self.ipc.command("output HEADLESS-%d resolution %dx%d position %d 0 scale %s" % (i, w, h, x, scale))
-        wait_for_value(lambda: sorted(self.output_rects()), sorted(self.expected_outputs()),
-                       message="the outputs set up")
+        self.wait_for_value(lambda: sorted(self.output_rects()), sorted(self.expected_outputs()),
+                            message="the outputs set up")
         return self
 
     def expected_outputs(self):
@@ -341,59 +161,23 @@ class Sway:
         return result
 
     def close(self):
-        if self in _live:
-            _live.remove(self)
         if self._input:
             self._input.close()
             self._input = None
-        for proc in reversed(self.procs):
-            proc.stop()
-        self.procs = []
         if self.ipc:
             self.ipc.close()
             self.ipc = None
-        if self.tmp and not os.environ.get("KOVA_WAYLAND_KEEP"):
-            shutil.rmtree(self.tmp, ignore_errors=True)
-        self.tmp = None
+        super().close()
 
     def x_display(self):
         """The X display of sway's XWayland (Sway(xwayland=True)), as ":N":
         the display whose lock file sway holds."""
-        for lock in glob.glob("/tmp/.X*-lock"):
-            try:
-                with open(lock) as f:
-                    pid = int(f.read().strip("\0 \n"))
-            except (OSError, ValueError):
-                continue
-            if pid == self.sway.pid:
-                return ":" + os.path.basename(lock)[2:-5]
-        return None
+        return self.x_display_of(self.sway.pid)
 
     def kill(self):
         """Ends sway at once (SIGKILL), as a compositor that crashes."""
         self.sway.signal(signal.SIGKILL)
         self.sway.wait()
-
-    # -- clients --
-
-    def client_env(self, extra=None):
-        env = dict(os.environ)
-        env.update({"WAYLAND_DISPLAY": self.socket, "XDG_RUNTIME_DIR": self.client_runtime,
-                    "QT_QPA_PLATFORM": "offscreen"})
-        env.pop("DISPLAY", None)
-        for key, value in (extra or {}).items():
-            if value is None:
-                env.pop(key, None)
-            else:
-                env[key] = value
-        return env
-
-    def run(self, argv, env=None, name=None):
-        """Starts argv (never through a shell) as a client of this sway."""
-        name = name or "%s-%d" % (os.path.basename(argv[0]), len(self.procs))
-        proc = Proc(list(argv), self.client_env(env), self.tmp, name)
-        self.procs.append(proc)
-        return proc
 
     # -- what sway shows --
 
@@ -438,12 +222,6 @@ class Sway:
     def move(self, x, y):
         """The pointer to (x, y) in the layout's logical pixels."""
         self.input.move(x, y, self.layout_size())
-
-    def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, message=None):
-        return wait_for(predicate, timeout=timeout, message=message)
-
-    def wait_for_value(self, get, expected, timeout=DEFAULT_TIMEOUT, message=None):
-        return wait_for_value(get, expected, timeout=timeout, message=message)
 
 
 def _rect(r):

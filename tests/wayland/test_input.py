@@ -7,7 +7,8 @@ import unittest
 
 import demobar
 import wire
-from sway import SwayTestCase, program
+from compositor import program
+from sway import SwayTestCase
 
 OUTPUT = "HEADLESS-1"
 

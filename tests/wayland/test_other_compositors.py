@@ -5,9 +5,9 @@ under GNOME's mutter, which does not: there it says so and ends."""
 import unittest
 
 import demobar
+from compositor import wait_for_value
 from kwin import KWin
 from mutter import Mutter
-from sway import wait_for_value
 
 
 class KWinTest(unittest.TestCase):
