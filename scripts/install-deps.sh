@@ -8,6 +8,8 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-randr0-dev libxcb-xfixes0-dev libfontconfig-dev
+  # the Wayland bar: wayland-client and wayland-scanner, the protocols' XML, the keymap
+  libwayland-dev wayland-protocols libxkbcommon-dev
   # run time: the desktop's opener for the manual and the change history
   xdg-utils
   # Qt's own dialogs and buttons in Japanese (qtbase_ja)
@@ -26,6 +28,11 @@ PACKAGES=(
   # the drive meter held against df, in a mount namespace of its own (unshare); profile writes as a
   # user who may not write the folder (setpriv)
   util-linux coreutils
+  # the Wayland tests: a headless sway, its screenshots, Qt's own Wayland platform
+  # for an ordinary window beside the bar, XWayland, and a user to run sway as
+  sway grim qt6-wayland xwayland passwd
+  # the other compositors the bar meets: KDE's KWin (a layer shell too), GNOME's mutter (none)
+  kwin-wayland mutter
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
   # install rules (the icon) and their tests (desktop entries); the Debian package

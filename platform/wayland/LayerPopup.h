@@ -1,0 +1,69 @@
+#pragma once
+// LayerPopup: a popup of the bar (an xdg_popup whose parent is the bar's
+// layer surface) that shows an image, such as a menu drawn by Qt, at a point
+// of the bar. It holds the pointer and keyboard until it is closed or the
+// user clicks elsewhere.
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QRect>
+#include <memory>
+
+#include "platform/wayland/WaylandSeat.h"
+
+class LayerBar;
+class ShmBuffer;
+class WaylandDisplay;
+struct wl_surface;
+struct xdg_popup;
+struct xdg_surface;
+
+class LayerPopup : public QObject, private WaylandPointerSink {
+    Q_OBJECT
+public:
+    LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent = nullptr);
+    ~LayerPopup() override;
+
+    // Opens a popup of size (logical pixels) beside at (the bar's logical
+    // pixels), kept on the output by the compositor. The grab needs the
+    // bar's last button press. False when the bar is not shown.
+    bool Open(QPoint at, QSize size);
+    // What the popup shows, device pixels at the bar's scale.
+    void Show(const QImage& image);
+    void Close();
+    bool IsOpen() const { return surface_ != nullptr; }
+    QRect Geometry() const { return geometry_; }  // relative to the bar, as the compositor placed it
+
+signals:
+    // Placed: the image may be shown.
+    void placed(QRect geometry);
+    // The compositor closed it (a click outside it), or the bar went.
+    void dismissed();
+    void pointerMoved(QPointF pos);
+    void pointerLeft();
+    void pointerButton(Qt::MouseButton button, bool pressed, QPointF pos);
+
+private:
+    friend struct LayerPopupEvents;
+    void Configure(int32_t x, int32_t y, int32_t width, int32_t height);
+    void SurfaceConfigure(uint32_t serial);
+    void Done();
+    void Commit();
+
+    void PointerEnter(QPointF pos) override;
+    void PointerMotion(QPointF pos) override;
+    void PointerLeave() override;
+    void PointerButton(Qt::MouseButton button, bool pressed, uint32_t serial) override;
+
+    WaylandDisplay& display_;
+    LayerBar& bar_;
+    wl_surface* surface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_popup* popup_ = nullptr;
+    std::unique_ptr<ShmBuffer> buffer_;
+    QImage image_;
+    QRect geometry_;
+    QPointF pointer_;
+    bool acked_ = false;
+};
