@@ -52,4 +52,16 @@ inline std::optional<uint64_t> LeadingNumber(QByteArrayView text) {
     return value;
 }
 
+// A field that is all decimal digits; nullopt for anything else. Saturates.
+inline std::optional<uint64_t> WholeNumber(QByteArrayView field) {
+    if (field.isEmpty()) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const uint64_t digit = uint64_t(c - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
 }  // namespace textscan
