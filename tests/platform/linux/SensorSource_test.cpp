@@ -166,6 +166,38 @@ TEST(SensorSource, NoSensorsAtAll) {
     EXPECT_FALSE(source.Read("coretemp@coretemp.0/Package id 0").Ok);
 }
 
+TEST(SensorSource, AZoneIsShownOnceWhereAChipShowsItToo) {
+    // The kernel's bridge from zones to hwmon names the chip after the zone,
+    // with '-' made '_'.
+    FixtureMachineCopy machine("nohwmon");
+    ASSERT_TRUE(machine.IsValid());
+    const QString chip = "sys/devices/virtual/thermal/thermal_zone0/hwmon0";
+    machine.Write(chip + "/name", "cpu_thermal\n");
+    machine.Write(chip + "/temp1_input", "45277\n");
+    machine.Link("../../../thermal_zone0", chip + "/device");
+    machine.Link("../../devices/virtual/thermal/thermal_zone0/hwmon0", "sys/class/hwmon/hwmon0");
+    SensorSource source(machine.Path());
+    EXPECT_EQ(Summary(source.Sensors()), QStringList({
+                                             "cpu_thermal@thermal_zone0/temp1 | cpu_thermal temp1 | 45277 *",
+                                             "gpu-thermal@thermal_zone1/temp | gpu-thermal | 44303 crit 90000",
+                                         }));
+}
+
+TEST(SensorSource, AnOldDriverKeepsItsFilesInTheDevicesFolder) {
+    FixtureMachineCopy machine("nohwmon");
+    ASSERT_TRUE(machine.IsValid());
+    const QString device = "sys/devices/platform/it87.656";
+    machine.Write(device + "/name", "it8728\n");
+    machine.Write(device + "/temp1_input", "33000\n");
+    machine.Write(device + "/temp1_max", "70000\n");
+    machine.Write(device + "/hwmon/hwmon3/uevent", "");
+    machine.Link("../../../it87.656", device + "/hwmon/hwmon3/device");
+    machine.Link("../../devices/platform/it87.656/hwmon/hwmon3", "sys/class/hwmon/hwmon3");
+    SensorSource source(machine.Path());
+    EXPECT_TRUE(Summary(source.Sensors()).contains("it8728@it87.656/temp1 | it8728 temp1 | 33000 max 70000"));
+    EXPECT_EQ(source.Read("it8728@it87.656/temp1").MilliCelsius, 33000);
+}
+
 TEST(SensorSource, EveryReadingIsFresh) {
     FixtureMachineCopy machine("laptop");
     ASSERT_TRUE(machine.IsValid());
