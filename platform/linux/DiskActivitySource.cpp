@@ -44,15 +44,15 @@ void ParseDiskStats(QByteArrayView text, std::vector<DiskStatsLine>& lines) {
     ForEachLine(text, [&](QByteArrayView line) {
         if (line.endsWith('\r')) line.chop(1);
         qsizetype pos = 0;
-        const auto major = WholeNumber(NextField(line, pos));
-        const auto minor = WholeNumber(NextField(line, pos));
+        const auto major = NextWholeNumber(line, pos);
+        const auto minor = NextWholeNumber(line, pos);
         DiskStatsLine parsed;
         parsed.Name = NextField(line, pos);
         if (!major || !minor || *major > UINT32_MAX || *minor > UINT32_MAX || parsed.Name.isEmpty()) return;
         parsed.Major = uint32_t(*major);
         parsed.Minor = uint32_t(*minor);
         for (uint64_t& field : parsed.Fields) {
-            const auto n = WholeNumber(NextField(line, pos));
+            const auto n = NextWholeNumber(line, pos);
             if (!n) return;
             field = *n;
         }

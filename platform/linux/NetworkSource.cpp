@@ -35,7 +35,7 @@ void ParseNetDev(QByteArrayView text, std::vector<NetDevLine>& lines) {
         const QByteArrayView counts = line.sliced(colon + 1);
         qsizetype pos = 0;
         for (uint64_t& field : parsed.Fields) {
-            const auto n = WholeNumber(NextField(counts, pos));
+            const auto n = NextWholeNumber(counts, pos);
             if (!n) return;
             field = *n;
         }
