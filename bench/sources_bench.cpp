@@ -63,6 +63,13 @@ void BM_ParseProcStatEachProcessor(benchmark::State& state, const char* machine)
 }
 BENCHMARK_CAPTURE(BM_ParseProcStatEachProcessor, laptop, "laptop");
 
+// For scale: the memory meter's parser on the same machine's meminfo.
+void BM_ParseMemoryStatus(benchmark::State& state, const char* machine) {
+    const QByteArray text = Text(machine, "proc/meminfo");
+    for (auto _ : state) benchmark::DoNotOptimize(ParseMemoryStatus(text));
+}
+BENCHMARK_CAPTURE(BM_ParseMemoryStatus, laptop, "laptop");
+
 void BM_ParsePowerSupply(benchmark::State& state) {
     const QByteArray text = Text("laptop", "sys/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0C0A:00/power_supply/BAT0/uevent");
     BatteryStatus status;
