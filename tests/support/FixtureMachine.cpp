@@ -44,3 +44,14 @@ void FixtureMachineCopy::Remove(const QString& relative) const {
     std::error_code error;
     std::filesystem::remove_all(QFile::encodeName(File(relative)).toStdString(), error);
 }
+
+int FixtureMachineCopy::DescriptorsOpenUnder(const QString& relative) const {
+    const std::string under = QFile::encodeName(QDir(File(relative)).canonicalPath()).toStdString() + "/";
+    int n = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (!error && target.rfind(under, 0) == 0) ++n;
+    }
+    return n;
+}

@@ -26,6 +26,9 @@ public:
     void Link(const QString& target, const QString& relative) const;
     // Removes a file, link or whole folder.
     void Remove(const QString& relative) const;
+    // How many descriptors of this process are open on files under relative
+    // (the folder the file lies in, links resolved).
+    int DescriptorsOpenUnder(const QString& relative) const;
 
 private:
     QTemporaryDir dir_;

@@ -171,10 +171,12 @@ TEST(BatterySource, BatteriesThatComeAndGo) {
 
     // BAT0 goes: the battery of a machine docked and undocked, a UPS
     // unplugged.
+    EXPECT_EQ(machine.DescriptorsOpenUnder(kBattery), 1);
     machine.Remove("sys/class/power_supply/BAT0");
     all = source.Batteries();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].Name, "BAT1");
+    EXPECT_EQ(machine.DescriptorsOpenUnder(kBattery), 0);
 
     // BAT1's file cannot be read: it stays listed, without a figure.
     machine.Write(bat1 + "/uevent", "");

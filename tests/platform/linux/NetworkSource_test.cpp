@@ -177,6 +177,8 @@ TEST(NetworkSource, InterfacesThatComeAndGo) {
     ASSERT_TRUE(s.Find(u"enx00e04c680001"));
     EXPECT_EQ(s.Find(u"enx00e04c680001")->ReceivedBytes, 90000u);
     EXPECT_EQ(source.Link("enx00e04c680001").SpeedMbps, 1000);
+    const QString adapter = "sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/net/enx00e04c680001";
+    EXPECT_GT(machine.DescriptorsOpenUnder(adapter), 0);  // its link is read through kept files
 
     // Unplugged: it is absent at once, and the others keep their figures.
     machine.Remove("sys/class/net/enx00e04c680001");
@@ -184,6 +186,7 @@ TEST(NetworkSource, InterfacesThatComeAndGo) {
     s = source.Sample();
     EXPECT_EQ(s.Find(u"enx00e04c680001"), nullptr);
     EXPECT_FALSE(source.Link("enx00e04c680001").Ok);
+    EXPECT_EQ(machine.DescriptorsOpenUnder(adapter), 0);
     EXPECT_EQ(s.Find(u"wlan0")->ReceivedBytes, 1843926337u);
     EXPECT_TRUE(source.Link("wlan0").Up);
 

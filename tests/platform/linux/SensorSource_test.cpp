@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <filesystem>
-#include <system_error>
 
 #include "tests/platform/QtPrinters.h"
 #include "tests/support/FixtureMachine.h"
@@ -220,18 +218,6 @@ TEST(SensorSource, EveryReadingIsFresh) {
     EXPECT_EQ(source.Read(id).MilliCelsius, 47000);
 }
 
-// Descriptors of this process open on files under folder.
-int DescriptorsUnder(const QString& folder) {
-    const std::string under = QFile::encodeName(QDir(folder).canonicalPath()).toStdString() + "/";
-    int n = 0;
-    std::error_code error;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-        if (!error && target.rfind(under, 0) == 0) ++n;
-    }
-    return n;
-}
-
 TEST(SensorSource, ASensorThatGoesAndComesBack) {
     FixtureMachineCopy machine("laptop");
     ASSERT_TRUE(machine.IsValid());
@@ -239,7 +225,7 @@ TEST(SensorSource, ASensorThatGoesAndComesBack) {
     const QString id = "nvme@nvme0/Composite";
     const QString chip = "sys/devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/hwmon1";
     ASSERT_TRUE(source.Read(id).Ok);
-    const int open = DescriptorsUnder(machine.Path() + "/sys/devices");
+    const int open = machine.DescriptorsOpenUnder(chip);
     EXPECT_GE(open, 1);
 
     // The drive is removed: sysfs answers errors on its files, then its
@@ -248,7 +234,7 @@ TEST(SensorSource, ASensorThatGoesAndComesBack) {
     machine.Write(chip + "/temp1_input", "");
     machine.Remove("sys/class/hwmon/hwmon1");
     EXPECT_FALSE(source.Read(id).Ok);
-    EXPECT_EQ(DescriptorsUnder(machine.Path() + "/sys/devices"), open - 1);
+    EXPECT_EQ(machine.DescriptorsOpenUnder(chip), 0);
     EXPECT_FALSE(source.Read(id).Ok);
     EXPECT_TRUE(source.Read("coretemp@coretemp.0/Package id 0").Ok);
 
