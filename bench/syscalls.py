@@ -4,11 +4,15 @@
 The bar runs on Xvfb + openbox as in peers.py; once its window is mapped and it
 has warmed up, strace attaches to all its threads for the given time and
 counts every system call. The script prints the calls of the sampling path
-(file opens, reads, limit queries, statfs) per tick of one meter and the full
-table strace wrote.
+(file opens, reads, limit queries, statfs, directory listings) per tick of one
+meter, the files opened and closed per tick (every source keeps its files open,
+so this should be 0), and the full table strace wrote. Every meter kind, the
+network, sensor, battery and disk-activity meters included, ticks at the
+interval.
 
     bench/syscalls.py                                    # the kova of build/release, 100 ms, 10 s
     bench/syscalls.py --kova build/rel/bin/kova --interval 1000 --duration 30
+    bench/syscalls.py --files --check                    # name what is opened; fail if anything is
 """
 
 import argparse
@@ -22,6 +26,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import peers  # noqa: E402
+
+# Every meter's file; kinds this kova does not know are left alone by it.
+METER_FILES = ("Memory.ini", "CPU.ini", "Drive.ini", "Network.ini", "Sensor.ini", "Battery.ini", "Disk.ini")
+OPEN_CALLS = ("open", "openat", "openat2", "close")
 
 WATCHED = ["openat", "open", "close", "read", "pread64", "prlimit64", "getrlimit", "statfs", "fstatfs", "statvfs",
            "poll", "ppoll", "fstat", "newfstatat", "statx", "lseek", "getdents64", "mmap", "munmap", "brk"]
@@ -45,11 +53,44 @@ def parse_strace_summary(text):
     return counts
 
 
+def set_intervals(home, interval_ms):
+    """Every meter of the program folder home ticks at interval_ms."""
+    for ini in METER_FILES:
+        path = os.path.join(home, ini)
+        if os.path.exists(path):
+            with open(path) as f:
+                text = f.read()
+            if "Interval=" in text:
+                continue
+        else:
+            text = ""
+        with open(path, "w") as f:
+            f.write("[Main]\nInterval=%d\n" % interval_ms + text.replace("[Main]\n", "", 1))
+
+
+def opened_files(log):
+    """{path: times} opened and the number of closes, from strace -e trace=open,openat,close output."""
+    paths, closes = {}, 0
+    for line in log.splitlines():
+        if " close(" in line or line.startswith("close("):
+            closes += 1
+            continue
+        start = line.find('"')
+        end = line.find('"', start + 1)
+        if ("open(" in line or "openat(" in line or "openat2(" in line) and start >= 0 and end > start:
+            path = line[start + 1:end]
+            paths[path] = paths.get(path, 0) + 1
+    return paths, closes
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--kova", help="the kova program (default: build/release/bin/kova)")
     parser.add_argument("--interval", type=int, default=100, help="every meter's interval in ms (100)")
     parser.add_argument("--duration", type=float, default=10.0, help="seconds traced (10)")
+    parser.add_argument("--files", action="store_true",
+                        help="then trace the opens and closes alone for as long and name the files")
+    parser.add_argument("--check", action="store_true", help="exit 1 when a tick opens or closes any file")
     args = parser.parse_args()
     for tool in ("strace", "Xvfb", "openbox", "xdotool", "dbus-daemon"):
         if not shutil.which(tool):
@@ -61,6 +102,7 @@ def main():
     proc = None
     try:
         argv, extra, cls = peers.prepare("kova", tmp, args.interval, kova)
+        set_intervals(extra["KOVA_HOME"], args.interval)
         proc = subprocess.Popen(argv, env=dict(desktop.env, **extra), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         deadline = time.monotonic() + 60
@@ -77,6 +119,16 @@ def main():
         tracer.wait(30)
         with open(out) as f:
             text = f.read()
+        files_log = None
+        if args.files:
+            out_files = os.path.join(tmp, "strace-files.txt")
+            tracer = subprocess.Popen(["strace", "-f", "-e", "trace=open,openat,openat2,close", "-o", out_files,
+                                       "-p", str(proc.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(args.duration)
+            tracer.send_signal(signal.SIGINT)
+            tracer.wait(30)
+            with open(out_files) as f:
+                files_log = f.read()
     finally:
         peers.stop(proc)
         desktop.close()
@@ -90,7 +142,16 @@ def main():
     for name in WATCHED:
         if name in counts:
             print("%-12s %8d %10.2f" % (name, counts[name], counts[name] / ticks))
+    opens = sum(counts.get(name, 0) for name in OPEN_CALLS)
+    print("\nfiles opened or closed per tick: %.2f (%d in %.0f s)" % (opens / ticks, opens, args.duration))
+    if files_log is not None:
+        paths, closes = opened_files(files_log)
+        print("\nopened in a second window of %.0f s (%d closes):" % (args.duration, closes))
+        for path, times in sorted(paths.items(), key=lambda item: -item[1]):
+            print("%8d  %s" % (times, path))
     print("\nstrace -c -f:\n" + text)
+    if args.check and opens:
+        sys.exit("a tick opens or closes files: %d calls in %.0f s" % (opens, args.duration))
 
 
 if __name__ == "__main__":

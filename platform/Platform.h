@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QImage;
 class QPoint;
@@ -106,6 +107,157 @@ struct VolumeInfo {
     uint32_t FileSystemFlags = 0;
 };
 
+// --- network, temperature, battery, disk activity, each processor ----------
+// Linux only. A source answers "absent" (Ok false, or an empty list) where the
+// machine has no such device or its files cannot be read: never a made-up
+// figure. Samples of counters carry a monotonic time, so that a rate comes
+// from two of them; devices that come and go are followed from one call to
+// the next.
+
+// The growth of a kernel counter from one sample to the next. Empty when it
+// went back (the device was made anew, or its driver reset it): no rate holds
+// for that span.
+inline std::optional<uint64_t> CounterGrowth(uint64_t before, uint64_t after) {
+    if (after < before) return std::nullopt;
+    return after - before;
+}
+
+// The counters of one network interface, as /proc/net/dev keeps them.
+struct NetworkCounters {
+    QString Name;  // "wlan0"
+    uint64_t ReceivedBytes = 0;
+    uint64_t ReceivedPackets = 0;
+    uint64_t ReceiveErrors = 0;
+    uint64_t ReceiveDrops = 0;
+    uint64_t SentBytes = 0;
+    uint64_t SentPackets = 0;
+    uint64_t SendErrors = 0;
+    uint64_t SendDrops = 0;
+};
+
+// One reading of every interface's counters at one moment.
+struct NetworkSample {
+    bool Ok = false;                          // the counters could be read
+    int64_t Time = 0;                         // monotonic clock, nanoseconds
+    std::vector<NetworkCounters> Interfaces;  // every interface, in the kernel's order
+    // The interface of that name; nullptr when there is none (it went away).
+    const NetworkCounters* Find(QStringView name) const;
+};
+
+// The state of an interface's link.
+struct NetworkLink {
+    bool Ok = false;  // the interface is there and its state could be read
+    // It can pass traffic: operstate "up", or "unknown" on a device that does
+    // not tell (loopback, tunnels, WireGuard). Down, dormant (a wireless link
+    // still authenticating) and lower-layer-down (a bond without members) are not.
+    bool Up = false;
+    int32_t SpeedMbps = -1;  // the link's speed in Mbit/s; -1 when not known (wireless, virtual, down)
+};
+
+// What a picker shows of an interface.
+struct NetworkInterface {
+    QString Name;
+    NetworkLink Link;
+    bool Loopback = false;
+    bool Virtual = false;  // no hardware of its own: bond, bridge, VLAN, tunnel, veth, loopback
+    // The kernel's device type: "wlan", "bond", "bridge", "vlan", "wireguard",
+    // ...; empty for plain Ethernet and loopback.
+    QString Type;
+    // The bond or bridge this interface is a member of. Its traffic is counted
+    // again on the master, so a default choice leaves members out.
+    QString Master;
+};
+
+// A temperature sensor: one temp*_input of a hardware-monitoring chip, or a
+// thermal zone whose type no such chip shows.
+struct TemperatureSensor {
+    // Stable across restarts, for the settings file: chip name, the device it
+    // sits on (two chips may share a name) and the label, or the input's name
+    // where the chip labels nothing: "coretemp@coretemp.0/Package id 0",
+    // "nvme@nvme1/Composite", "acpitz@thermal_zone0/temp1",
+    // "x86_pkg_temp@thermal_zone2/temp".
+    QString Id;
+    QString Name;     // for people: "coretemp Package id 0", "nvme nvme1 Composite"
+    QString Chip;     // the chip's name, or the thermal zone's type: "coretemp", "nvme", "acpitz"
+    QString Label;    // "Package id 0", "Composite"; "temp1" where the chip labels nothing
+    bool Ok = false;  // MilliCelsius is a reading of this call
+    int32_t MilliCelsius = 0;
+    // Thresholds the sensor gives (only those between 0 and 200 °C: a driver
+    // fills a missing one with nonsense such as 65261 °C): temp*_crit, or the
+    // zone's critical trip point, and temp*_max.
+    std::optional<int32_t> CriticalMilliCelsius;
+    std::optional<int32_t> MaxMilliCelsius;
+    // The default choice, one sensor of a list: the CPU package (coretemp
+    // "Package id 0", k10temp "Tdie" or "Tctl", ...), else the hottest.
+    bool Preferred = false;
+};
+
+enum class BatteryState { Unknown = 0, Charging = 1, Discharging = 2, NotCharging = 3, Full = 4 };
+
+// A battery of /sys/class/power_supply (type Battery), at one moment.
+struct BatteryStatus {
+    QString Name;     // the power supply's name, also its id: "BAT0"
+    QString Model;    // manufacturer and model as the battery tells them; may be empty
+    bool Ok = false;  // present, and its charge could be read
+    BatteryState State = BatteryState::Unknown;
+    int32_t Percent = 0;  // the charge, 0 to 100: capacity, else remaining ÷ full
+    // What is left, what the battery holds when full (as it is now worn), and
+    // the flow in or out: µWh and µW, or µAh and µA for a battery that counts
+    // charge. 0 where the battery does not tell.
+    bool CountsCharge = false;
+    int64_t Remaining = 0;
+    int64_t FullCapacity = 0;
+    int64_t Rate = 0;
+    // At the present rate: while discharging, the time to empty; while
+    // charging, the time to full. Empty where it cannot be told.
+    std::optional<int64_t> SecondsToEmpty;
+    std::optional<int64_t> SecondsToFull;
+};
+
+// The activity counters of one whole disk, as /proc/diskstats keeps them.
+struct DiskActivity {
+    QString Name;   // the kernel's name: "sda", "nvme0n1", "mmcblk0"
+    QString Model;  // as the disk tells it; may be empty
+    bool Removable = false;
+    uint64_t ReadsCompleted = 0;
+    uint64_t SectorsRead = 0;  // 512-byte units, whatever the disk's own sector size
+    uint64_t WritesCompleted = 0;
+    uint64_t SectorsWritten = 0;
+    uint32_t InFlight = 0;  // requests under way now
+    // Time with at least one request under way (iostat's %util is its growth
+    // over the time between two samples). The kernel counts it in 32 bits, so
+    // it wraps after 49.7 days of busy time: take the growth as a uint32_t
+    // difference; a disk made anew shows in the 64-bit counters going back.
+    uint32_t BusyMilliseconds = 0;
+};
+
+// One reading of every whole disk's counters at one moment.
+struct DiskActivitySample {
+    bool Ok = false;   // the counters could be read
+    int64_t Time = 0;  // monotonic clock, nanoseconds
+    // Whole disks only: no partitions, loop devices, RAM disks or zram, and
+    // none stacked on other disks (device-mapper, software RAID), whose
+    // activity is that of the disks under them.
+    std::vector<DiskActivity> Disks;
+    const DiskActivity* Find(QStringView name) const;
+};
+
+// The time of one processor, from its cpuN line of /proc/stat.
+struct ProcessorTime {
+    uint32_t Number = 0;    // N of cpuN
+    int64_t IdleTime = 0;   // idle and iowait, 100 ns units
+    int64_t TotalTime = 0;  // all of its time, 100 ns units: busy share = 1 − Δidle ÷ Δtotal
+};
+
+// The processor statistic with the figures of each processor, from one reading.
+struct ProcessorTimes {
+    CpuTimes All;  // the same figures GetCpuTimes gives
+    // The processors online, by number; empty where the platform has no
+    // per-processor figures. A processor's iowait may go back a little between
+    // two readings (the kernel says so), so its idle time may too.
+    std::vector<ProcessorTime> Processors;
+};
+
 // How a session-exit request ended.
 struct SessionResult {
     bool Ok = false;
@@ -163,6 +315,32 @@ public:
     virtual DiskSpace GetDiskFreeSpace(const QString& root) = 0;
     virtual VolumeInfo GetVolumeInformation(const QString& root) = 0;
     virtual bool SetVolumeLabel(const QString& root, const QString& label) = 0;
+
+    // --- network, temperature, battery, disk activity, each processor ----------
+    // Linux only; see the records above. The calls meant for every tick read
+    // files kept open, with no open or close once the devices are known.
+    //
+    // Every interface's counters from one read of /proc/net/dev. Per tick.
+    virtual NetworkSample GetNetworkSample() = 0;
+    // Every interface with its link and what it is. For pickers and defaults;
+    // reads a few files of each interface not seen before.
+    virtual std::vector<NetworkInterface> GetNetworkInterfaces() = 0;
+    // The link of one interface of the last sample: one read of its state,
+    // the speed read again only when the state changed. Per tick, per gauge.
+    virtual NetworkLink GetNetworkLink(const QString& name) = 0;
+    // Every temperature sensor with a reading now. For pickers and defaults.
+    virtual std::vector<TemperatureSensor> GetTemperatureSensors() = 0;
+    // One sensor by Id: one read. Per tick, per gauge. Ok false while the
+    // sensor cannot be read or is gone; one that comes back is found again.
+    virtual TemperatureSensor ReadTemperature(const QString& id) = 0;
+    // Every battery: one look at the power-supply folder, one read per battery.
+    // Per tick.
+    virtual std::vector<BatteryStatus> GetBatteries() = 0;
+    // Every whole disk's counters from one read of /proc/diskstats. Per tick.
+    virtual DiskActivitySample GetDiskActivity() = 0;
+    // The processor statistic and each processor's times, from one reading of
+    // /proc/stat. Per tick, in place of GetCpuTimes where both are wanted.
+    virtual ProcessorTimes GetProcessorTimes() = 0;
 
     // --- desktop work area -----------------------------------------------------
     // Everything here is in device pixels, the X server's own, on the primary

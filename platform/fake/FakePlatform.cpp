@@ -138,5 +138,113 @@ bool FakePlatform::StartProgram(const QString& program, const QStringList& argum
     return StartProgramResult;
 }
 
+NetworkSample FakePlatform::GetNetworkSample() {
+    if (Machine) return Machine->GetNetworkSample();
+    if (NetworkSamples.empty()) return NetworkDefault;
+    NetworkSample s = std::move(NetworkSamples.front());
+    NetworkSamples.pop_front();
+    return s;
+}
+
+std::vector<NetworkInterface> FakePlatform::GetNetworkInterfaces() {
+    if (Machine) return Machine->GetNetworkInterfaces();
+    return NetworkInterfaces;
+}
+
+NetworkLink FakePlatform::GetNetworkLink(const QString& name) {
+    if (Machine) return Machine->GetNetworkLink(name);
+    for (const NetworkInterface& i : NetworkInterfaces)
+        if (i.Name == name) return i.Link;
+    return {};
+}
+
+std::vector<TemperatureSensor> FakePlatform::GetTemperatureSensors() {
+    if (Machine) return Machine->GetTemperatureSensors();
+    return TemperatureSensors;
+}
+
+TemperatureSensor FakePlatform::ReadTemperature(const QString& id) {
+    TemperatureReads << id;
+    if (Machine) return Machine->ReadTemperature(id);
+    for (const TemperatureSensor& s : TemperatureSensors)
+        if (s.Id == id) return s;
+    TemperatureSensor none;
+    none.Id = id;
+    return none;
+}
+
+std::vector<BatteryStatus> FakePlatform::GetBatteries() {
+    if (Machine) return Machine->GetBatteries();
+    return Batteries;
+}
+
+DiskActivitySample FakePlatform::GetDiskActivity() {
+    if (Machine) return Machine->GetDiskActivity();
+    if (DiskSamples.empty()) return DiskDefault;
+    DiskActivitySample s = std::move(DiskSamples.front());
+    DiskSamples.pop_front();
+    return s;
+}
+
+ProcessorTimes FakePlatform::GetProcessorTimes() {
+    if (Machine) return Machine->GetProcessorTimes();
+    if (ProcessorSamples.empty()) return ProcessorTimesDefault;
+    ProcessorTimes t = std::move(ProcessorSamples.front());
+    ProcessorSamples.pop_front();
+    return t;
+}
+
+void FakePlatform::PlayLinuxDevices() {
+    const auto link = [](bool up, int32_t speed) { return NetworkLink{true, up, speed}; };
+    NetworkInterfaces = {
+        NetworkInterface{QStringLiteral("lo"), link(true, -1), true, true, {}, {}},
+        NetworkInterface{QStringLiteral("eth0"), link(false, -1), false, false, {}, {}},
+        NetworkInterface{QStringLiteral("wlan0"), link(true, -1), false, false, QStringLiteral("wlan"), {}},
+    };
+    NetworkDefault = NetworkSample{true, 0, {}};
+    for (const NetworkInterface& i : NetworkInterfaces) NetworkDefault.Interfaces.push_back(NetworkCounters{i.Name});
+
+    const auto sensor = [](const char* id, const char* chip, const char* label, int32_t milli,
+                           std::optional<int32_t> critical, std::optional<int32_t> max, bool preferred) {
+        TemperatureSensor s;
+        s.Id = QString::fromUtf8(id);
+        s.Chip = QString::fromUtf8(chip);
+        s.Label = QString::fromUtf8(label);
+        s.Name = s.Chip + QLatin1Char(' ') + s.Label;
+        s.Ok = true;
+        s.MilliCelsius = milli;
+        s.CriticalMilliCelsius = critical;
+        s.MaxMilliCelsius = max;
+        s.Preferred = preferred;
+        return s;
+    };
+    TemperatureSensors = {
+        sensor("acpitz@thermal_zone0/temp1", "acpitz", "temp1", 41000, 103000, std::nullopt, false),
+        sensor("coretemp@coretemp.0/Package id 0", "coretemp", "Package id 0", 52000, 100000, 80000, true),
+        sensor("nvme@nvme0/Composite", "nvme", "Composite", 38850, 84850, 81850, false),
+    };
+
+    BatteryStatus battery;
+    battery.Name = QStringLiteral("BAT0");
+    battery.Model = QStringLiteral("SMP 5B10W13975");
+    battery.Ok = true;
+    battery.State = BatteryState::Discharging;
+    battery.Percent = 80;
+    battery.Remaining = 40000000;  // µWh
+    battery.FullCapacity = 50000000;
+    battery.Rate = 10000000;  // µW: four hours left
+    battery.SecondsToEmpty = 4 * 3600;
+    Batteries = {battery};
+
+    DiskDefault = DiskActivitySample{true, 0, {}};
+    DiskActivity disk;
+    disk.Name = QStringLiteral("nvme0n1");
+    disk.Model = QStringLiteral("SAMSUNG MZVLB512HBJQ-000L7");
+    DiskDefault.Disks.push_back(disk);
+
+    ProcessorTimesDefault.All = CpuTimes{true, 0, 0, 2};
+    ProcessorTimesDefault.Processors = {ProcessorTime{0, 0, 0}, ProcessorTime{1, 0, 0}};
+}
+
 ScopedFakePlatform::ScopedFakePlatform() : previous_(CurrentPlatformOrNull()) { SetCurrentPlatform(&fake_); }
 ScopedFakePlatform::~ScopedFakePlatform() { SetCurrentPlatform(previous_); }

@@ -3,6 +3,10 @@
 // every request the program makes is recorded for the test to inspect. By
 // default it plays a Linux-like NT-family machine; PlayWindows9x() turns it into
 // the 95/98/Me family with the resource library and the registry statistic.
+// Either family has no network, temperature, battery or disk-activity source
+// and no per-processor figures; PlayLinuxDevices() gives it a small set of
+// them, and Machine the devices of a real platform (a LinuxPlatform over a
+// fixture tree).
 
 #include <QHash>
 #include <QImage>
@@ -12,6 +16,8 @@
 #include <QPoint>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -95,6 +101,33 @@ public:
     // library in the system folder with the given free percentages.
     void PlayWindows9x();
 
+    // --- network, temperature, battery, disk activity, each processor ---------
+    // Empty lists and samples that are not Ok: no such hardware.
+    // Every interface as GetNetworkInterfaces answers; GetNetworkLink answers
+    // the Link of the one of that name.
+    std::vector<NetworkInterface> NetworkInterfaces;
+    // Queue of network samples; when empty, NetworkDefault answers.
+    std::deque<NetworkSample> NetworkSamples;
+    NetworkSample NetworkDefault;
+    // Every sensor as GetTemperatureSensors answers; ReadTemperature answers
+    // the one of that Id (Ok false when there is none).
+    std::vector<TemperatureSensor> TemperatureSensors;
+    QStringList TemperatureReads;  // every Id read, in order
+    std::vector<BatteryStatus> Batteries;
+    std::deque<DiskActivitySample> DiskSamples;  // when empty, DiskDefault answers
+    DiskActivitySample DiskDefault;
+    // When empty, ProcessorTimesDefault answers; its All is not Ok and it has
+    // no processors until a test says otherwise.
+    std::deque<ProcessorTimes> ProcessorSamples;
+    ProcessorTimes ProcessorTimesDefault;
+    // When set, the network, temperature, battery, disk-activity and
+    // per-processor calls are answered by it instead of the fields above.
+    std::shared_ptr<Platform> Machine;
+    // A laptop's worth: lo, eth0 (down) and wlan0 (up, speed unknown); a CPU
+    // package, an ACPI zone and an NVMe sensor; a battery discharging at 80 %;
+    // one NVMe disk; two processors. Samples keep their figures (no queue).
+    void PlayLinuxDevices();
+
     // --- Platform ---------------------------------------------------------------
     VersionInfo GetVersion() override;
     SystemInfo GetSystemInfo() override;
@@ -126,6 +159,14 @@ public:
     bool AcquireInstanceLock(const QString& programName) override;
     int32_t ShellOpen(const QString& path, std::function<void()> failedLater = nullptr) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
+    NetworkSample GetNetworkSample() override;
+    std::vector<NetworkInterface> GetNetworkInterfaces() override;
+    NetworkLink GetNetworkLink(const QString& name) override;
+    std::vector<TemperatureSensor> GetTemperatureSensors() override;
+    TemperatureSensor ReadTemperature(const QString& id) override;
+    std::vector<BatteryStatus> GetBatteries() override;
+    DiskActivitySample GetDiskActivity() override;
+    ProcessorTimes GetProcessorTimes() override;
 };
 
 // Installs a fresh FakePlatform as the current platform for one test and

@@ -19,8 +19,12 @@
 #include <ctime>
 
 #include "platform/DevicePixels.h"
+#include "platform/linux/BatterySource.h"
+#include "platform/linux/DiskActivitySource.h"
 #include "platform/linux/LogindSession.h"
+#include "platform/linux/NetworkSource.h"
 #include "platform/linux/ProcText.h"
+#include "platform/linux/SensorSource.h"
 #include "platform/x11/X11Desktop.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -90,7 +94,11 @@ LinuxPlatform::LinuxPlatform(const QString& root)
       ticksPerSecond_(std::max(sysconf(_SC_CLK_TCK), 1L)),
       meminfo_(QFile::encodeName(Under(QStringLiteral("/proc/meminfo")))),
       stat_(QFile::encodeName(Under(QStringLiteral("/proc/stat")))),
-      mountinfo_(QFile::encodeName(Under(QStringLiteral("/proc/self/mountinfo")))) {}
+      mountinfo_(QFile::encodeName(Under(QStringLiteral("/proc/self/mountinfo")))),
+      network_(std::make_unique<NetworkSource>(root_)),
+      sensors_(std::make_unique<SensorSource>(root_)),
+      batteries_(std::make_unique<BatterySource>(root_)),
+      disks_(std::make_unique<DiskActivitySource>(root_)) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 
@@ -166,6 +174,24 @@ CpuTimes LinuxPlatform::GetCpuTimes() {
     t.CurrentTime = int64_t(now.tv_sec) * 10000000 + now.tv_nsec / 100;
     return t;
 }
+
+ProcessorTimes LinuxPlatform::GetProcessorTimes() {
+    ProcessorTimes times;
+    times.All = ParseProcStat(stat_.Read(buffer_), ticksPerSecond_, &times.Processors);
+    if (!times.All.Ok) return times;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    times.All.CurrentTime = int64_t(now.tv_sec) * 10000000 + now.tv_nsec / 100;
+    return times;
+}
+
+NetworkSample LinuxPlatform::GetNetworkSample() { return network_->Sample(); }
+std::vector<NetworkInterface> LinuxPlatform::GetNetworkInterfaces() { return network_->Interfaces(); }
+NetworkLink LinuxPlatform::GetNetworkLink(const QString& name) { return network_->Link(name); }
+std::vector<TemperatureSensor> LinuxPlatform::GetTemperatureSensors() { return sensors_->Sensors(); }
+TemperatureSensor LinuxPlatform::ReadTemperature(const QString& id) { return sensors_->Read(id); }
+std::vector<BatteryStatus> LinuxPlatform::GetBatteries() { return batteries_->Batteries(); }
+DiskActivitySample LinuxPlatform::GetDiskActivity() { return disks_->Sample(); }
 
 std::optional<int32_t> LinuxPlatform::ReadDynDataDword(const QString&, const QString&) { return std::nullopt; }
 

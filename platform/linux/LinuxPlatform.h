@@ -16,6 +16,10 @@
 #include "platform/linux/ProcFile.h"
 
 class X11Desktop;
+class NetworkSource;
+class SensorSource;
+class BatterySource;
+class DiskActivitySource;
 
 class LinuxPlatform : public Platform {
 public:
@@ -52,6 +56,14 @@ public:
     bool AcquireInstanceLock(const QString& programName) override;
     int32_t ShellOpen(const QString& path, std::function<void()> failedLater = nullptr) override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
+    NetworkSample GetNetworkSample() override;
+    std::vector<NetworkInterface> GetNetworkInterfaces() override;
+    NetworkLink GetNetworkLink(const QString& name) override;
+    std::vector<TemperatureSensor> GetTemperatureSensors() override;
+    TemperatureSensor ReadTemperature(const QString& id) override;
+    std::vector<BatteryStatus> GetBatteries() override;
+    DiskActivitySample GetDiskActivity() override;
+    ProcessorTimes GetProcessorTimes() override;
 
 protected:
     // The file-system figures of path (statvfs); 0 on success, -1 otherwise.
@@ -96,4 +108,9 @@ private:
     bool desktopTried_ = false;
     std::function<void(DesktopChange)> desktopChanged_;  // kept for a desktop made after it was given
     DocumentOpener opener_;
+    // The sources of the network, temperature, battery and disk-activity meters.
+    std::unique_ptr<NetworkSource> network_;
+    std::unique_ptr<SensorSource> sensors_;
+    std::unique_ptr<BatterySource> batteries_;
+    std::unique_ptr<DiskActivitySource> disks_;
 };

@@ -91,9 +91,15 @@ MemoryStatus ParseMemoryStatus(QByteArrayView meminfo) {
     return m;
 }
 
-CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond) {
+CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond, std::vector<ProcessorTime>* processors) {
     CpuTimes t;
+    if (processors) processors->clear();
     if (ticksPerSecond <= 0) return t;
+    const uint64_t hz = uint64_t(ticksPerSecond);
+    // Split the conversion so long uptimes do not overflow.
+    const auto units = [hz](uint64_t ticks) {
+        return int64_t(std::min<uint64_t>((ticks / hz) * 10000000u + (ticks % hz) * 10000000u / hz, INT64_MAX));
+    };
     bool haveTotal = false;
     const char* p = stat.data();
     const char* const end = p + stat.size();
@@ -110,6 +116,25 @@ CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond) {
         }
         if (line.size() > 3 && line[3] >= '0' && line[3] <= '9') {
             ++t.ProcessorCount;
+            if (!processors) continue;
+            // cpuN user nice system idle iowait irq softirq steal guest guest_nice;
+            // guest time is counted in user and nice already.
+            qsizetype pos = 3;
+            const auto number = WholeNumber(NextField(line, pos));
+            uint64_t fields[8] = {};
+            bool usable = number && *number <= UINT32_MAX;
+            for (int i = 0; i < 8 && usable; ++i) {
+                const QByteArrayView field = NextField(line, pos);
+                if (field.isEmpty() && i >= 4) break;  // old kernels stop after idle
+                const auto n = WholeNumber(field);
+                usable = n.has_value();
+                fields[i] = n.value_or(0);
+            }
+            if (!usable) continue;
+            uint64_t total = 0;
+            for (const uint64_t f : fields) total = SaturatingSum(total, f);
+            processors->push_back(
+                ProcessorTime{uint32_t(*number), units(SaturatingSum(fields[3], fields[4])), units(total)});
             continue;
         }
         if (haveTotal || line.size() < 4 || !IsBlank(line[3])) continue;
@@ -119,14 +144,11 @@ CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond) {
         for (QByteArrayView& f : fields) f = NextField(line, pos);
         const auto idle = LeadingNumber(fields[3]);
         if (!idle) continue;
-        const uint64_t ticks = SaturatingSum(*idle, LeadingNumber(fields[4]).value_or(0));
-        const uint64_t hz = uint64_t(ticksPerSecond);
-        // Split the conversion so long uptimes do not overflow.
-        const uint64_t units = (ticks / hz) * 10000000u + (ticks % hz) * 10000000u / hz;
-        t.IdleTime = int64_t(std::min<uint64_t>(units, INT64_MAX));
+        t.IdleTime = units(SaturatingSum(*idle, LeadingNumber(fields[4]).value_or(0)));
         haveTotal = true;
     }
     t.Ok = haveTotal;
+    if (!t.Ok && processors) processors->clear();
     return t;
 }
 

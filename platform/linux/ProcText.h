@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -21,8 +22,10 @@ MemoryStatus ParseMemoryStatus(QByteArrayView meminfo);
 // The aggregate "cpu" line of /proc/stat: idle + iowait in 100 ns units
 // (ticksPerSecond is USER_HZ), and the number of "cpuN" lines. CurrentTime is
 // left 0 for the caller's clock. Ok is false without a usable "cpu" line.
-// Reading stops at the end of the processor lines.
-CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond);
+// Reading stops at the end of the processor lines. With processors, each
+// usable "cpuN" line's idle and total time goes there too (the vector is
+// reused: no allocation once it is large enough).
+CpuTimes ParseProcStat(QByteArrayView stat, int64_t ticksPerSecond, std::vector<ProcessorTime>* processors = nullptr);
 
 // /proc/cpuinfo: family, model and stepping of the first processor and the
 // number of processors. On ARM the architecture, variant and revision stand in.

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace textscan {
@@ -11,12 +12,13 @@ namespace textscan {
 // Calls f(line) for every line, without its '\n'.
 template <class F>
 void ForEachLine(QByteArrayView text, F&& f) {
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\n') ++end;
-        f(text.sliced(start, end - start));
-        start = end + 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd) lineEnd = end;
+        f(QByteArrayView(p, lineEnd - p));
+        p = lineEnd + 1;
     }
 }
 
@@ -48,6 +50,36 @@ inline std::optional<uint64_t> LeadingNumber(QByteArrayView text) {
         const uint64_t digit = uint64_t(text[i] - '0');
         if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
         value = value * 10 + digit;
+    }
+    return value;
+}
+
+// A field that is all decimal digits; nullopt for anything else. Saturates.
+inline std::optional<uint64_t> WholeNumber(QByteArrayView field) {
+    if (field.isEmpty()) return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const uint64_t digit = uint64_t(c - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+// The next blank-separated field from pos on as a whole number, in one pass;
+// nullopt at the end of the line or for a field that is not all digits.
+// Saturates.
+inline std::optional<uint64_t> NextWholeNumber(QByteArrayView line, qsizetype& pos) {
+    const char* const data = line.data();
+    const qsizetype size = line.size();
+    while (pos < size && IsBlank(data[pos])) ++pos;
+    if (pos == size) return std::nullopt;
+    uint64_t value = 0;
+    for (; pos < size && !IsBlank(data[pos]); ++pos) {
+        const char c = data[pos];
+        if (c < '0' || c > '9') return std::nullopt;
+        const uint64_t digit = uint64_t(c - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
     }
     return value;
 }

@@ -122,6 +122,25 @@ TEST_F(FixtureRoot, VersionMemoryAndProcessor) {
 #endif
 }
 
+TEST_F(FixtureRoot, EachProcessorFromOneReadingWithTheWhole) {
+    LinuxPlatform p(dir_.path());
+    const int64_t before = MonotonicUnits();
+    const ProcessorTimes t = p.GetProcessorTimes();
+    const CpuTimes whole = p.GetCpuTimes();
+    ASSERT_TRUE(t.All.Ok);
+    EXPECT_EQ(t.All.IdleTime, whole.IdleTime);
+    EXPECT_EQ(t.All.ProcessorCount, whole.ProcessorCount);
+    EXPECT_GE(t.All.CurrentTime, before);
+    EXPECT_LE(t.All.CurrentTime, whole.CurrentTime);
+    ASSERT_EQ(t.Processors.size(), 2u);
+    EXPECT_EQ(t.Processors[1].Number, 1u);
+    EXPECT_EQ(t.Processors[1].IdleTime, 2050 * 10000000LL / sysconf(_SC_CLK_TCK));
+    EXPECT_EQ(t.Processors[1].TotalTime, 2125 * 10000000LL / sysconf(_SC_CLK_TCK));
+    Write("proc/stat", "");
+    EXPECT_FALSE(p.GetProcessorTimes().All.Ok);
+    EXPECT_TRUE(p.GetProcessorTimes().Processors.empty());
+}
+
 TEST_F(FixtureRoot, MissingProcFilesFailTheirQueriesUntilTheyAppear) {
     QFile::remove(Path("proc/meminfo"));
     QFile::remove(Path("proc/stat"));
@@ -364,6 +383,40 @@ TEST(LinuxPlatform, ReadsThisMachine) {
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_FALSE(p.GetDiskFreeSpace(folder.path()).Ok);  // a folder, not a mount point
+}
+
+// The network, disk-activity and processor sources of the running machine
+// (a VM may have no sensors and no battery; those must answer "none", not fail).
+TEST(LinuxPlatform, ReadsThisMachinesDevices) {
+    LinuxPlatform p;
+    const NetworkSample net = p.GetNetworkSample();
+    ASSERT_TRUE(net.Ok);
+    ASSERT_TRUE(net.Find(u"lo"));
+    bool loopback = false;
+    for (const NetworkInterface& i : p.GetNetworkInterfaces()) loopback |= i.Name == "lo" && i.Loopback;
+    EXPECT_TRUE(loopback);
+    EXPECT_TRUE(p.GetNetworkLink("lo").Ok);
+    const NetworkSample later = p.GetNetworkSample();
+    EXPECT_GE(later.Time, net.Time);
+    EXPECT_TRUE(CounterGrowth(net.Find(u"lo")->ReceivedBytes, later.Find(u"lo")->ReceivedBytes));
+
+    const DiskActivitySample disks = p.GetDiskActivity();
+    ASSERT_TRUE(disks.Ok);
+    for (const DiskActivity& d : disks.Disks) {
+        EXPECT_FALSE(d.Name.startsWith("loop")) << d.Name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists("/sys/block/" + d.Name)) << d.Name.toStdString();
+    }
+
+    const ProcessorTimes cpus = p.GetProcessorTimes();
+    ASSERT_TRUE(cpus.All.Ok);
+    EXPECT_EQ(cpus.Processors.size(), size_t(cpus.All.ProcessorCount));
+    for (const ProcessorTime& c : cpus.Processors) EXPECT_LE(c.IdleTime, c.TotalTime);
+
+    for (const TemperatureSensor& s : p.GetTemperatureSensors()) {
+        EXPECT_FALSE(s.Id.isEmpty());
+        EXPECT_EQ(p.ReadTemperature(s.Id).Id, s.Id);
+    }
+    for (const BatteryStatus& b : p.GetBatteries()) EXPECT_FALSE(b.Name.isEmpty());
 }
 
 constexpr int kNoMountNamespace = 77;

@@ -135,6 +135,66 @@ TEST(ProcStat, UnusableTextIsNotOk) {
     EXPECT_EQ(ParseProcStat("cpu 1 2 3 40\n", 100).IdleTime, 4000000);
 }
 
+TEST(ProcStat, EachProcessorFromTheSameReading) {
+    const QByteArray stat =
+        "cpu  39984 20 18681 139977 496 10 228 5 7 1\n"
+        "cpu0 18996 10 8680 71855 23 4 68 2 3 0\n"
+        "cpu2 20988 10 10001 68122 473 6 160 3 4 1\n"  // cpu1 is offline
+        "intr 387430 0 0\n";
+    std::vector<ProcessorTime> each;
+    const CpuTimes t = ParseProcStat(stat, 100, &each);
+    // The aggregate is what it is without asking for each processor.
+    const CpuTimes alone = ParseProcStat(stat, 100);
+    EXPECT_EQ(t.Ok, alone.Ok);
+    EXPECT_EQ(t.IdleTime, alone.IdleTime);
+    EXPECT_EQ(t.ProcessorCount, alone.ProcessorCount);
+    EXPECT_EQ(t.IdleTime, (139977 + 496) * 100000LL);
+    ASSERT_EQ(each.size(), 2u);
+    EXPECT_EQ(each[0].Number, 0u);
+    EXPECT_EQ(each[0].IdleTime, (71855 + 23) * 100000LL);
+    // Guest time is part of user time already: up to steal only.
+    EXPECT_EQ(each[0].TotalTime, (18996 + 10 + 8680 + 71855 + 23 + 4 + 68 + 2) * 100000LL);
+    EXPECT_EQ(each[1].Number, 2u);
+    EXPECT_EQ(each[1].IdleTime, (68122 + 473) * 100000LL);
+}
+
+TEST(ProcStat, OddProcessorLines) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<uint32_t> numbers;
+    } cases[] = {
+        // Kernels before 2.6 stop after idle; the figures there still count.
+        {"an old kernel's four columns", "cpu 1 2 3 4\ncpu0 1 2 3 4\ncpu1 5 6 7 8\n", {0, 1}},
+        {"a line cut short", "cpu 1 2 3 4 5\ncpu0 1 2 3\ncpu1 1 2 3 4 5\n", {1}},
+        {"a figure that is no number", "cpu 1 2 3 4 5\ncpu0 1 2 x 4 5\ncpu1 1 2 3 4 5\n", {1}},
+        {"a processor with no number", "cpu 1 2 3 4 5\ncpux 1 2 3 4 5\ncpu7 1 2 3 4 5\n", {7}},
+        {"no aggregate", "cpu0 1 2 3 4 5\n", {}},
+        {"many processors",
+         [] {
+             QByteArray t = "cpu 1 2 3 4 5\n";
+             for (int i = 0; i < 512; ++i) t += "cpu" + QByteArray::number(i) + " 1 2 3 4 5 6 7 8 9 10\n";
+             return t + "intr 1\n";
+         }(),
+         [] {
+             std::vector<uint32_t> n(512);
+             for (uint32_t i = 0; i < 512; ++i) n[i] = i;
+             return n;
+         }()},
+    };
+    std::vector<ProcessorTime> each = {ProcessorTime{99, 1, 1}};  // a vector used before is emptied first
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParseProcStat(c.text, 100, &each);
+        std::vector<uint32_t> numbers;
+        for (const ProcessorTime& p : each) {
+            numbers.push_back(p.Number);
+            EXPECT_LE(p.IdleTime, p.TotalTime);
+        }
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
 TEST(CpuInfo, FirstProcessorsFamilyModelStepping) {
     const QByteArray text =
         "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\n"
