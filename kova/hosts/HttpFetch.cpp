@@ -46,8 +46,8 @@ HttpFetch::HttpFetch(QNetworkAccessManager& network, const QUrl& url, const QByt
     if (!accept.isEmpty()) request.setRawHeader("Accept", accept);
     if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
     reply_ = network.get(request);
-    // Qt keeps no more than this of an answer that is not read.
-    reply_->setReadBufferSize(64 * 1024);
+    // Qt keeps no more than this of an answer that is not read yet.
+    reply_->setReadBufferSize(256 * 1024);
     connect(reply_, &QNetworkReply::redirected, this, &HttpFetch::OnRedirected);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpFetch::OnMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &HttpFetch::OnReadyRead);
