@@ -20,7 +20,7 @@ Answer Refused(const QString& why) {
 }
 
 QString Shape(const char* what) {
-    return QStringLiteral("Prometheus の応答の形が違います（%1）").arg(QLatin1String(what));
+    return QStringLiteral("Prometheus の応答の形が違います（%1）").arg(QString::fromUtf8(what));
 }
 
 }  // namespace

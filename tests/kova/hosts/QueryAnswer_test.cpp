@@ -77,9 +77,12 @@ TEST(QueryAnswer, RefusesEveryOtherShape) {
     for (const char* text : cases) {
         const QueryAnswer::Answer a = QueryAnswer::Parse(QByteArrayView(text));
         EXPECT_FALSE(a.Ok) << text;
-        EXPECT_FALSE(a.Error.isEmpty()) << text;
+        EXPECT_TRUE(a.Error.startsWith(QStringLiteral("Prometheus の応答"))) << text << ": " << a.Error.toStdString();
         EXPECT_TRUE(a.Result.empty()) << text;
     }
+    // The reason says what was wrong, in words that read.
+    EXPECT_EQ(QueryAnswer::Parse(cases[7]).Error,
+              QStringLiteral("Prometheus の応答の形が違います（ベクトルではありません）"));
 }
 
 TEST(QueryAnswer, RefusesDeepNestingAndTooManyLabels) {
