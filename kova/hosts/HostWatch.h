@@ -40,6 +40,8 @@ public:
     ~HostWatch() override;
 
     bool Empty() const { return hosts_.empty(); }
+    // Whether the network access was made (never without a host).
+    bool Networking() const { return network_ != nullptr; }
     // Polls every host at its interval from now on.
     void Start();
     void Stop();

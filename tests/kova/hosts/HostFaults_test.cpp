@@ -215,6 +215,20 @@ TEST(HostFaults, AnAnswerStreamingPastTheCapIsCutOffThere) {
     EXPECT_LT(timer.TakeWorstGap(), 5000);
 }
 
+TEST(HostFaults, ARequestPastItsDeadlineEndsAsLate) {
+    TempFolder folder;
+    FakeExporter fake(folder);
+    ASSERT_TRUE(fake.Started()) << fake.Problem();
+    fake.SetMode("slow");
+    QNetworkAccessManager network;
+    std::optional<HttpFetch::Result> result;
+    HttpFetch fetch(network, QUrl(fake.Url()), QByteArray(), QByteArray(), 300,
+                    [&](const HttpFetch::Result& r) { result = r; });
+    ASSERT_TRUE(WaitFor([&] { return result.has_value(); }, 20000)) << "the server takes 30 s";
+    EXPECT_TRUE(result->Late);
+    EXPECT_TRUE(result->Problem.contains(QStringLiteral("0.3 秒待ちました"))) << result->Problem.toStdString();
+}
+
 TEST(HostFaults, ARedirectOnTheSameHostIsFollowed) {
     TempFolder folder;
     FakeExporter fake(folder);
