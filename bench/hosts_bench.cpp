@@ -17,7 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include "kova/hosts/Exposition.h"
 #include "kova/hosts/HostPoller.h"
+#include "kova/hosts/QueryAnswer.h"
 
 namespace {
 
@@ -170,6 +172,25 @@ void BM_PrometheusTick(benchmark::State& state) {
     state.counters["round_bytes"] = double(bytes);
 }
 BENCHMARK(BM_PrometheusTick)->Unit(benchmark::kMillisecond);
+
+// The parsing alone, of the same answers: what of a tick the text costs.
+void BM_ParseOnly(benchmark::State& state) {
+    App();
+    const bool prometheus = state.range(0) == 1;
+    const QByteArray text = MovedExposition(Fixture("node_exporter.txt"), 0);
+    const std::vector<QByteArray> round = RoundOfAnswers(0);
+    size_t seen = 0;
+    for (auto _ : state) {
+        if (prometheus) {
+            for (const QByteArray& body : round) seen += QueryAnswer::Parse(body).Result.size();
+        } else {
+            for (int h = 0; h < kHosts; ++h) Exposition::Parse(text, [&](const Exposition::Sample&) { ++seen; });
+        }
+    }
+    benchmark::DoNotOptimize(seen);
+    state.SetLabel(prometheus ? "prometheus: the round's seven answers" : "direct: 100 answers");
+}
+BENCHMARK(BM_ParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The heap a host keeps between ticks, once it has figures: its poller, its
 // entry and its two readings (the one before, for the rates).
