@@ -237,6 +237,17 @@ void HostPoller::TakeQueryAnswers(const std::vector<QByteArray>& bodies, double 
         }
     }
 
+    if (seen.empty()) {
+        // The server is there, but a Match that selects nothing is worth saying.
+        GoDown(QStringLiteral("ラベル条件に合うターゲットがありません"));
+        if (!instances_.empty()) {
+            instances_.clear();
+            emit instancesChanged();
+        }
+        emit updated();
+        return;
+    }
+
     // The instances in the order of their names; each keeps its readings.
     std::vector<std::pair<QString, QByteArray>> order;
     for (const auto& [key, s] : seen) order.emplace_back(s.Name, key);

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<QByteArray> bodies(size_t(poller.Queries().size()), bytes);
     poller.TakeQueryAnswers(bodies, 1.0);
     poller.TakeQueryAnswers(bodies, 2.0);
-    Check(poller.State().Up());
+    // Up whenever the answer names an instance; a Match that selects none is said.
+    Check(poller.State().Up() == !a.Result.empty());
     Check(poller.Instances().size() <= a.Result.size());
     for (const HostInstance& i : poller.Instances())
         for (const std::optional<int32_t>& used : i.Reading.Figures().Used)

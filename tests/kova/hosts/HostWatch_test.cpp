@@ -101,6 +101,13 @@ TEST(HostWatch, GroupsOfDirectAndPrometheusHosts) {
     EXPECT_TRUE(groups[1].State.Up());
     EXPECT_EQ(groups[2].State.Status, HostStatus::Down);
     EXPECT_TRUE(groups[2].State.Reason.contains(QStringLiteral("up が 1 ではありません")));
+    // A Match that selects nothing: one group again, down with the reason.
+    farm.TakeQueryAnswers(std::vector<QByteArray>(round.size(), Fixture("prom_temperature.json")), 4);
+    EXPECT_EQ(layout.count(), 2);
+    groups = watch.Groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1].Title, QStringLiteral("farm"));
+    EXPECT_EQ(groups[1].State.Reason, QStringLiteral("ラベル条件に合うターゲットがありません"));
 }
 
 }  // namespace
