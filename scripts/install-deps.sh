@@ -35,6 +35,10 @@ PACKAGES=(
   kwin-wayland mutter
   # session exit tests: a mock logind on a private bus
   dbus python3 python3-dbusmock
+  # other hosts' tests: the real exporter and server, each started by the tests
+  # on a loopback port of their own (never the services the packages install);
+  # a certificate nobody vouches for
+  prometheus-node-exporter prometheus openssl
   # install rules (the icon) and their tests (desktop entries); the Debian package
   librsvg2-bin desktop-file-utils man-db dpkg-dev lintian
 )

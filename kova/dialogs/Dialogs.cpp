@@ -2,6 +2,7 @@
 
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
+#include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
@@ -49,6 +50,9 @@ void ShowSettingsDialog(SettingsDialog which, std::function<void()> done) {
             break;
         case SettingsDialog::Drive:
             ShowForm<fDrive>(std::move(done));
+            break;
+        case SettingsDialog::Hosts:
+            ShowForm<fHosts>(std::move(done));
             break;
     }
 }

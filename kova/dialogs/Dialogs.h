@@ -5,7 +5,8 @@
 
 #include "kova/meters/MeterKinds.h"
 
-enum class SettingsDialog { Option, Resource, Memory, Cpu, Drive };
+// Hosts: the other machines whose gauges follow the local ones (Hosts.ini).
+enum class SettingsDialog { Option, Resource, Memory, Cpu, Drive, Hosts };
 
 // The settings dialog of a meter kind.
 SettingsDialog DialogFor(MeterKind kind);

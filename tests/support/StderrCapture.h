@@ -10,9 +10,11 @@
 class StderrCapture {
 public:
     StderrCapture() {
-        if (::pipe(pipe_) == 0) {
+        // Programs started meanwhile get standard error, not the pipe's own
+        // ends: one left running must not keep the capture from its end.
+        if (::pipe2(pipe_, O_CLOEXEC) == 0) {
             ::fcntl(pipe_[1], F_SETPIPE_SZ, 1 << 20);
-            saved_ = ::dup(STDERR_FILENO);
+            saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
             ::dup2(pipe_[1], STDERR_FILENO);
         }
     }

@@ -6,6 +6,7 @@
 #include "kova/dialogs/Dialogs.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
+#include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
@@ -152,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
                                QStringLiteral("O   K"), 544, 314, 240, 227},
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
-                               QStringLiteral("O   K"), 388, 339, 318, 214}),
+                               QStringLiteral("O   K"), 388, 339, 318, 214},
+                      FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
+                               QStringLiteral("O   K"), 615, 410, 204, 179}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // The menu's way in: the form is shown, modeless, and reports once that it is

@@ -11,11 +11,13 @@
 #include "common/JapaneseFont.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
+#include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 #include "kova/meters/mMeter.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
+#include "tests/kova/dialogs/MetricsServer.h"
 
 namespace {
 
@@ -105,6 +107,36 @@ TEST_P(TextFit, ResourceDialog) {
     PlatformId = PlatformFamily::Windows9x;
     QPointer<fResource> f = Open<fResource>();
     ExpectWhole(f, QStringLiteral("loaded"));
+}
+
+TEST_P(TextFit, HostsDialogWithLongSettingsAndEveryTestResult) {
+    // Names and addresses as long as the fields are meant for, a reason as
+    // long as the test shows, and every figure at "100%".
+    MetricsServer server;
+    const int closed = ClosedPort();
+    Write(QStringLiteral("Hosts.ini"),
+          QStringLiteral("[Main]\nCount=3\n"
+                         "[Host1]\nName=build-07.example.org\nURL=%1\n"
+                         "[Host2]\nURL=https://prometheus.example.org:9090\n"
+                         "Match=instance=~\"web[0-9]+.example.org:9100\"\nUser=monitoring\n"
+                         "TokenFile=/home/someone/.config/kova/prom.token\n"
+                         "[Host3]\nName=down\nURL=http://127.0.0.1:%2/metrics\n")
+              .arg(server.Url())
+              .arg(closed));
+    QPointer<fHosts> f = Open<fHosts>();
+    ExpectWhole(f, QStringLiteral("loaded"));
+    f->cmdTest->click();
+    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text() == QStringLiteral("読めました"); }));
+    for (QLabel* figure : f->lblFigure) figure->setText(QStringLiteral("100%"));
+    ExpectWhole(f, QStringLiteral("figures"));
+    f->lstHost->setCurrentRow(1);
+    ExpectWhole(f, QStringLiteral("a Prometheus host"));
+    f->lstHost->setCurrentRow(2);
+    f->cmdTest->click();
+    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text().startsWith(QStringLiteral("読めません")); }));
+    f->lblTestState->setText(QStringLiteral("読めません：") + QString(70, QChar(0x3042)) + QChar(0x2026));
+    ExpectWhole(f, QStringLiteral("the longest reason"));
+    f->cmdCancel->click();
 }
 
 // The title and the percentage keep clear of the gauge box's edges: nothing of
