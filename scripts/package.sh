@@ -5,7 +5,7 @@
 # out by dpkg-shlibdeps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh package
 
 BUILD=build/deb
 OUT=build/package
