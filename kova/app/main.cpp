@@ -9,11 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
 #include "common/StartOptions.h"
-#include "common/UiSeam.h"
+#include "common/UserInterface.h"
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
@@ -56,9 +54,7 @@ int Main(int argc, char** argv) {
     connectionChoice.reset();
     fontConfiguration.join();
     InstallExitSignalHandlers();
-    InstallQtTranslations();
-    SetAppTitle(QStringLiteral("KOVA"));
-    InstallJapaneseFontSubstitution();
+    PrepareUserInterface(QStringLiteral("KOVA"));
 
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     SetCurrentPlatform(platform.get());

@@ -1,5 +1,7 @@
 #include "kova/core/mKova.h"
 
+#include <QCoreApplication>
+
 #include "common/ProgramFolder.h"
 #include "common/UiSeam.h"
 #include "common/mFunction.h"
@@ -34,7 +36,7 @@ bool MainStartup(const std::function<bool()>& stopRequested) {
     const auto stop = [&] { return stopRequested && stopRequested(); };
     if (stop()) return false;
     if (!CurrentPlatform().AcquireInstanceLock(QStringLiteral("kova"))) {
-        Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
+        Ui().MessageBox(QCoreApplication::translate("mKova", "すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
                         QStringLiteral("KOVA"));
         return false;
     }

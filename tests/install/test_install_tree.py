@@ -23,6 +23,7 @@ EXPECTED = sorted([
     "share/icons/hicolor/48x48/apps/kova.png",
     "share/icons/hicolor/scalable/apps/kova.svg",
     "share/kova/ReadMe.txt",
+    "share/kova/translations/kova_en.qm",
     "share/kova/update.txt",
     "share/man/man1/kova.1.gz",
     "share/man/man1/vestamo.1.gz",
@@ -77,6 +78,8 @@ class InstallTreeTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout + result.stderr), (0, b""))
                 keys = desktop_keys(entry)
                 self.assertEqual(keys["Exec"], program)
+                # A copy left in ~/.config/autostart does nothing once the program is gone.
+                self.assertEqual(keys.get("TryExec"), program)
                 self.assertTrue(os.access(self.copy.path("bin/" + keys["Exec"]), os.X_OK))
                 self.assertEqual(keys["Icon"], "kova")
                 for key in ("Name", "Name[ja]", "Comment", "Comment[ja]"):
