@@ -105,6 +105,22 @@ class InstallTreeTest(unittest.TestCase):
                 whatis = run(["lexgrog", path]).stdout.decode()
                 self.assertIn('"%s - ' % page, whatis)
 
+    def test_one_licence_worded_the_same_everywhere(self):
+        line = "Copyright (c) 2026 The KOVA developers"
+        with open(os.path.join(env("KOVA_SOURCE_DIR"), "LICENSE"), encoding="utf-8") as f:
+            licence = f.read()
+        self.assertTrue(licence.startswith("MIT License\n\n" + line + "\n"))
+        with open(self.copy.path("share/doc/kova/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        self.assertIn("Copyright: 2026 The KOVA developers\nLicense: Expat\n", copyright)
+        # The licence's own words, as LICENSE has them, in the Debian copyright file.
+        body = licence.split(line + "\n\n", 1)[1].split("\n\n")
+        for paragraph in body:
+            self.assertIn(" " + paragraph.strip().replace("\n", "\n "), copyright)
+        for program in ("kova", "vestamo"):
+            out = run([self.copy.path("bin/" + program), "--version"], env=quiet_env(), timeout=60).stdout.decode()
+            self.assertEqual(out.splitlines()[1], line + ". MIT License.")
+
     def test_help_and_version_need_no_display_and_touch_no_file(self):
         versions = {"kova": "KOVA " + env("KOVA_VERSION"), "vestamo": "Vestamo " + env("KOVA_VESTAMO_VERSION")}
         folders = {"build": env("KOVA_BIN_DIR"), "installed": self.copy.path("bin")}

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <memory>
 
 #include "common/ColourBox.h"
@@ -203,7 +204,7 @@ TEST_P(EveryForm, TabReachesEveryColourBoxAndSpaceChoosesItsColour) {
 }
 
 // The page and command buttons, filled when pressed, show which of them has
-// the focus, pressed or not.
+// the focus, pressed or not: the style alone shows none on a pressed one.
 TEST_F(DialogTest, ToggleButtonsShowTheFocus) {
     QWidget window;
     QPushButton* other = new QPushButton(QStringLiteral("x"), &window);
@@ -222,7 +223,12 @@ TEST_F(DialogTest, ToggleButtonsShowTheFocus) {
         QTest::keyClick(other, Qt::Key_Tab);
         ASSERT_TRUE(toggle->hasFocus());
         const QImage with = toggle->grab().toImage();
-        EXPECT_NE(with, without) << (pressed ? "pressed" : "released");
+        // A frame one can see: pixels that changed by a good part of the grey scale.
+        int plain = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                plain += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) >= 64;
+        EXPECT_GE(plain, toggle->width()) << (pressed ? "pressed" : "released");
     }
 }
 
