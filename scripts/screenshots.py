@@ -91,15 +91,18 @@ class Shooter:
     def open_menu(self):
         d = self.d
         x, y, w, h = d.geometry(self.bar)
-        d.click(x + w // 2, y + 180, button=3)
+        # On the bar itself, beside the gauges: the menu opens near the top, by the gauges.
+        d.click(x + 1, y + 200, button=3)
         return d.wait_for(self.menus, message="the context menu")
 
     def bar_and_menus(self):
-        """The screen's right part: the bar and the menus open beside it."""
+        """The screen's right part: the bar's top and the menus open beside it."""
         d = self.d
-        rects = [d.geometry(self.bar)] + [d.geometry(m) for m in self.menus()]
-        left = min(r[0] for r in rects) - 24
-        return (left, 0, SCREEN[0] - left, 430)
+        menus = [d.geometry(m) for m in self.menus()]
+        left = min(r[0] for r in menus) - 24
+        top = min(r[1] for r in menus) - 24
+        bottom = max(r[1] + r[3] for r in menus) + 24
+        return (left, 0, SCREEN[0] - left, max(bottom, 300)) if top < 300 else (left, top, SCREEN[0] - left, bottom - top)
 
     def dialog(self, title):
         d = self.d
@@ -171,7 +174,7 @@ class Shooter:
         d.wait_for(lambda: not d.is_viewable(win), message="the version box to close")
 
         # The question before the skin editor starts; cancelled.
-        self.choose("s")
+        self.choose("s", "Return")  # two items answer to S: the first is the skin editor
         win = d.wait_for(lambda: next((w for w in d.find_clients(title="KOVA", pid=self.kova.pid)
                                        if w != self.bar and d.is_viewable(w)), None), message="the question")
         self.window("question-vestamo", win)
@@ -211,9 +214,9 @@ class Shooter:
 
 def readme_picture(menu, dialog, path):
     """The bar with its menu beside a settings dialog, on a grey ground."""
-    subprocess.run(["convert", "-background", "#d8d8d8", dialog, menu, "-gravity", "north", "-splice", "16x0",
-                    "+append", "-gravity", "north", "-splice", "0x16", "-gravity", "south", "-splice", "0x16",
-                    "-gravity", "east", "-splice", "16x0", path], check=True)
+    ground = "#d8d8d8"
+    subprocess.run(["convert", "-background", ground, dialog, "-size", "16x1", "xc:" + ground, menu,
+                    "-gravity", "north", "+append", "-bordercolor", ground, "-border", "16", path], check=True)
 
 
 def main():
@@ -227,8 +230,13 @@ def main():
     for language in ("ja", "en"):
         with Desktop(size=SCREEN) as d:
             shooter = Shooter(d, language, args.out)
-            menu, dialog = shooter.kova_shots()
-            shooter.vestamo_shots()
+            try:
+                menu, dialog = shooter.kova_shots()
+                shooter.vestamo_shots()
+            except Exception:
+                print("the screen when it went wrong:", d.screenshot(os.path.join(args.out, "failed.png")),
+                      file=sys.stderr)
+                raise
             readme = os.path.join(args.readme, "screenshot-%s.png" % language)
             readme_picture(menu, dialog, readme)
             for path in shooter.shots + [readme]:
