@@ -28,8 +28,8 @@ NO_SYSTEM_BUS = "unix:path=/nonexistent/kova-no-system-bus"
 TITLES = {
     "ja": {"option": "KOVA\u3000設定", "memory": "KOVA - メモリーメーター設定", "cpu": "KOVA - CPUメーター設定",
            "drive": "KOVA - ドライブメーター設定", "version": "バージョン情報"},
-    "en": {"option": "KOVA Settings", "memory": "KOVA - Memory meter settings", "cpu": "KOVA - CPU meter settings",
-           "drive": "KOVA - Drive meter settings", "version": "Version"},
+    "en": {"option": "KOVA Settings", "memory": "KOVA - Memory settings", "cpu": "KOVA - CPU settings",
+           "drive": "KOVA - Drive settings", "version": "Version"},
 }
 LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}
 
@@ -92,8 +92,15 @@ class Shooter:
         d = self.d
         x, y, w, h = d.geometry(self.bar)
         # On the bar itself, beside the gauges: the menu opens near the top, by the gauges.
-        d.click(x + 1, y + 200, button=3)
-        return d.wait_for(self.menus, message="the context menu")
+        # A bar just back from a dialog now and then lets a first click pass: one more.
+        for attempt in range(2):
+            d.click(x + 1, y + 200, button=3)
+            try:
+                return d.wait_for(self.menus, timeout=5, message="the context menu")
+            except AssertionError:
+                if attempt:
+                    raise
+                print("no menu after a right click on the bar; clicking again", file=sys.stderr)
 
     def bar_and_menus(self):
         """The screen's right part: the bar's top and the menus open beside it."""

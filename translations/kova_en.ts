@@ -276,7 +276,7 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <name>fCpu</name>
     <message>
         <source>KOVA - CPUメーター設定</source>
-        <translation>KOVA - CPU meter settings</translation>
+        <translation>KOVA - CPU settings</translation>
     </message>
     <message>
         <source>O   K</source>
@@ -315,7 +315,7 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <name>fDrive</name>
     <message>
         <source>KOVA - ドライブメーター設定</source>
-        <translation>KOVA - Drive meter settings</translation>
+        <translation>KOVA - Drive settings</translation>
     </message>
     <message>
         <source>O   K</source>
@@ -390,7 +390,7 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <name>fMemory</name>
     <message>
         <source>KOVA - メモリーメーター設定</source>
-        <translation>KOVA - Memory meter settings</translation>
+        <translation>KOVA - Memory settings</translation>
     </message>
     <message>
         <source>O   K</source>
@@ -568,7 +568,7 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <name>fResource</name>
     <message>
         <source>KOVA - ﾘｿｰｽﾒｰﾀｰ設定</source>
-        <translation>KOVA - Resource meter settings</translation>
+        <translation>KOVA - Resource settings</translation>
     </message>
     <message>
         <source>O   K</source>
