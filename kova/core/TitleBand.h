@@ -10,7 +10,7 @@
 
 #include "common/mSkinFile.h"
 
-class QPaintDevice;
+class QImage;
 
 struct TitleWord {
     QFont Font;
@@ -20,6 +20,6 @@ struct TitleWord {
 // The letters for a bar of the given size along its edge (vertical: the bar
 // stands at the left or right), barLength pixels long where the letters run
 // (its width for a vertical bar, its height for a horizontal one), at tpp
-// twips per pixel, measured for device. Nothing for a size with no letters.
-std::optional<TitleWord> LayTitleWord(bool vertical, SkinSize size, qreal barLength, qreal tpp,
-                                      const QPaintDevice* device);
+// twips per pixel, measured on canvas (the image they are drawn into). Nothing
+// for a size with no letters.
+std::optional<TitleWord> LayTitleWord(bool vertical, SkinSize size, qreal barLength, qreal tpp, const QImage& canvas);

@@ -304,7 +304,7 @@ void fMain::PaintSkin() {
         else
             painter.drawLine(QPointF(0, 0), QPointF(0, h));
         if (const std::optional<TitleWord> laid =
-                LayTitleWord(vertical, SkinSettings.Size, vertical ? w : h, tpp_, &background_)) {
+                LayTitleWord(vertical, SkinSettings.Size, vertical ? w : h, tpp_, background_)) {
             painter.setFont(laid->Font);
             painter.setPen(ToQColor(SkinSettings.TitleForeColor));
             const QString word = QStringLiteral("KOVA");
