@@ -8,9 +8,12 @@
 #include "common/UiSeam.h"
 
 QIcon AppIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/kova/kova-%1.png").arg(size), QSize(size, size));
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            sizes.addFile(QStringLiteral(":/kova/kova-%1.png").arg(size), QSize(size, size));
+        return sizes;
+    }();
     return icon;
 }
 
@@ -21,7 +24,4 @@ void PrepareUserInterface(const QString& appTitle) {
     // Menus, message boxes and tool tips in the face the dialogs use, so that
     // no locale's default face draws the Latin letters of a Japanese line.
     QApplication::setFont(JapaneseUiFont(9));
-    // Every window without an icon of its own takes the application's: the
-    // dialogs, the message boxes, the colour chooser.
-    QApplication::setWindowIcon(AppIcon());
 }

@@ -92,15 +92,8 @@ class Shooter:
         d = self.d
         x, y, w, h = d.geometry(self.bar)
         # On the bar itself, beside the gauges: the menu opens near the top, by the gauges.
-        # A bar just back from a dialog now and then lets a first click pass: one more.
-        for attempt in range(2):
-            d.click(x + 1, y + 200, button=3)
-            try:
-                return d.wait_for(self.menus, timeout=5, message="the context menu")
-            except AssertionError:
-                if attempt:
-                    raise
-                print("no menu after a right click on the bar; clicking again", file=sys.stderr)
+        d.click(x + 1, y + 200, button=3)
+        return d.wait_for(self.menus, message="the context menu")
 
     def bar_and_menus(self):
         """The screen's right part: the bar's top and the menus open beside it."""

@@ -24,6 +24,7 @@
 #include "common/StartOptions.h"
 #include "common/Twips.h"
 #include "common/UiSeam.h"
+#include "common/UserInterface.h"
 #include "common/WindowPlace.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
@@ -61,6 +62,7 @@ fVestamo::fVestamo(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vestamo for KOVA"));
+    setWindowIcon(AppIcon());
     setFont(JapaneseUiFont(9));
     setFixedSize(TwipsToPixels(FormWidth), TwipsToPixels(FormHeight));
     BuildControls();

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "common/FocusFrame.h"
+#include "common/UserInterface.h"
 #include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
@@ -139,6 +140,7 @@ SettingsForm::SettingsForm(const QString& caption, int widthTw, int heightTw, co
       heightTw_(heightTw) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    setWindowIcon(AppIcon());
     setWindowTitle(caption);
     setFixedSize(TwipsToPixels(widthTw), TwipsToPixels(heightTw));
 

@@ -1,17 +1,16 @@
 // What both programs set up at start, under the locales users have: the
-// language, one face for Latin letters and kana alike, KOVA's icon on every
-// window. Each locale runs in a process of its own, since the font
-// configuration reads the locale once.
+// language, one face for Latin letters and kana alike, KOVA's icon at hand.
+// Each locale runs in a process of its own, since the font configuration reads
+// the locale once. (Which windows show the icon: x11.language.)
 #include "common/UserInterface.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QGlyphRun>
 #include <QIcon>
-#include <QMessageBox>
+#include <QImage>
 #include <QProcess>
 #include <QRawFont>
 #include <QSet>
@@ -61,15 +60,12 @@ KOVA_TEST_HELPER(UserInterfaceUnderLocale) {
     if (cancel != qEnvironmentVariable(kExpectCancel))
         return Fail(locale + QStringLiteral(": Qt's button says ") + cancel);
 
-    // Every window without an icon of its own shows KOVA's.
-    const QImage icon = QApplication::windowIcon().pixmap(48, 48).toImage();
-    if (icon.isNull() || icon != QImage(QStringLiteral(":/kova/kova-48.png")).convertToFormat(icon.format()))
-        return Fail(QStringLiteral("the application has no KOVA icon"));
-    QDialog dialog;
-    QMessageBox box;
-    for (const QWidget* w : {static_cast<const QWidget*>(&dialog), static_cast<const QWidget*>(&box)})
-        if (w->windowIcon().cacheKey() != QApplication::windowIcon().cacheKey())
-            return Fail(QStringLiteral("a window shows another icon"));
+    // KOVA's icon is compiled in, at the sizes window managers ask for.
+    for (int size : {16, 32, 48}) {
+        const QImage icon = AppIcon().pixmap(size, size).toImage();
+        if (icon.isNull() || icon.size() != QSize(size, size))
+            return Fail(QStringLiteral("no KOVA icon of %1 pixels").arg(size));
+    }
     return 0;
 }
 

@@ -3,8 +3,9 @@
 The locale decides the language, read from LANG as a desktop session sets it
 (no generated glibc locale is needed): Japanese under ja_JP and C, English
 under en_US. The window titles tell which, as a user or a pager reads them.
-Every window, the bar, a settings dialog, a message box and Vestamo's, carries
-KOVA's icon (_NET_WM_ICON) in the sizes window managers ask for.
+Every window a user can switch to (a settings dialog, a message box, Vestamo
+and its message box) carries KOVA's icon (_NET_WM_ICON) in the sizes window
+managers ask for.
 """
 
 import unittest
@@ -56,7 +57,6 @@ class LanguageAndIcon(DesktopTestCase):
             with self.subTest(locale=locale):
                 kova = d.run([d.program("kova")], env=self.env(locale))
                 bar = d.wait_for_client(cls="kova", pid=kova.pid)
-                self.assert_kova_icon(bar, "the bar")
                 self.open_settings(kova, bar)
                 dialog = d.wait_for_client(title=SETTINGS[locale], pid=kova.pid)
                 self.assert_kova_icon(dialog, "the settings dialog")
