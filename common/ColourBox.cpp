@@ -1,9 +1,12 @@
 #include "common/ColourBox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "common/Colours.h"
+#include "common/FocusFrame.h"
 #include "common/JapaneseFont.h"
 #include "common/cCommonDlg.h"
 #include "common/mFunction.h"
@@ -11,6 +14,7 @@
 ColourBox::ColourBox(QWidget* parent, QLineEdit* hexBox) : QFrame(parent), hexBox_(hexBox) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     SetColour(colour_);
 }
 
@@ -40,6 +44,22 @@ void ColourBox::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
     if (ChooseColour()) emit colourChosen(colour_);
+}
+
+void ColourBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && ChooseColour()) emit colourChosen(colour_);
+}
+
+void ColourBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    DrawFocusFrame(painter, contentsRect().adjusted(1, 1, -1, -1));
 }
 
 QLineEdit* MakeHexBox(QWidget* parent) {

@@ -1,7 +1,8 @@
 #pragma once
 // A colour box: a sunken panel whose background is a stored colour
 // (0x00BBGGRR, or a system colour), with an optional read-only box beside it
-// that shows the colour in hexadecimal. A click opens the colour chooser.
+// that shows the colour in hexadecimal. A click, or Space when the box has the
+// focus (Tab reaches it), opens the colour chooser.
 
 #include <QFrame>
 #include <cstdint>
@@ -31,6 +32,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLineEdit* hexBox_;

@@ -27,3 +27,10 @@ void InstallJapaneseFontSubstitution() {
 QFont JapaneseUiFont(qreal pointSize) { return Face(kFace, pointSize); }
 
 QFont JapaneseCodeFont(qreal pointSize) { return Face(kFixedFace, pointSize); }
+
+QFont JapaneseTitleFont(int pointSize) {
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    return font;
+}

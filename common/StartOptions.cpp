@@ -9,7 +9,7 @@ std::optional<int> HandleStartOptions(int argc, const char* const* argv, const P
         if (arg == "--help") {
             out << about.Usage;
         } else if (arg == "--version") {
-            out << about.VersionLine << '\n';
+            out << about.VersionLine << '\n' << kRightsNotice << '\n';
         } else {
             continue;
         }

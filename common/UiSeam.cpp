@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "common/Colours.h"
+#include "common/UserInterface.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class QtUi : public UiSeam {
 public:
     MsgAnswer MessageBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title) override {
         QMessageBox box;
+        box.setWindowIcon(AppIcon());
         box.setWindowTitle(title.isEmpty() ? AppTitle() : title);
         box.setText(text);
         switch (icon) {
@@ -62,17 +64,20 @@ public:
     }
 
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial) override {
-        bool ok = false;
-        QString text = QInputDialog::getText(nullptr, title.isEmpty() ? AppTitle() : title, prompt, QLineEdit::Normal,
-                                             initial, &ok);
-        if (!ok) return std::nullopt;
-        return text;
+        QInputDialog dialog;
+        dialog.setWindowIcon(AppIcon());
+        dialog.setWindowTitle(title.isEmpty() ? AppTitle() : title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(initial);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
 
     std::optional<uint32_t> ChooseColor(QWidget* owner, uint32_t colour) override {
         // Every call starts with sixteen white custom colours.
         for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::white));
         QColorDialog dialog(ToQColor(static_cast<int32_t>(colour)), owner);
+        dialog.setWindowIcon(AppIcon());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return static_cast<uint32_t>(FromQColor(dialog.selectedColor()));
     }

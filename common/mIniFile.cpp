@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -494,14 +495,21 @@ Failure WriteProfile(const QString& file, const std::vector<IniBatch::Entry>& en
     return failure;  // the lock goes with fd
 }
 
-QString ClosingPhrase(IniBatch::Kind kind) {
+// The message for a failed write of the given kind: file, section, key and value go in.
+QString FailureMessage(IniBatch::Kind kind) {
     switch (kind) {
         case IniBatch::Kind::String:
-            return QStringLiteral("の文字列書き込みに失敗しました");
+            return QCoreApplication::translate("mIniFile",
+                                               "INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] "
+                                               "の文字列書き込みに失敗しました");
         case IniBatch::Kind::Long:
-            return QStringLiteral("の長整数値書き込みに失敗しました");
+            return QCoreApplication::translate("mIniFile",
+                                               "INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] "
+                                               "の長整数値書き込みに失敗しました");
         case IniBatch::Kind::Bool:
-            return QStringLiteral("のブール値書き込みに失敗しました");
+            return QCoreApplication::translate("mIniFile",
+                                               "INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] "
+                                               "のブール値書き込みに失敗しました");
     }
     return QString();
 }
@@ -538,9 +546,7 @@ void ReportFailure(const QString& file, const std::vector<IniBatch::Entry>& fail
     }
     if (!show) return;
     const IniBatch::Entry& e = failed.front();
-    ShowMessage(QStringLiteral("INIファイル：") + file + QStringLiteral("の") + QStringLiteral("セクション名[") +
-                e.Section + QStringLiteral("] ") + QStringLiteral("キー名[") + e.Key + QStringLiteral("] ") +
-                QStringLiteral("値[") + e.Value + QStringLiteral("] ") + ClosingPhrase(e.Type));
+    ShowMessage(FailureMessage(e.Type).arg(file, e.Section, e.Key, e.Value));
 }
 
 bool CommitEntries(const QString& file, std::vector<IniBatch::Entry> entries) {

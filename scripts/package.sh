@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian binary package of KOVA and Vestamo into build/package/ and
-# checks it with lintian: a Release build without sanitizers, hardened with
-# Debian's build flags, installed under /usr, its library dependencies worked
-# out by dpkg-shlibdeps.
+# checks it with lintian at its pedantic level, where any remark fails: a
+# Release build without sanitizers, hardened with Debian's build flags,
+# installed under /usr, its library dependencies worked out by dpkg-shlibdeps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh package
 
 BUILD=build/deb
 OUT=build/package
@@ -26,7 +26,7 @@ rm -rf "$OUT/_CPack_Packages"
 DEB=$(ls "$OUT"/*.deb)
 
 echo "lintian:"
-lintian --fail-on error --info "$DEB" || { echo "lintian found errors in $DEB" >&2; exit 1; }
+lintian --pedantic --info --fail-on error,warning,info,pedantic "$DEB" || { echo "lintian has something to say about $DEB" >&2; exit 1; }
 echo
 dpkg-deb --field "$DEB" Package Version Architecture Depends
 echo "Package: $PWD/$DEB"

@@ -21,8 +21,10 @@
 #include "common/Colours.h"
 #include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
+#include "common/StartOptions.h"
 #include "common/Twips.h"
 #include "common/UiSeam.h"
+#include "common/UserInterface.h"
 #include "common/WindowPlace.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
@@ -60,6 +62,7 @@ fVestamo::fVestamo(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Vestamo for KOVA"));
+    setWindowIcon(AppIcon());
     setFont(JapaneseUiFont(9));
     setFixedSize(TwipsToPixels(FormWidth), TwipsToPixels(FormHeight));
     BuildControls();
@@ -93,34 +96,34 @@ void fVestamo::BuildControls() {
         return b;
     };
 
-    label(0, this, QStringLiteral("スキン名　："), 180, 240);
+    label(0, this, tr("スキン名　："), 180, 240);
     cmbSkinList_ = new QComboBox(this);
     PlaceTw(cmbSkinList_, 1440, 180, 3345, 300);
     connect(cmbSkinList_, &QComboBox::activated, this, &fVestamo::cmbSkinList_Click);
-    cmdMakeSkin_ = iconButton(QStyle::SP_FileDialogNewFolder, QStringLiteral("名前を付けて保存"), 5010);
-    cmdSave_ = iconButton(QStyle::SP_DialogSaveButton, QStringLiteral("上書き保存"), 5490);
-    cmdVersion_ = iconButton(QStyle::SP_MessageBoxInformation, QStringLiteral("バージョン情報"), 5970);
+    cmdMakeSkin_ = iconButton(QStyle::SP_FileDialogNewFolder, tr("名前を付けて保存"), 5010);
+    cmdSave_ = iconButton(QStyle::SP_DialogSaveButton, tr("上書き保存"), 5490);
+    cmdVersion_ = iconButton(QStyle::SP_MessageBoxInformation, tr("バージョン情報"), 5970);
     connect(cmdMakeSkin_, &QToolButton::clicked, this, &fVestamo::cmdMakeSkin_Click);
     connect(cmdSave_, &QToolButton::clicked, this, &fVestamo::cmdSave_Click);
     connect(cmdVersion_, &QToolButton::clicked, this, &fVestamo::cmdVersion_Click);
 
-    label(4, this, QStringLiteral("表示サイズ　："), 180, 720);
+    label(4, this, tr("表示サイズ　："), 180, 720);
     cmbSize_ = new QComboBox(this);
     PlaceTw(cmbSize_, 1440, 660, 1605, 300);
-    cmbSize_->addItems({QStringLiteral("大きめ"), QStringLiteral("小さめ")});
+    cmbSize_->addItems({tr("大きめ"), tr("小さめ")});
     cmbSize_->setCurrentIndex(-1);
-    label(3, this, QStringLiteral("表示モード　："), 180, 1170);
+    label(3, this, tr("表示モード　："), 180, 1170);
     cmbMode_ = new QComboBox(this);
     PlaceTw(cmbMode_, 1440, 1110, 1605, 300);
-    cmbMode_->addItems({QStringLiteral("標準"), QStringLiteral("ファントム")});
+    cmbMode_->addItems({tr("標準"), tr("ファントム")});
     cmbMode_->setCurrentIndex(-1);
 
-    fraWinXP_ = new QGroupBox(QStringLiteral("Windows2000 or WindowsXP用"), this);
+    fraWinXP_ = new QGroupBox(tr("Windows2000 or WindowsXP用"), this);
     PlaceTw(fraWinXP_, 180, 1560, 3165, 1185);
-    chkFade_ = new QCheckBox(QStringLiteral("フェードイン・フェードアウト(未実装)"), fraWinXP_);
+    chkFade_ = new QCheckBox(tr("フェードイン・フェードアウト(未実装)"), fraWinXP_);
     PlaceTw(chkFade_, 90, 300, 3045, 315);
     chkFade_->setEnabled(false);
-    chkClear_ = new QCheckBox(QStringLiteral("半透明化 （64-255）："), fraWinXP_);
+    chkClear_ = new QCheckBox(tr("半透明化 （64-255）："), fraWinXP_);
     // 45 twips wider than laid out, so that the caption's last character shows.
     PlaceTw(chkClear_, 90, 720, 2010, 315);
     connect(chkClear_, &QCheckBox::toggled, this, &fVestamo::chkClear_Changed);
@@ -132,25 +135,25 @@ void fVestamo::BuildControls() {
     numClear_->SetFont(JapaneseUiFont(9));
     numClear_->LoadFromDefinition();
 
-    auto* fraBackground = new QGroupBox(QStringLiteral("背景"), this);
+    auto* fraBackground = new QGroupBox(tr("背景"), this);
     PlaceTw(fraBackground, 3450, 600, 3015, 645);
-    colourRow(5, 2, fraBackground, QStringLiteral("色 ："), 240);
+    colourRow(5, 2, fraBackground, tr("色 ："), 240);
 
     // The check boxes sit on the top edge of their frames, so they are the
     // window's children placed over the frame line.
     auto* fraOuterFrame = new QGroupBox(this);
     PlaceTw(fraOuterFrame, 3450, 1320, 3015, 645);
-    colourRow(6, 3, fraOuterFrame, QStringLiteral("枠の色 ："), 240);
-    chkOuterFrame_ = new QCheckBox(QStringLiteral("外枠表示"), this);
+    colourRow(6, 3, fraOuterFrame, tr("枠の色 ："), 240);
+    chkOuterFrame_ = new QCheckBox(tr("外枠表示"), this);
     PlaceTw(chkOuterFrame_, 3450 + 90, 1320 - 30, 1065, 315);
     chkOuterFrame_->setAutoFillBackground(true);
     connect(chkOuterFrame_, &QCheckBox::toggled, this, &fVestamo::chkOuterFrame_Changed);
 
     auto* fraTitileBar = new QGroupBox(this);
     PlaceTw(fraTitileBar, 3450, 2070, 3015, 1185);
-    colourRow(1, 0, fraTitileBar, QStringLiteral("背景色 ："), 330);
-    colourRow(2, 1, fraTitileBar, QStringLiteral("文字色 ："), 780);
-    chkTitleBar_ = new QCheckBox(QStringLiteral("タイトルバー表示"), this);
+    colourRow(1, 0, fraTitileBar, tr("背景色 ："), 330);
+    colourRow(2, 1, fraTitileBar, tr("文字色 ："), 780);
+    chkTitleBar_ = new QCheckBox(tr("タイトルバー表示"), this);
     PlaceTw(chkTitleBar_, 3450 + 90, 2070 - 30, 1635, 315);
     chkTitleBar_->setAutoFillBackground(true);
     connect(chkTitleBar_, &QCheckBox::toggled, this, &fVestamo::chkTitleBar_Changed);
@@ -161,10 +164,10 @@ void fVestamo::BuildControls() {
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(0, TwipsToPixels(3330), width(), 2);
 
-    cmdKova_ = new QPushButton(QStringLiteral("KOVA 起動"), this);
+    cmdKova_ = new QPushButton(tr("KOVA 起動"), this);
     PlaceTw(cmdKova_, 180, 3450, 1065, 375);
     connect(cmdKova_, &QPushButton::clicked, this, &fVestamo::cmdKova_Click);
-    cmdQuit_ = new QPushButton(QStringLiteral("終了"), this);
+    cmdQuit_ = new QPushButton(tr("終了"), this);
     PlaceTw(cmdQuit_, 5460, 3450, 975, 375);
     cmdQuit_->setDefault(true);
     connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
@@ -226,9 +229,9 @@ void fVestamo::StartUp() {
         }
         LoadSkinIntoControls();
     } else {
-        Ui().MessageBox(QStringLiteral("ｽｷﾝﾌｧｲﾙ ") + skinPath_ + QStringLiteral(" が見つかりません。"), MsgButtons::Ok,
-                        MsgIcon::None, QString());
+        Ui().MessageBox(tr("ｽｷﾝﾌｧｲﾙ %1 が見つかりません。").arg(skinPath_), MsgButtons::Ok, MsgIcon::None, QString());
     }
+    kept_ = ValuesFromControls();
 }
 
 void fVestamo::LoadSkinIntoControls() {
@@ -251,6 +254,7 @@ void fVestamo::LoadSkinIntoControls() {
     picColor_[3]->SetColour(loadedSkin_.FrameColor);
     chkOuterFrame_->setChecked(loadedSkin_.OuterFrame);
     picColor_[2]->SetColour(loadedSkin_.BackColor);
+    kept_ = ValuesFromControls();
 }
 
 SkinSettingsRecord fVestamo::ValuesFromControls() const {
@@ -268,6 +272,8 @@ SkinSettingsRecord fVestamo::ValuesFromControls() const {
     s.FrameColor = picColor_[3]->Colour();
     return s;
 }
+
+bool fVestamo::HasUnsavedChanges() const { return ValuesFromControls() != kept_; }
 
 void fVestamo::cmbSkinList_Click(int index) {
     if (index < 0) return;
@@ -294,7 +300,10 @@ void fVestamo::chkOuterFrame_Changed(bool checked) {
 
 void fVestamo::chkClear_Changed(bool checked) { numClear_->SetEnabled(checked); }
 
-void fVestamo::cmdSave_Click() { SaveSkinFile(skinPath_, ValuesFromControls(), SkinVersionText()); }
+void fVestamo::cmdSave_Click() {
+    kept_ = ValuesFromControls();
+    SaveSkinFile(skinPath_, kept_, SkinVersionText());
+}
 
 void fVestamo::InsertSkinName(const QString& name) {
     int at = 0;
@@ -306,29 +315,28 @@ void fVestamo::InsertSkinName(const QString& name) {
 }
 
 void fVestamo::cmdMakeSkin_Click() {
-    const std::optional<QString> answer =
-        Ui().InputBox(QStringLiteral("スキン名を入力してください。"), QString(), skinName_);
+    const std::optional<QString> answer = Ui().InputBox(tr("スキン名を入力してください。"), QString(), skinName_);
     if (!answer || answer->trimmed().isEmpty()) return;
     if (!IsSafeSkinName(*answer)) {
-        Ui().MessageBox(QStringLiteral("スキン名に「/」や「..」は使えません。"), MsgButtons::Ok, MsgIcon::Exclamation,
-                        QString());
+        Ui().MessageBox(tr("スキン名に「/」や「..」は使えません。"), MsgButtons::Ok, MsgIcon::Exclamation, QString());
         return;
     }
     const QString path = SkinFilePath(skinFolder_, *answer);
     const bool existed = FileExists(path);
-    if (existed && Ui().MessageBox(path + QStringLiteral("　が存在します。") + QStringLiteral("\r\n") +
-                                       QStringLiteral("上書きしますか？"),
-                                   MsgButtons::YesNo, MsgIcon::None, QString()) != MsgAnswer::Yes)
+    if (existed && Ui().MessageBox(tr("%1　が存在します。\r\n上書きしますか？").arg(path), MsgButtons::YesNo,
+                                   MsgIcon::None, QString()) != MsgAnswer::Yes)
         return;
-    SaveSkinFile(path, ValuesFromControls(), SkinVersionText());
+    // The edits are kept in the new file: closing has nothing left to ask.
+    kept_ = ValuesFromControls();
+    SaveSkinFile(path, kept_, SkinVersionText());
     // Only a file that now exists gets an entry: a failed write adds nothing.
     if (!existed && FileExists(path)) InsertSkinName(*answer);
 }
 
 void fVestamo::cmdVersion_Click() {
     Ui().MessageBox(QStringLiteral("Vestamo for KOVA  Version ") + SkinVersionText() + QStringLiteral("\r\n\r\n") +
-                        QStringLiteral("Copyright (C) KOVA Project. All rights reserved."),
-                    MsgButtons::Ok, MsgIcon::Information, QStringLiteral("バージョン情報"));
+                        QLatin1String(kRightsNotice),
+                    MsgButtons::Ok, MsgIcon::Information, tr("バージョン情報"));
 }
 
 void fVestamo::cmdKova_Click() {
@@ -345,6 +353,10 @@ void fVestamo::showEvent(QShowEvent* event) {
 }
 
 void fVestamo::closeEvent(QCloseEvent* event) {
+    // Edits not yet saved are not dropped unasked; closing goes on whatever the answer.
+    if (HasUnsavedChanges() && Ui().MessageBox(tr("スキン %1 の変更を保存しますか？").arg(skinName_), MsgButtons::YesNo,
+                                               MsgIcon::Question, QString()) == MsgAnswer::Yes)
+        cmdSave_Click();
     const int tpp = ScreenTwipsPerPixel();
     IniBatch ini(iniPath_);
     ini.WriteLong(QStringLiteral("Vestamo"), QStringLiteral("Top"), y() * tpp);

@@ -31,6 +31,9 @@ public:
 
     // The values a save writes, taken from the controls.
     SkinSettingsRecord ValuesFromControls() const;
+    // Whether the controls hold values that no save has written since the skin
+    // was loaded (or since the window opened, when no skin could be loaded).
+    bool HasUnsavedChanges() const;
 
     QComboBox* cmbSkinList() const { return cmbSkinList_; }
     QComboBox* cmbSize() const { return cmbSize_; }
@@ -75,6 +78,8 @@ private:
     QString skinName_;
     QString skinPath_;
     SkinSettingsRecord loadedSkin_;
+    // What the controls held after the last load or save.
+    SkinSettingsRecord kept_;
 
     QComboBox* cmbSkinList_ = nullptr;
     QComboBox* cmbSize_ = nullptr;

@@ -9,11 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
 #include "common/StartOptions.h"
-#include "common/UiSeam.h"
+#include "common/UserInterface.h"
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
@@ -51,9 +49,7 @@ int Main(int argc, char** argv) {
     fontConfiguration.join();
     // From here a termination signal also reaches the event loop.
     InstallExitSignalHandlers();
-    InstallQtTranslations();
-    SetAppTitle(QStringLiteral("KOVA"));
-    InstallJapaneseFontSubstitution();
+    PrepareUserInterface(QStringLiteral("KOVA"));
 
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     SetCurrentPlatform(platform.get());

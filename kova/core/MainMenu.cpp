@@ -1,12 +1,14 @@
 #include "kova/core/MainMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include "common/CommandLine.h"
 #include "common/ProgramFolder.h"
+#include "common/StartOptions.h"
 #include "common/UiSeam.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
@@ -72,7 +74,7 @@ QString VersionText() {
         .arg(kVersionMajor)
         .arg(kVersionMinor)
         .arg(kVersionRevision)
-        .arg(QStringLiteral("Copyright (C) 2026 KOVA developers"));
+        .arg(QLatin1String(kRightsNotice));
 }
 
 MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
@@ -95,15 +97,14 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
         return a;
     };
 
-    d_->mnuOption = item(menu, QStringLiteral("mnuOption"), QStringLiteral("設定(&O)"), [this] { mnuOption_Click(); });
+    d_->mnuOption = item(menu, QStringLiteral("mnuOption"), tr("設定(&O)"), [this] { mnuOption_Click(); });
     d_->mnuBar7 = separator(QStringLiteral("mnuBar7"));
-    d_->mnuVestamo =
-        item(menu, QStringLiteral("mnuVestamo"), QStringLiteral("ベスタモ(&S)"), [this] { mnuVestamo_Click(); });
+    d_->mnuVestamo = item(menu, QStringLiteral("mnuVestamo"), tr("ベスタモ(&S)"), [this] { mnuVestamo_Click(); });
     d_->mnuBar1 = separator(QStringLiteral("mnuBar1"));
 
     // The meter items carry no handler here: each meter object that the bar
     // creates connects to the item of its kind.
-    d_->mnuMeter = menu->addMenu(QStringLiteral("メーター設定"));
+    d_->mnuMeter = menu->addMenu(tr("メーター設定"));
     d_->mnuMeter->setObjectName(QStringLiteral("mnuMeter"));
     d_->mnuMeter->menuAction()->setObjectName(QStringLiteral("mnuMeter"));
     auto meterItem = [this](const QString& name, const QString& caption) {
@@ -111,32 +112,27 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
         a->setObjectName(name);
         return a;
     };
-    d_->mnuResource = meterItem(QStringLiteral("mnuResource"), QStringLiteral("リソース(&R)"));
-    d_->mnuMemory = meterItem(QStringLiteral("mnuMemory"), QStringLiteral("メモリー(&M)"));
+    d_->mnuResource = meterItem(QStringLiteral("mnuResource"), tr("リソース(&R)"));
+    d_->mnuMemory = meterItem(QStringLiteral("mnuMemory"), tr("メモリー(&M)"));
     d_->mnuCpu = meterItem(QStringLiteral("mnuCpu"), QStringLiteral("CPU(&C)"));
-    d_->mnuDrive = meterItem(QStringLiteral("mnuDrive"), QStringLiteral("ドライブ(&D)"));
+    d_->mnuDrive = meterItem(QStringLiteral("mnuDrive"), tr("ドライブ(&D)"));
     d_->mnuResource->setEnabled(HasResourceMeter(PlatformId));
     d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
 
-    d_->mnuManual =
-        item(menu, QStringLiteral("mnuManual"), QStringLiteral("説明書(&M)"), [this] { mnuManual_Click(); });
-    d_->mnuHistory =
-        item(menu, QStringLiteral("mnuHistory"), QStringLiteral("開発履歴(&H)"), [this] { mnuHistory_Click(); });
-    d_->mnuVersion =
-        item(menu, QStringLiteral("mnuVersion"), QStringLiteral("バージョン情報(&V)"), [this] { mnuVersion_Click(); });
+    d_->mnuManual = item(menu, QStringLiteral("mnuManual"), tr("説明書(&M)"), [this] { mnuManual_Click(); });
+    d_->mnuHistory = item(menu, QStringLiteral("mnuHistory"), tr("開発履歴(&H)"), [this] { mnuHistory_Click(); });
+    d_->mnuVersion = item(menu, QStringLiteral("mnuVersion"), tr("バージョン情報(&V)"), [this] { mnuVersion_Click(); });
     d_->mnuBar3 = separator(QStringLiteral("mnuBar3"));
 
-    const QString desktopCaptions[kDesktopItems] = {
-        QStringLiteral("重ねて表示(&C)"), QStringLiteral("上下に並べて表示(&T)"),
-        QStringLiteral("左右に並べて表示(&S)"), QStringLiteral("全ウィンドウを最小化(&N)"),
-        QStringLiteral("元に戻す(&U)")};
+    const QString desktopCaptions[kDesktopItems] = {tr("重ねて表示(&C)"), tr("上下に並べて表示(&T)"),
+                                                    tr("左右に並べて表示(&S)"), tr("全ウィンドウを最小化(&N)"),
+                                                    tr("元に戻す(&U)")};
     for (int i = 0; i < kDesktopItems; ++i)
         d_->mnuDesktop[i] =
             item(menu, QStringLiteral("mnuDesktop%1").arg(i), desktopCaptions[i], [this, i] { mnuDesktop_Click(i); });
     d_->mnuBar5 = separator(QStringLiteral("mnuBar5"));
 
-    const QString closeCaptions[kCloseItems] = {QStringLiteral("ログオフ(&L)"), QStringLiteral("再起動(&R)"),
-                                                QStringLiteral("電源を切る(&U)")};
+    const QString closeCaptions[kCloseItems] = {tr("ログオフ(&L)"), tr("再起動(&R)"), tr("電源を切る(&U)")};
     for (int i = 0; i < kCloseItems; ++i)
         d_->mnuClose[i] =
             item(menu, QStringLiteral("mnuClose%1").arg(i), closeCaptions[i], [this, i] { mnuClose_Click(i); });
@@ -151,7 +147,7 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
     d_->mnuBar8 = separator(QStringLiteral("mnuBar8"));
     d_->mnuBar8->setVisible(false);
 
-    d_->mnuQuit = item(menu, QStringLiteral("mnuQuit"), QStringLiteral("終了(&X)"), [this] { mnuQuit_Click(); });
+    d_->mnuQuit = item(menu, QStringLiteral("mnuQuit"), tr("終了(&X)"), [this] { mnuQuit_Click(); });
 }
 
 MainMenu::~MainMenu() {
@@ -227,13 +223,13 @@ void MainMenu::Popup(const QPoint& globalPos) {
 void MainMenu::mnuOption_Click() { emit optionsRequested(); }
 
 void MainMenu::mnuVestamo_Click() {
-    if (Ui().MessageBox(QStringLiteral("ベスタモを起動する前にKOVAを終了します。よろしいですか？"),
-                        MsgButtons::OkCancel, MsgIcon::Question, QString()) == MsgAnswer::Cancel)
+    if (Ui().MessageBox(tr("ベスタモを起動する前にKOVAを終了します。よろしいですか？"), MsgButtons::OkCancel,
+                        MsgIcon::Question, QString()) == MsgAnswer::Cancel)
         return;
     const QString vestamo = PathJoin(ExecutableFolder(), QStringLiteral("vestamo"));
     // A skin editor that will not start must not take the bar with it.
     if (!FileExists(vestamo) || !CurrentPlatform().StartProgram(vestamo, {})) {
-        ShowMessage(QStringLiteral("ベスタモがないので起動できません。"));
+        ShowMessage(tr("ベスタモがないので起動できません。"));
         return;
     }
     emit quitRequested();
@@ -244,10 +240,12 @@ namespace {
 // opener starts, or when it starts and then finds nothing to show the file with.
 void OpenDocument(const QString& path) {
     if (!FileExists(path)) {
-        ShowMessage(path + QStringLiteral(" が見つかりません。"));
+        ShowMessage(QCoreApplication::translate("MainMenu", "%1 が見つかりません。").arg(path));
         return;
     }
-    const auto failed = [path] { ShowMessage(path + QStringLiteral(" を開けませんでした。")); };
+    const auto failed = [path] {
+        ShowMessage(QCoreApplication::translate("MainMenu", "%1 を開けませんでした。").arg(path));
+    };
     if (ShellOpen(path, failed) <= 32) failed();
 }
 }  // namespace
@@ -257,7 +255,7 @@ void MainMenu::mnuManual_Click() { OpenDocument(ManualPath); }
 void MainMenu::mnuHistory_Click() { OpenDocument(HistoryPath); }
 
 void MainMenu::mnuVersion_Click() {
-    Ui().MessageBox(VersionText(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("バージョン情報"));
+    Ui().MessageBox(VersionText(), MsgButtons::Ok, MsgIcon::Information, tr("バージョン情報"));
 }
 
 void MainMenu::mnuDesktop_Click(int index) {
@@ -271,9 +269,8 @@ void MainMenu::mnuClose_Click(int index) {
     if (PlatformId == PlatformFamily::NT) EnableShutdownPrivilege();
     const SessionResult result = CurrentPlatform().ExitSession(kSessionExits[index]);
     if (!result.Ok) {
-        const QString failures[kCloseItems] = {QStringLiteral("ログオフに失敗しました。"),
-                                               QStringLiteral("再起動に失敗しました。"),
-                                               QStringLiteral("シャットダウンに失敗しました。")};
+        const QString failures[kCloseItems] = {tr("ログオフに失敗しました。"), tr("再起動に失敗しました。"),
+                                               tr("シャットダウンに失敗しました。")};
         ShowMessage(failures[index]);
         return;
     }
@@ -289,12 +286,12 @@ void MainMenu::mnuCommand_Click(int index) {
     if (index < 0 || static_cast<size_t>(index) >= d_->programEntries.size()) return;
     const ProgramEntry entry = d_->programEntries[static_cast<size_t>(index)];
     if (!FileExists(entry.File)) {
-        ShowMessage(entry.File + QStringLiteral("が存在しないので実行できませんでした。"));
+        ShowMessage(tr("%1が存在しないので実行できませんでした。").arg(entry.File));
         return;
     }
     // The option text becomes plain arguments; no shell ever sees it.
     if (!CurrentPlatform().StartProgram(entry.File, LauncherArguments(entry)))
-        ShowMessage(entry.File + QStringLiteral("を実行できませんでした。"));
+        ShowMessage(tr("%1を実行できませんでした。").arg(entry.File));
 }
 
 void MainMenu::mnuQuit_Click() { emit quitRequested(); }

@@ -1,7 +1,6 @@
 #include "kova/core/fMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -15,6 +14,7 @@
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
 #include "kova/core/MainMenu.h"
+#include "kova/core/TitleBand.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
 #include "kova/meters/Meter.h"
@@ -46,26 +46,6 @@ void SetLayoutMetrics(SkinSize size) {
         LayoutMetrics.GaugeFontSize = 9;
         LayoutMetrics.GaugeOffset = SkinSettings.TitleBar ? 400 : 50;
     }
-}
-
-struct TitleLetters {
-    int32_t fontSize;
-    QPoint k, o, v, a;  // top-left corners in twips
-};
-
-// The word KOVA across the top of a vertical bar, or letter under letter at the
-// left end of a horizontal one.
-const TitleLetters* LettersFor(bool vertical, SkinSize size) {
-    static const TitleLetters kVertical[2] = {
-        {10, {150, 50}, {320, 50}, {420, 50}, {560, 50}},
-        {10, {70, 50}, {210, 50}, {290, 50}, {410, 50}},
-    };
-    static const TitleLetters kHorizontal[2] = {
-        {10, {100, 70}, {125, 230}, {100, 390}, {100, 550}},
-        {8, {100, 20}, {140, 150}, {100, 280}, {100, 420}},
-    };
-    const size_t i = IsSmall(size) ? 1 : 0;
-    return vertical ? &kVertical[i] : &kHorizontal[i];
 }
 
 }  // namespace
@@ -326,20 +306,12 @@ void fMain::PaintSkin() {
             painter.drawLine(QPointF(0, 0), QPointF(w, 0));
         else
             painter.drawLine(QPointF(0, 0), QPointF(0, h));
-        if (const TitleLetters* letters = LettersFor(vertical, SkinSettings.Size)) {
-            QFont font = QApplication::font();
-            font.setBold(true);
-            font.setPointSize(letters->fontSize);
-            painter.setFont(font);
+        if (const std::optional<TitleWord> laid =
+                LayTitleWord(vertical, SkinSettings.Size, vertical ? w : h, tpp_, background_)) {
+            painter.setFont(laid->Font);
             painter.setPen(ToQColor(SkinSettings.TitleForeColor));
-            const QFontMetricsF metrics(font, &background_);
-            const auto print = [&](QPoint at, const QString& text) {
-                painter.drawText(QPointF(qreal(at.x()) / tpp_, qreal(at.y()) / tpp_ + metrics.ascent()), text);
-            };
-            print(letters->k, QStringLiteral("K"));
-            print(letters->o, QStringLiteral("O"));
-            print(letters->v, QStringLiteral("V"));
-            print(letters->a, QStringLiteral("A"));
+            const QString word = QStringLiteral("KOVA");
+            for (size_t i = 0; i < laid->Origins.size(); ++i) painter.drawText(laid->Origins[i], word.at(qsizetype(i)));
         }
     }
     painter.end();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include "common/ProgramFolder.h"
 #include "common/UiSeam.h"
 #include "common/mFunction.h"
@@ -59,7 +61,7 @@ bool MainStartup(const std::function<bool()>& stopRequested) {
     const auto stop = [&] { return stopRequested && stopRequested(); };
     if (stop()) return false;
     if (!CurrentPlatform().AcquireInstanceLock(QStringLiteral("kova"))) {
-        Ui().MessageBox(QStringLiteral("すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
+        Ui().MessageBox(QCoreApplication::translate("mKova", "すでに起動しています。"), MsgButtons::Ok, MsgIcon::None,
                         QStringLiteral("KOVA"));
         return false;
     }

@@ -2,14 +2,19 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <cmath>
 
+#include "common/FocusFrame.h"
+#include "common/UserInterface.h"
 #include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
@@ -20,10 +25,12 @@ void FillIntervalList(QComboBox* list) {
         const char* text;
         int32_t value;
     } items[] = {
-        {"100 ﾐﾘ秒", 100}, {"500 ﾐﾘ秒", 500}, {"1　秒", 1000}, {"2　秒", 2000},
-        {"3　秒", 3000},   {"4　秒", 4000},   {"5　秒", 5000},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "100 ﾐﾘ秒"), 100}, {QT_TRANSLATE_NOOP("MeterDialogs", "500 ﾐﾘ秒"), 500},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "1　秒"), 1000},   {QT_TRANSLATE_NOOP("MeterDialogs", "2　秒"), 2000},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "3　秒"), 3000},   {QT_TRANSLATE_NOOP("MeterDialogs", "4　秒"), 4000},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "5　秒"), 5000},
     };
-    for (const auto& item : items) list->addItem(QString::fromUtf8(item.text), item.value);
+    for (const auto& item : items) list->addItem(QCoreApplication::translate("MeterDialogs", item.text), item.value);
 }
 
 void FillAlertList(QComboBox* list) {
@@ -31,10 +38,12 @@ void FillAlertList(QComboBox* list) {
         const char* text;
         int32_t value;
     } items[] = {
-        {"出さない", 0}, {"5%以下", 5},   {"10%以下", 10}, {"15%以下", 15},
-        {"20%以下", 20}, {"25%以下", 25}, {"30%以下", 30},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "出さない"), 0}, {QT_TRANSLATE_NOOP("MeterDialogs", "5%以下"), 5},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "10%以下"), 10}, {QT_TRANSLATE_NOOP("MeterDialogs", "15%以下"), 15},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "20%以下"), 20}, {QT_TRANSLATE_NOOP("MeterDialogs", "25%以下"), 25},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "30%以下"), 30},
     };
-    for (const auto& item : items) list->addItem(QString::fromUtf8(item.text), item.value);
+    for (const auto& item : items) list->addItem(QCoreApplication::translate("MeterDialogs", item.text), item.value);
 }
 
 void FillUnitList(QComboBox* list) {
@@ -58,6 +67,14 @@ std::optional<int32_t> SelectedValue(const QComboBox* list) {
 
 int32_t SelectedValueOr(const QComboBox* list, int32_t stored) { return SelectedValue(list).value_or(stored); }
 
+void ShowWholeLines(QListWidget* list, int heightTw) {
+    const int frame = list->frameWidth();
+    const int room = TwipsToPixels(heightTw) - 2 * frame;
+    const int line = list->count() > 0 ? list->sizeHintForRow(0) : 0;
+    const int lines = line > 0 ? room / line : 0;
+    list->resize(list->width(), lines > 0 ? 2 * frame + lines * line : TwipsToPixels(heightTw));
+}
+
 QString FormatFigure(double value) {
     if (!std::isfinite(value)) return QString::number(value);
     // Two decimals, halves away from zero, as the format routine of the forms rounds.
@@ -71,8 +88,25 @@ QString FormatFigure(double value) {
     return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + decimals;
 }
 
+namespace {
+// The style draws no focus on a button filled by the style sheet: the frame
+// goes over it, inside the border, pressed or not.
+class ToggleButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        DrawFocusFrame(painter, rect().adjusted(3, 3, -3, -3));
+    }
+};
+}  // namespace
+
 QPushButton* MakeToggleButton(const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new ToggleButton(caption, parent);
     button->setCheckable(true);
     button->setAutoDefault(false);
     // The style's own pressed look is a shade darker only; pressed buttons are
@@ -106,12 +140,13 @@ SettingsForm::SettingsForm(const QString& caption, int widthTw, int heightTw, co
       heightTw_(heightTw) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    setWindowIcon(AppIcon());
     setWindowTitle(caption);
     setFixedSize(TwipsToPixels(widthTw), TwipsToPixels(heightTw));
 
     cmdOK = new QPushButton(okCaption, this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cmdCancel = new QPushButton(tr("ｷｬﾝｾﾙ"), this);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }

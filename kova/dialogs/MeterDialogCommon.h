@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace MeterDialogs {
@@ -32,12 +33,16 @@ std::optional<int32_t> SelectedValue(const QComboBox* list);
 // stored value that no item carries is kept as it was).
 int32_t SelectedValueOr(const QComboBox* list, int32_t stored);
 
+// Makes list no taller than heightTw (twips) and only as tall as whole lines
+// fill, so that no line shows in part; the lines' height is the first one's.
+void ShowWholeLines(QListWidget* list, int heightTw);
+
 // value as "#,##0.00": thousands separated by commas, two decimals.
 QString FormatFigure(double value);
 
 // A push button that acts as an option button or check box of the dialog
 // (tabs, page buttons, command toggles): checkable, never the default button,
-// and plainly different when pressed.
+// plainly different when pressed, and framed when it has the focus.
 QPushButton* MakeToggleButton(const QString& caption, QWidget* parent);
 
 // A caption, a colour box and its hexadecimal box on one line, as every meter

@@ -49,40 +49,39 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->restore();
 }
 
-fCpu::fCpu() : SettingsForm(QStringLiteral("KOVA - CPUメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+fCpu::fCpu() : SettingsForm(tr("KOVA - CPUメーター設定"), kWidthTw, kHeightTw, tr("O   K")) {
     setFont(JapaneseUiFont(9.75));
 
-    chkMeter = new QCheckBox(QStringLiteral("CPU使用率表示"), this);
+    chkMeter = new QCheckBox(tr("CPU使用率表示"), this);
     PlaceTw(chkMeter, 120, 90, 3000, 300);
 
     Frame1 = new QGroupBox(this);
     PlaceTw(Frame1, 120, 420, 5655, 1275);
-    const ColourRow fore = MakeColourRow(Frame1, QStringLiteral("文字色"), 120, 735, 870, 240);
+    const ColourRow fore = MakeColourRow(Frame1, tr("文字色"), 120, 735, 870, 240);
     lblTitle1 = fore.Caption;
     picForeColor = fore.Box;
     txtHexForeColor = fore.Hex;
-    const ColourRow graph = MakeColourRow(Frame1, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 240);
+    const ColourRow graph = MakeColourRow(Frame1, tr("ｸﾞﾗﾌ色"), 2460, 735, 3210, 240);
     lblTitle2 = graph.Caption;
     picGraphColor = graph.Box;
     txtHexGraphColor = graph.Hex;
-    lblTitle3 = new QLabel(QStringLiteral("表示文字"), Frame1);
+    lblTitle3 = new QLabel(tr("表示文字"), Frame1);
     PlaceTw(lblTitle3, 120, 765, 885, 255);
     txtChar = new QLineEdit(Frame1);
     PlaceTw(txtChar, 1005, 720, 2145, 315);
-    lblTitle0 = new QLabel(QStringLiteral("更新間隔"), Frame1);
+    lblTitle0 = new QLabel(tr("更新間隔"), Frame1);
     PlaceTw(lblTitle0, 3300, 765, 840, 255);
     cmbTimer = new QComboBox(Frame1);
     PlaceTw(cmbTimer, 4185, 720, 1320, 315);
 
-    Frame2 = new QGroupBox(QStringLiteral("CPU情報"), this);
+    Frame2 = new QGroupBox(tr("CPU情報"), this);
     PlaceTw(Frame2, 120, 1800, 5655, 2385);
     lstCpuInfo = new QListWidget(Frame2);
     PlaceTw(lstCpuInfo, 120, 270, 5415, 1530);
     tabs_ = new TabStopDelegate(lstCpuInfo);
     lstCpuInfo->setItemDelegate(tabs_);
     lblTitle4 = new QLabel(
-        QStringLiteral(
-            "※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"),
+        tr("※　上記のCPU情報は間違っている可能性があります。　   間違っていたらお手数ですが作者までお願いします。"),
         Frame2);
     lblTitle4->setWordWrap(true);
     PlaceTw(lblTitle4, 120, 1830, 5415, 480);

@@ -21,6 +21,7 @@ namespace {
 constexpr int kWidthTw = 8160;
 constexpr int kHeightTw = 4710;
 constexpr int kFrameWidthTw = 6180;
+constexpr int kAttributeHeightTw = 1035;
 
 // A bordered value box with the window's background and text colours.
 QLabel* MakeValueBox(QWidget* parent) {
@@ -41,8 +42,7 @@ QString DriveCaptionName(const QString& root) {
 }
 }  // namespace
 
-fDrive::fDrive()
-    : SettingsForm(QStringLiteral("KOVA - ドライブメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+fDrive::fDrive() : SettingsForm(tr("KOVA - ドライブメーター設定"), kWidthTw, kHeightTw, tr("O   K")) {
     setFont(JapaneseUiFont(9.75));
 
     lstDrive = new QListWidget(this);
@@ -50,11 +50,11 @@ fDrive::fDrive()
     connect(lstDrive, &QListWidget::currentRowChanged, this, [this] {
         if (!fillingList_) lstDrive_Click();
     });
-    cmdSearch = new QPushButton(QStringLiteral("再検索"), this);
+    cmdSearch = new QPushButton(tr("再検索"), this);
     cmdSearch->setAutoDefault(false);
     PlaceTw(cmdSearch, 120, 3090, 1575, 375);
     connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
-    lblTitle0 = new QLabel(QStringLiteral("更新間隔："), this);
+    lblTitle0 = new QLabel(tr("更新間隔："), this);
     PlaceTw(lblTitle0, 120, 3570, 1575, 255);
     cmbTimer = new QComboBox(this);
     PlaceTw(cmbTimer, 120, 3840, 1575, 315);
@@ -65,34 +65,33 @@ fDrive::fDrive()
 
     fraMeter0 = new QGroupBox(this);
     PlaceTw(fraMeter0, 1860, 420, kFrameWidthTw, 1035);
-    const ColourRow fore = MakeColourRow(fraMeter0, QStringLiteral("文字色"), 120, 735, 870, 180);
+    const ColourRow fore = MakeColourRow(fraMeter0, tr("文字色"), 120, 735, 870, 180);
     lblForeColor = fore.Caption;
     picForeColor = fore.Box;
     txtHexForeColor = fore.Hex;
     connect(picForeColor, &ColourBox::colourChosen, this, [this](int32_t c) { picForeColor_Chosen(c); });
-    const ColourRow graph = MakeColourRow(fraMeter0, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 180);
+    const ColourRow graph = MakeColourRow(fraMeter0, tr("ｸﾞﾗﾌ色"), 2460, 735, 3210, 180);
     lblGraphColor = graph.Caption;
     picGraphColor = graph.Box;
     txtHexGraphColor = graph.Hex;
     connect(picGraphColor, &ColourBox::colourChosen, this, [this](int32_t c) { picGraphColor_Chosen(c); });
-    lblChar = new QLabel(QStringLiteral("表示文字"), fraMeter0);
+    lblChar = new QLabel(tr("表示文字"), fraMeter0);
     PlaceTw(lblChar, 120, 645, 885, 255);
     txtChar = new QLineEdit(fraMeter0);
     PlaceTw(txtChar, 1005, 600, 1200, 315);
     connect(txtChar, &QLineEdit::textChanged, this, [this] { txtChar_Change(); });
-    lblAlert = new QLabel(QStringLiteral("警告"), fraMeter0);
+    lblAlert = new QLabel(tr("警告"), fraMeter0);
     PlaceTw(lblAlert, 2460, 645, 735, 255);
     cmbAlert = new QComboBox(fraMeter0);
-    PlaceTw(cmbAlert, 3210, 600, 1335, 315);
+    // 135 twips wider than laid out, for the alert items in English.
+    PlaceTw(cmbAlert, 3210, 600, 1470, 315);
     lblAlert->setEnabled(false);
     cmbAlert->setEnabled(false);
 
-    fraDrvInfo = new QGroupBox(QStringLiteral("ドライブ情報"), this);
+    fraDrvInfo = new QGroupBox(tr("ドライブ情報"), this);
     PlaceTw(fraDrvInfo, 1860, 1530, kFrameWidthTw, 2520);
-    const QString infoCaptions[] = {QStringLiteral("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："),   QStringLiteral("ﾌｧｲﾙｼｽﾃﾑ名："),
-                                    QStringLiteral("属性："),         QStringLiteral("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
-                                    QStringLiteral("ﾌｧｲﾙ名最大長："), QStringLiteral("単位："),
-                                    QStringLiteral("空き容量"),       QStringLiteral("総容量")};
+    const QString infoCaptions[] = {tr("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："),   tr("ﾌｧｲﾙｼｽﾃﾑ名："), tr("属性："),   tr("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
+                                    tr("ﾌｧｲﾙ名最大長："), tr("単位："),       tr("空き容量"), tr("総容量")};
     for (int i = 0; i < 8; ++i) lblInfo[i] = new QLabel(infoCaptions[i], fraDrvInfo);
     // Left column: label, serial number, file system, name length.
     const int valueRows[] = {0, 3, 1, 4};
@@ -104,7 +103,9 @@ fDrive::fDrive()
     }
     PlaceTw(lblInfo[2], 3585, 315, 900, 255);
     lstAttribute = new QListWidget(fraDrvInfo);
-    PlaceTw(lstAttribute, 3585, 570, 2475, 1035);
+    PlaceTw(lstAttribute, 3585, 570, 2475, kAttributeHeightTw);
+    // Every line fits its width; the scroll bar below would take a line's room.
+    lstAttribute->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     const QFont figureFont = JapaneseUiFont(12);
     PlaceTw(lblInfo[6], 120, 1740, 900, 255);
@@ -198,7 +199,7 @@ void fDrive::lstDrive_Click() {
     currentDrive_ = k;
     for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})
         w->setEnabled(true);
-    chkMeter->setText(DriveCaptionName(lstDrive->item(k)->text()) + QStringLiteral("  ﾄﾞﾗｲﾌﾞ使用率表示"));
+    chkMeter->setText(tr("%1  ﾄﾞﾗｲﾌﾞ使用率表示").arg(DriveCaptionName(lstDrive->item(k)->text())));
     const DriveSetting s = settings_[k];
     chkMeter->setChecked(s.Enabled);
     picForeColor->SetColour(s.ForeColor);
@@ -217,8 +218,8 @@ void fDrive::lstDrive_Click() {
     lblFileSystemName->setText(meter_->FileSystemName(k));
     lblMaxLength->setText(meter_->FileNameMaxLength(k));
     lstAttribute->clear();
-    const QString attributes = meter_->FileSystemAttribute(k);
-    if (!attributes.isEmpty()) lstAttribute->addItems(attributes.split(QLatin1Char(' ')));
+    lstAttribute->addItems(meter_->FileSystemAttributes(k));
+    ShowWholeLines(lstAttribute, kAttributeHeightTw);
 }
 
 void fDrive::chkMeter_Click() {

@@ -18,15 +18,12 @@ constexpr int kDesignWidthTw = 4410;
 constexpr int kHeightTw = 3855;
 }  // namespace
 
-fMemory::fMemory()
-    : SettingsForm(QStringLiteral("KOVA - メモリーメーター設定"), kDesignWidthTw, kHeightTw, QStringLiteral("O   K")) {
+fMemory::fMemory() : SettingsForm(tr("KOVA - メモリーメーター設定"), kDesignWidthTw, kHeightTw, tr("O   K")) {
     setFont(JapaneseUiFont(9.75));
 
     auto* pages = new QButtonGroup(this);
-    const QString pageCaptions[] = {QStringLiteral("物理メモリ"), QStringLiteral("ﾍﾟｰｼﾞﾌｧｲﾙ"),
-                                    QStringLiteral("仮想メモリ")};
-    const QString checkCaptions[] = {QStringLiteral("物理メモリ使用率表示"), QStringLiteral("ﾍﾟｰｼﾞﾌｧｲﾙ使用率表示"),
-                                     QStringLiteral("仮想メモリ使用率表示")};
+    const QString pageCaptions[] = {tr("物理メモリ"), tr("ﾍﾟｰｼﾞﾌｧｲﾙ"), tr("仮想メモリ")};
+    const QString checkCaptions[] = {tr("物理メモリ使用率表示"), tr("ﾍﾟｰｼﾞﾌｧｲﾙ使用率表示"), tr("仮想メモリ使用率表示")};
     const QFont figureFont = JapaneseUiFont(12);
     for (int k = 0; k < 3; ++k) {
         optMemory[k] = MakeToggleButton(pageCaptions[k], this);
@@ -40,27 +37,27 @@ fMemory::fMemory()
         QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
         PlaceTw(fra, 60, 780, 4140, 2190);
         // The fields start at 1140, clear of the widest caption ("表示文字 ：").
-        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 1020, 1140, 210);
+        const ColourRow fore = MakeColourRow(fra, tr("文字色"), 120, 1020, 1140, 210);
         lblForeColor[k] = fore.Caption;
         picForeColor[k] = fore.Box;
         txtHexForeColor[k] = fore.Hex;
-        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 120, 1020, 1140, 585);
+        const ColourRow graph = MakeColourRow(fra, tr("ｸﾞﾗﾌ色"), 120, 1020, 1140, 585);
         lblGraphColor[k] = graph.Caption;
         picGraphColor[k] = graph.Box;
         txtHexGraphColor[k] = graph.Hex;
-        lblText[k] = new QLabel(QStringLiteral("表示文字 ："), fra);
+        lblText[k] = new QLabel(tr("表示文字 ："), fra);
         PlaceTw(lblText[k], 120, 1005, 1020, 255);
         txtChar[k] = new QLineEdit(fra);
         PlaceTw(txtChar[k], 1140, 960, 1800, 315);
 
-        lblMemFree[k] = new QLabel(QStringLiteral("空き（利用可能）"), fra);
+        lblMemFree[k] = new QLabel(tr("空き（利用可能）"), fra);
         PlaceTw(lblMemFree[k], 120, 1410, 1575, 255);
         lblFreeMemory[k] = new QLabel(fra);
         lblFreeMemory[k]->setFont(figureFont);
         lblFreeMemory[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Up to 999 GB in bytes ("999,999,999,999.00") at 12 points.
         PlaceTw(lblFreeMemory[k], 1695, 1365, 2400, 330);
-        lblMemTotal[k] = new QLabel(QStringLiteral("合計"), fra);
+        lblMemTotal[k] = new QLabel(tr("合計"), fra);
         PlaceTw(lblMemTotal[k], 120, 1785, 1575, 255);
         lblTotalMemory[k] = new QLabel(fra);
         lblTotalMemory[k]->setFont(figureFont);
@@ -69,11 +66,11 @@ fMemory::fMemory()
     }
     connect(pages, &QButtonGroup::idClicked, this, [this](int k) { optMemory_Click(k); });
 
-    lblTitle0 = new QLabel(QStringLiteral("更新間隔"), this);
+    lblTitle0 = new QLabel(tr("更新間隔"), this);
     PlaceTw(lblTitle0, 60, 3075, 780, 255);
     cmbTimer = new QComboBox(this);
     PlaceTw(cmbTimer, 900, 3030, 1260, 315);
-    lblInfo5 = new QLabel(QStringLiteral("単位："), this);
+    lblInfo5 = new QLabel(tr("単位："), this);
     PlaceTw(lblInfo5, 2220, 3075, 600, 255);
     cmbByte = new QComboBox(this);
     PlaceTw(cmbByte, 2820, 3030, 1200, 315);

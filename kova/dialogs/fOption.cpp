@@ -23,13 +23,25 @@ using namespace MeterDialogs;
 namespace {
 constexpr int kWidthTw = 5190;
 constexpr int kHeightTw = 3420;
+// An order line shows the kind's name in the interface's language and keeps
+// the name KOVA.ini stores.
+constexpr int kStoredName = Qt::UserRole;
+
+void SwapItems(QListWidgetItem* a, QListWidgetItem* b) {
+    const QString text = a->text();
+    const QVariant name = a->data(kStoredName);
+    a->setText(b->text());
+    a->setData(kStoredName, b->data(kStoredName));
+    b->setText(text);
+    b->setData(kStoredName, name);
+}
 }  // namespace
 
-fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHeightTw, QStringLiteral("O  K")) {
+fOption::fOption() : SettingsForm(tr("KOVA　設定"), kWidthTw, kHeightTw, tr("O  K")) {
     setFont(JapaneseUiFont(9));
 
     tabGroup_ = new QButtonGroup(this);
-    const QString tabCaptions[] = {QStringLiteral("表示"), QStringLiteral("メーター"), QStringLiteral("メニュー")};
+    const QString tabCaptions[] = {tr("表示"), tr("メーター"), tr("メニュー")};
     for (int k = 0; k < 3; ++k) {
         optTab[k] = MakeToggleButton(tabCaptions[k], this);
         PlaceTw(optTab[k], 98 + k * 1080, 90, 1035, 345);
@@ -42,36 +54,42 @@ fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHe
     PlaceTw(fraMain, 98, 435, 4995, 2475);
     picPosition = new QFrame(fraMain);
     PlaceTw(picPosition, 120, 240, 4755, 375);
-    lblTitle[0] = new QLabel(QStringLiteral("ポジション"), picPosition);
+    lblTitle[0] = new QLabel(tr("ポジション"), picPosition);
     PlaceTw(lblTitle[0], 0, 60, 1095, 255);
     posGroup_ = new QButtonGroup(this);
-    const QString posCaptions[] = {QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"),
-                                   QStringLiteral("右")};
+    const QString posCaptions[] = {tr("上"), tr("下"), tr("左"), tr("右")};
+    // The buttons keep their places unless a caption needs more room than
+    // its place gives (in another language): then the buttons after it move on.
+    const int tpp = ScreenTwipsPerPixel();
+    int free = 0;
     for (int k = 0; k < 4; ++k) {
         optPos[k] = new QRadioButton(posCaptions[k], picPosition);
-        PlaceTw(optPos[k], 1200 + k * 840, 30, 780, 300);
+        const int left = std::max(1200 + k * 840, free);
+        const int width = std::max(780, optPos[k]->sizeHint().width() * tpp);
+        PlaceTw(optPos[k], left, 30, width, 300);
+        free = left + width + 3 * tpp;
         posGroup_->addButton(optPos[k], k);
     }
-    lblTitle[1] = new QLabel(QStringLiteral("スキン名："), fraMain);
+    lblTitle[1] = new QLabel(tr("スキン名："), fraMain);
     PlaceTw(lblTitle[1], 120, 840, 1095, 255);
     cmbSkinList = new QComboBox(fraMain);
     PlaceTw(cmbSkinList, 1320, 780, 3135, 315);
-    chkTopMost = new QCheckBox(QStringLiteral("常に最前面に表示"), fraMain);
+    chkTopMost = new QCheckBox(tr("常に最前面に表示"), fraMain);
     PlaceTw(chkTopMost, 120, 1380, 3135, 300);
 
     // Page 1: meter order.
     fraMeter = new QGroupBox(this);
     PlaceTw(fraMeter, 98, 435, 4995, 2475);
-    lblMeter = new QLabel(QStringLiteral("順序 ："), fraMeter);
+    lblMeter = new QLabel(tr("順序 ："), fraMeter);
     PlaceTw(lblMeter, 120, 240, 1095, 255);
     lstMeterOrder = new QListWidget(fraMeter);
     lstMeterOrder->setFont(JapaneseUiFont(11.25));
     PlaceTw(lstMeterOrder, 120, 540, 2895, 1755);
-    cmdUp = new QPushButton(QStringLiteral("上へ"), fraMeter);
+    cmdUp = new QPushButton(tr("上へ"), fraMeter);
     PlaceTw(cmdUp, 3240, 540, 1455, 375);
-    cmdDown = new QPushButton(QStringLiteral("下へ"), fraMeter);
+    cmdDown = new QPushButton(tr("下へ"), fraMeter);
     PlaceTw(cmdDown, 3240, 1005, 1455, 375);
-    cmdDefault = new QPushButton(QStringLiteral("デフォルト"), fraMeter);
+    cmdDefault = new QPushButton(tr("デフォルト"), fraMeter);
     PlaceTw(cmdDefault, 3240, 1920, 1455, 375);
     for (QPushButton* b : {cmdUp, cmdDown, cmdDefault}) b->setAutoDefault(false);
     connect(lstMeterOrder, &QListWidget::currentRowChanged, this, [this] {
@@ -84,25 +102,23 @@ fOption::fOption() : SettingsForm(QStringLiteral("KOVA　設定"), kWidthTw, kHe
     // Page 2: menu groups.
     fraMenu = new QGroupBox(this);
     PlaceTw(fraMenu, 98, 435, 4995, 2475);
-    Label1 = new QLabel(QStringLiteral("以下の項目を右クリックメニューに表示する"), fraMenu);
+    Label1 = new QLabel(tr("以下の項目を右クリックメニューに表示する"), fraMenu);
     PlaceTw(Label1, 120, 150, 4755, 255);
-    chkDesktop = new QCheckBox(QStringLiteral("デスクトップ上のウィンドウを操作する"), fraMenu);
+    chkDesktop = new QCheckBox(tr("デスクトップ上のウィンドウを操作する"), fraMenu);
     PlaceTw(chkDesktop, 120, 435, 4755, 285);
     fraDesktop = new QGroupBox(fraMenu);
     PlaceTw(fraDesktop, 120, 720, 4755, 1035);
-    const QString windowCaptions[] = {QStringLiteral("重ねて表示"), QStringLiteral("上下に並べて表示"),
-                                      QStringLiteral("左右に並べて表示"), QStringLiteral("全ウィンドウを最小化"),
-                                      QStringLiteral("元に戻す")};
+    const QString windowCaptions[] = {tr("重ねて表示"), tr("上下に並べて表示"), tr("左右に並べて表示"),
+                                      tr("全ウィンドウを最小化"), tr("元に戻す")};
     for (int i = 0; i < 5; ++i) {
         chkWindow[i] = MakeToggleButton(windowCaptions[i], fraDesktop);
         PlaceTw(chkWindow[i], 90 + (i % 2) * 2310, 60 + (i / 2) * 315, 2265, 300);
     }
-    chkCommand = new QCheckBox(QStringLiteral("Windowsの終了コマンドを使用する"), fraMenu);
+    chkCommand = new QCheckBox(tr("Windowsの終了コマンドを使用する"), fraMenu);
     PlaceTw(chkCommand, 120, 1785, 4755, 270);
     fraClose = new QGroupBox(fraMenu);
     PlaceTw(fraClose, 120, 2070, 4755, 375);
-    const QString closeCaptions[] = {QStringLiteral("ログオフ"), QStringLiteral("再起動"),
-                                     QStringLiteral("電源を切る")};
+    const QString closeCaptions[] = {tr("ログオフ"), tr("再起動"), tr("電源を切る")};
     for (int i = 0; i < 3; ++i) {
         chkClose[i] = MakeToggleButton(closeCaptions[i], fraClose);
         PlaceTw(chkClose[i], 90 + i * 1545, 37, 1500, 300);
@@ -133,9 +149,8 @@ void fOption::Load() {
         if (found < 0) found = cmbSkinList->findText(AppSettings.SkinName, Qt::MatchFixedString);
         cmbSkinList->setCurrentIndex(found);
     } else {
-        Ui().MessageBox(QStringLiteral("ｽｷﾝﾌｧｲﾙ ") + AppSettings.SkinName + QStringLiteral(".kvs") +
-                            QStringLiteral(" が見つかりません。"),
-                        MsgButtons::Ok, MsgIcon::None, QString());
+        Ui().MessageBox(tr("ｽｷﾝﾌｧｲﾙ %1.kvs が見つかりません。").arg(AppSettings.SkinName), MsgButtons::Ok,
+                        MsgIcon::None, QString());
     }
 
     FillOrderList(AppSettings.MeterOrder.isEmpty() ? QStringList() : AppSettings.MeterOrder.split(QLatin1Char(' ')));
@@ -153,9 +168,14 @@ void fOption::Load() {
 void fOption::FillOrderList(const QStringList& names) {
     fillingOrder_ = true;
     lstMeterOrder->clear();
-    lstMeterOrder->addItems(names);
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(MeterKindCaption(name), lstMeterOrder);
+        item->setData(kStoredName, name);
+    }
     fillingOrder_ = false;
 }
+
+QString fOption::OrderName(int row) const { return lstMeterOrder->item(row)->data(kStoredName).toString(); }
 
 void fOption::optTab_Click(int index) {
     fraMain->setVisible(index == 0);
@@ -184,11 +204,7 @@ void fOption::cmdUp_Click() {
     // only a line that exists and has a line above it moves.
     const int k = selectedOrderIndex_;
     if (k < 1 || k >= lstMeterOrder->count()) return;
-    QListWidgetItem* here = lstMeterOrder->item(k);
-    QListWidgetItem* above = lstMeterOrder->item(k - 1);
-    const QString text = here->text();
-    here->setText(above->text());
-    above->setText(text);
+    SwapItems(lstMeterOrder->item(k), lstMeterOrder->item(k - 1));
     selectedOrderIndex_ = k - 1;
     fillingOrder_ = true;
     lstMeterOrder->setCurrentRow(selectedOrderIndex_);
@@ -199,11 +215,7 @@ void fOption::cmdUp_Click() {
 void fOption::cmdDown_Click() {
     const int k = selectedOrderIndex_;
     if (k < 0 || k + 1 >= lstMeterOrder->count()) return;
-    QListWidgetItem* here = lstMeterOrder->item(k);
-    QListWidgetItem* below = lstMeterOrder->item(k + 1);
-    const QString text = here->text();
-    here->setText(below->text());
-    below->setText(text);
+    SwapItems(lstMeterOrder->item(k), lstMeterOrder->item(k + 1));
     selectedOrderIndex_ = k + 1;
     fillingOrder_ = true;
     lstMeterOrder->setCurrentRow(selectedOrderIndex_);
@@ -236,7 +248,7 @@ void fOption::cmdOK_Click() {
     // next start looks for the same file rather than for a nameless one.
     if (cmbSkinList->currentIndex() >= 0) AppSettings.SkinName = cmbSkinList->currentText();
     QStringList order;
-    for (int i = 0; i < lstMeterOrder->count(); ++i) order << lstMeterOrder->item(i)->text();
+    for (int i = 0; i < lstMeterOrder->count(); ++i) order << OrderName(i);
     AppSettings.MeterOrder = order.join(QLatin1Char(' '));
     AppSettings.ShowDesktopMenu = chkDesktop->isChecked();
     for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();

@@ -37,6 +37,9 @@ public:
     void cmdCancel_Click() override;
 
     int SelectedOrderIndex() const { return selectedOrderIndex_; }
+    // The meter order's name on line row, as KOVA.ini stores it whatever the
+    // language the line is shown in.
+    QString OrderName(int row) const;
 
     std::array<QPushButton*, 3> optTab{};
     QGroupBox* fraMain = nullptr;

@@ -16,15 +16,13 @@ constexpr int kHeightTw = 5085;
 constexpr int kFrameStepTw = 1515;
 }  // namespace
 
-fResource::fResource()
-    : SettingsForm(QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+fResource::fResource() : SettingsForm(tr("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), kWidthTw, kHeightTw, tr("O   K")) {
     setFont(JapaneseUiFont(9.75));
 
-    const QString checkCaptions[] = {QStringLiteral("ｼｽﾃﾑﾘｿｰｽ使用率表示"), QStringLiteral("ﾕｰｻﾞｰﾘｿｰｽ使用率表示"),
-                                     QStringLiteral("GDI ﾘｿｰｽ使用率表示")};
+    const QString checkCaptions[] = {tr("ｼｽﾃﾑﾘｿｰｽ使用率表示"), tr("ﾕｰｻﾞｰﾘｿｰｽ使用率表示"), tr("GDI ﾘｿｰｽ使用率表示")};
     // Label numbers of each frame, for text colour, graph colour, gauge text, alert.
     const int labelNumbers[3][4] = {{1, 2, 3, 4}, {6, 7, 5, 8}, {10, 11, 9, 12}};
-    const QString labelCaptions[] = {QStringLiteral("表示文字"), QStringLiteral("警告")};
+    const QString labelCaptions[] = {tr("表示文字"), tr("警告")};
     for (int k = 0; k < 3; ++k) {
         const int top = 150 + k * kFrameStepTw;
         QGroupBox* fra = fraMeter[k] = new QGroupBox(this);
@@ -37,11 +35,11 @@ fResource::fResource()
         chkMeter[k]->raise();
 
         const int* n = labelNumbers[k];
-        const ColourRow fore = MakeColourRow(fra, QStringLiteral("文字色"), 120, 735, 870, 390);
+        const ColourRow fore = MakeColourRow(fra, tr("文字色"), 120, 735, 870, 390);
         lblTitle[n[0]] = fore.Caption;
         picForeColor[k] = fore.Box;
         txtHexForeColor[k] = fore.Hex;
-        const ColourRow graph = MakeColourRow(fra, QStringLiteral("ｸﾞﾗﾌ色"), 2460, 735, 3210, 390);
+        const ColourRow graph = MakeColourRow(fra, tr("ｸﾞﾗﾌ色"), 2460, 735, 3210, 390);
         lblTitle[n[1]] = graph.Caption;
         picGraphColor[k] = graph.Box;
         txtHexGraphColor[k] = graph.Hex;
@@ -51,11 +49,12 @@ fResource::fResource()
         PlaceTw(txtChar[k], 1005, 840, 1200, 315);
         PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
         cmbAlert[k] = new QComboBox(fra);
-        PlaceTw(cmbAlert[k], 3210, 840, 1335, 315);
+        // 135 twips wider than laid out, for the alert items in English.
+        PlaceTw(cmbAlert[k], 3210, 840, 1470, 315);
         cmbAlert[k]->setEnabled(false);
     }
 
-    lblTitle[0] = new QLabel(QStringLiteral("更新間隔"), this);
+    lblTitle[0] = new QLabel(tr("更新間隔"), this);
     PlaceTw(lblTitle[0], 120, 4665, 780, 255);
     cmbTimer = new QComboBox(this);
     PlaceTw(cmbTimer, 960, 4620, 1380, 315);

@@ -1,5 +1,6 @@
 #include "kova/meters/MeterKinds.h"
 
+#include <QCoreApplication>
 #include <array>
 
 #include "kova/meters/cCPU.h"
@@ -15,10 +16,10 @@ Meter* Make(QObject* parent) {
 }
 
 constexpr std::array<MeterKindInfo, 4> kKinds = {{
-    {MeterKind::Resource, "リソース", true, &Make<cResource>},
-    {MeterKind::Memory, "メモリー", false, &Make<cMemory>},
-    {MeterKind::Cpu, "CPU", false, &Make<cCPU>},
-    {MeterKind::Drive, "ドライブ", false, &Make<cDrive>},
+    {MeterKind::Resource, QT_TRANSLATE_NOOP("MeterKinds", "リソース"), true, &Make<cResource>},
+    {MeterKind::Memory, QT_TRANSLATE_NOOP("MeterKinds", "メモリー"), false, &Make<cMemory>},
+    {MeterKind::Cpu, QT_TRANSLATE_NOOP("MeterKinds", "CPU"), false, &Make<cCPU>},
+    {MeterKind::Drive, QT_TRANSLATE_NOOP("MeterKinds", "ドライブ"), false, &Make<cDrive>},
 }};
 
 }  // namespace
@@ -34,6 +35,11 @@ const MeterKindInfo* FindMeterKind(const QString& name) {
 }
 
 QString MeterKindName(MeterKind kind) { return QString::fromUtf8(MeterKindOf(kind).Name); }
+
+QString MeterKindCaption(const QString& name) {
+    const MeterKindInfo* kind = FindMeterKind(name);
+    return kind ? QCoreApplication::translate("MeterKinds", kind->Name) : name;
+}
 
 Meter* CreateMeter(const QString& kindName, QObject* parent) {
     const MeterKindInfo* kind = FindMeterKind(kindName);

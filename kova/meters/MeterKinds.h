@@ -29,6 +29,10 @@ const MeterKindInfo& MeterKindOf(MeterKind kind);
 // The kind a name of the meter order stands for; nullptr for an unknown name.
 const MeterKindInfo* FindMeterKind(const QString& name);
 QString MeterKindName(MeterKind kind);
+// What the user is shown for a name of the meter order: the kind's name in the
+// language of the interface; an unknown name as it stands. The stored name
+// never changes with the language.
+QString MeterKindCaption(const QString& name);
 
 // A new meter of the named kind (it reads its profile file); nullptr for an unknown name.
 Meter* CreateMeter(const QString& kindName, QObject* parent = nullptr);

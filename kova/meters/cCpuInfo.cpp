@@ -33,7 +33,7 @@ QString IntelName(int32_t family, int32_t model) {
                 case 8:
                     return QStringLiteral("DX4");
                 default:
-                    return QStringLiteral("486系？");
+                    return QCoreApplication::translate("cCpuInfo", "486系？");
             }
         case 5:
             if (model <= 1) return QStringLiteral("Pentium 60 / 66");
@@ -47,11 +47,11 @@ QString IntelName(int32_t family, int32_t model) {
             if (model <= 9) return QStringLiteral("Pentium Ⅲ");
             if (model == 10) return QStringLiteral("Petium Ⅲ Xeon");
             if (model == 11) return QStringLiteral("Pentium Ⅱ OverDrive");
-            return QStringLiteral("Pentium系？");
+            return QCoreApplication::translate("cCpuInfo", "Pentium系？");
         case 15:
             return QStringLiteral("Pentium 4");
         default:
-            return QStringLiteral("Intel系?");
+            return QCoreApplication::translate("cCpuInfo", "Intel系?");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "kova/meters/cDrive.h"
 
+#include <QCoreApplication>
+
 #include "common/UiSeam.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -16,25 +18,25 @@ struct Feature {
     const char* Text;
 };
 constexpr Feature kFeatures[] = {
-    {FsFlag::CasePreservedNames, "ﾌｧｲﾙ名大文字小文字維持"},
-    {FsFlag::CaseSensitiveSearch, "ﾌｧｲﾙ名大文字小文字区別"},
+    {FsFlag::CasePreservedNames, QT_TRANSLATE_NOOP("cDrive", "ﾌｧｲﾙ名大文字小文字維持")},
+    {FsFlag::CaseSensitiveSearch, QT_TRANSLATE_NOOP("cDrive", "ﾌｧｲﾙ名大文字小文字区別")},
     {FsFlag::UnicodeOnDisk, "UNICODE"},
-    {FsFlag::PersistentAcls, "ACL維持"},
-    {FsFlag::FileCompression, "ﾌｧｲﾙ圧縮"},
-    {FsFlag::VolumeIsCompressed, "ﾎﾞﾘｭｰﾑ圧縮"},
-    {FsFlag::NamedStreams, "ｽﾄﾘｰﾑ"},
-    {FsFlag::SupportsEncryption, "暗号化"},
-    {FsFlag::VolumeQuotas, "ｸｫｰﾀ"},
+    {FsFlag::PersistentAcls, QT_TRANSLATE_NOOP("cDrive", "ACL維持")},
+    {FsFlag::FileCompression, QT_TRANSLATE_NOOP("cDrive", "ﾌｧｲﾙ圧縮")},
+    {FsFlag::VolumeIsCompressed, QT_TRANSLATE_NOOP("cDrive", "ﾎﾞﾘｭｰﾑ圧縮")},
+    {FsFlag::NamedStreams, QT_TRANSLATE_NOOP("cDrive", "ｽﾄﾘｰﾑ")},
+    {FsFlag::SupportsEncryption, QT_TRANSLATE_NOOP("cDrive", "暗号化")},
+    {FsFlag::VolumeQuotas, QT_TRANSLATE_NOOP("cDrive", "ｸｫｰﾀ")},
 };
 
-const QString kUnavailable = QStringLiteral("取得できませんでした");
+QString Unavailable() { return cDrive::tr("取得できませんでした"); }
 
-QString FeatureText(uint32_t flags) {
-    if (flags == 0) return kUnavailable;
+QStringList FeatureTexts(uint32_t flags) {
+    if (flags == 0) return {Unavailable()};
     QStringList texts;
     for (const Feature& f : kFeatures)
-        if (flags & f.Flag) texts << QString::fromUtf8(f.Text);
-    return texts.join(QLatin1Char(' '));
+        if (flags & f.Flag) texts << QCoreApplication::translate("cDrive", f.Text);
+    return texts;
 }
 
 }  // namespace
@@ -101,16 +103,16 @@ void cDrive::GetHDDInfo() {
     for (int32_t i = 0; i < Num(); ++i) {
         const VolumeInfo info = CurrentPlatform().GetVolumeInformation(DriveRoot(i));
         if (!info.Ok) {
-            Ui().MessageBox(DriveRoot(i) + QStringLiteral(" の情報が取得できませんでした"), MsgButtons::Ok,
-                            MsgIcon::None, QString());
+            Ui().MessageBox(tr("%1 の情報が取得できませんでした").arg(DriveRoot(i)), MsgButtons::Ok, MsgIcon::None,
+                            QString());
             return;
         }
         Volume& v = volumes_[i];
         v.Label = info.Label;
-        v.Serial = info.SerialNumber != 0 ? QString::number(info.SerialNumber, 16).toUpper() : kUnavailable;
+        v.Serial = info.SerialNumber != 0 ? QString::number(info.SerialNumber, 16).toUpper() : Unavailable();
         v.FileSystem = info.FileSystemName;
-        v.MaxLength = info.MaxComponentLength != 0 ? QString::number(info.MaxComponentLength) : kUnavailable;
-        v.Attributes = FeatureText(info.FileSystemFlags);
+        v.MaxLength = info.MaxComponentLength != 0 ? QString::number(info.MaxComponentLength) : Unavailable();
+        v.Attributes = FeatureTexts(info.FileSystemFlags);
     }
 }
 
@@ -121,8 +123,7 @@ QString cDrive::VolumeLabel(int32_t i) const {
 void cDrive::SetVolumeLabel(int32_t i, const QString& label) {
     if (i < 0 || i >= Num()) return;
     if (!CurrentPlatform().SetVolumeLabel(DriveRoot(i), label))
-        Ui().MessageBox(QStringLiteral("ボリュームラベルの設定に失敗しました"), MsgButtons::Ok, MsgIcon::Exclamation,
-                        QString());
+        Ui().MessageBox(tr("ボリュームラベルの設定に失敗しました"), MsgButtons::Ok, MsgIcon::Exclamation, QString());
     if (volumes_.size() < static_cast<size_t>(Num())) volumes_.resize(static_cast<size_t>(Num()));
     volumes_[i].Label = label;
 }
@@ -133,8 +134,9 @@ QString cDrive::SerialNumber(int32_t i) const {
 QString cDrive::FileSystemName(int32_t i) const {
     return i >= 0 && i < int(volumes_.size()) ? volumes_[i].FileSystem : QString();
 }
-QString cDrive::FileSystemAttribute(int32_t i) const {
-    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Attributes : QString();
+QString cDrive::FileSystemAttribute(int32_t i) const { return FileSystemAttributes(i).join(QLatin1Char(' ')); }
+QStringList cDrive::FileSystemAttributes(int32_t i) const {
+    return i >= 0 && i < int(volumes_.size()) ? volumes_[i].Attributes : QStringList();
 }
 QString cDrive::FileNameMaxLength(int32_t i) const {
     return i >= 0 && i < int(volumes_.size()) ? volumes_[i].MaxLength : QString();

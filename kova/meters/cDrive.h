@@ -18,7 +18,10 @@ public:
     void SetVolumeLabel(int32_t i, const QString& label);
     QString SerialNumber(int32_t i) const;
     QString FileSystemName(int32_t i) const;
+    // The file system's features, joined by single blanks.
     QString FileSystemAttribute(int32_t i) const;
+    // The same one by one: a feature's name may hold blanks in another language.
+    QStringList FileSystemAttributes(int32_t i) const;
     QString FileNameMaxLength(int32_t i) const;
     float FreeBytes(int32_t i);
     float TotalBytes(int32_t i);
@@ -43,7 +46,7 @@ private:
         QString Serial;
         QString FileSystem;
         QString MaxLength;
-        QString Attributes;
+        QStringList Attributes;
     };
     std::vector<Volume> volumes_;
 };

@@ -27,8 +27,9 @@ cResource::cResource(QObject* parent)
     : MeterBase(MeterKind::Resource, QStringLiteral("Resource.ini"), true, false, parent),
       library_(PathJoin(GetSystemDir(), QStringLiteral("RSRC32.DLL"))) {
     if (!FileExists(library_))
-        ShowMessage(QStringLiteral("Windowsのﾘｿｰｽﾒｰﾀｰがｲﾝｽﾄｰﾙされていません。") + QStringLiteral("\r\n") +
-                    QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの追加と削除のWindowsﾌｧｲﾙからｲﾝｽﾄｰﾙしてください。"));
+        ShowMessage(
+            tr("Windowsのﾘｿｰｽﾒｰﾀｰがｲﾝｽﾄｰﾙされていません。\r\n"
+               "ｱﾌﾟﾘｹｰｼｮﾝの追加と削除のWindowsﾌｧｲﾙからｲﾝｽﾄｰﾙしてください。"));
     QStringList sections;
     for (const SubMeter& s : kSubMeters) sections << QString::fromLatin1(s.Section);
     SetSections(sections);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -49,6 +51,63 @@ TEST(ColourBox, HexTextFollowsSetColourOnly) {
     box.SetBoxColour(0x00ABCDEF);
     EXPECT_EQ(box.Colour(), 0x00ABCDEF);
     EXPECT_EQ(hex->text(), QStringLiteral("0000FF"));
+}
+
+// Tab reaches the box, Space opens the chooser as a click does; a held key
+// opens it once.
+TEST(ColourBox, TabReachesItAndSpaceChooses) {
+    RecordingUi ui;
+    QWidget owner;
+    auto* before = new QLineEdit(&owner);
+    before->setGeometry(0, 0, 60, 20);
+    QLineEdit* hex = MakeHexBox(&owner);
+    hex->setGeometry(0, 30, 60, 20);
+    auto* box = new ColourBox(&owner, hex);
+    box->setGeometry(70, 30, 25, 20);
+    box->SetColour(0x00112233);
+    int chosen = 0;
+    QObject::connect(box, &ColourBox::colourChosen, box, [&](int32_t) { ++chosen; });
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    before->setFocus();
+    for (int tab = 0; tab < 3 && !box->hasFocus(); ++tab) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(box->hasFocus());
+
+    ui.ColourAnswers = {std::optional<uint32_t>(0x00445566u)};
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->Colour(), 0x00445566);
+    EXPECT_EQ(hex->text(), QStringLiteral("445566"));
+    EXPECT_EQ(chosen, 1);
+    QTest::keyPress(box, Qt::Key_Space);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(box, &repeat);
+    QTest::keyRelease(box, Qt::Key_Space);
+    EXPECT_EQ(ui.ColourStarts, (QList<uint32_t>{0x00112233u, 0x00445566u}));
+}
+
+// The box with the focus is framed, and the frame shows on any colour.
+TEST(ColourBox, FocusShowsOnAnyColour) {
+    QWidget owner;
+    auto* before = new QLineEdit(&owner);
+    before->setGeometry(0, 0, 60, 20);
+    auto* box = new ColourBox(&owner);
+    box->setGeometry(0, 30, 25, 21);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    for (int32_t colour : {0x000000, 0xFFFFFF, 0x808080, 0x0000FF}) {
+        box->SetColour(colour);
+        before->setFocus();
+        const QImage without = box->grab().toImage();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        const QImage with = box->grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+        EXPECT_GT(changed, box->width()) << std::hex << colour;
+    }
 }
 
 // A disabled box takes no clicks.

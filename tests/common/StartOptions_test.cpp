@@ -8,6 +8,7 @@
 namespace {
 
 const ProgramAbout kAbout{"Demo 1.2.3", "Usage: demo [--help] [--version]\n"};
+const std::string kVersion = std::string("Demo 1.2.3\n") + kRightsNotice + "\n";
 
 struct Case {
     std::vector<const char*> args;  // after the program name
@@ -18,7 +19,7 @@ struct Case {
 TEST(StartOptions, TheCommandLineDecidesWhetherTheProgramGoesOn) {
     const std::vector<Case> cases = {
         {{}, std::nullopt, ""},
-        {{"--version"}, 0, "Demo 1.2.3\n"},
+        {{"--version"}, 0, kVersion},
         {{"--help"}, 0, "Usage: demo [--help] [--version]\n"},
         // Anything else is ignored, as the programs always did.
         {{"-x", "file.txt", "--verbose", "-platform", "xcb"}, std::nullopt, ""},
@@ -27,9 +28,9 @@ TEST(StartOptions, TheCommandLineDecidesWhetherTheProgramGoesOn) {
         {{"--version=1"}, std::nullopt, ""},
         {{""}, std::nullopt, ""},
         // Found wherever they stand; the first one wins.
-        {{"-x", "--version"}, 0, "Demo 1.2.3\n"},
+        {{"-x", "--version"}, 0, kVersion},
         {{"--help", "--version"}, 0, "Usage: demo [--help] [--version]\n"},
-        {{"--version", "--help"}, 0, "Demo 1.2.3\n"},
+        {{"--version", "--help"}, 0, kVersion},
         // "--" ends the options.
         {{"--", "--version"}, std::nullopt, ""},
         {{"-x", "--", "--help"}, std::nullopt, ""},

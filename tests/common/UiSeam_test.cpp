@@ -19,7 +19,7 @@
 #include <memory>
 #include <ostream>
 
-#include "common/QtTranslations.h"
+#include "common/UiLanguage.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" | ")).toStdString(); }
@@ -110,7 +110,7 @@ TEST(QtMessageBox, UntitledBoxCarriesTheProgramsTitle) {
     EXPECT_EQ(seen, QStringLiteral("Vestamo"));
 }
 
-// Qt's own texts come from qtbase_ja, loaded at start whatever the locale.
+// Qt's own texts come from qtbase_ja under a Japanese or C locale.
 // Without the translation file these tests fail: English would show.
 class QtDialogsInJapanese : public ::testing::Test {
 protected:

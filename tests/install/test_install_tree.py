@@ -23,6 +23,7 @@ EXPECTED = sorted([
     "share/icons/hicolor/48x48/apps/kova.png",
     "share/icons/hicolor/scalable/apps/kova.svg",
     "share/kova/ReadMe.txt",
+    "share/kova/translations/kova_en.qm",
     "share/kova/update.txt",
     "share/man/man1/kova.1.gz",
     "share/man/man1/vestamo.1.gz",
@@ -77,6 +78,8 @@ class InstallTreeTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout + result.stderr), (0, b""))
                 keys = desktop_keys(entry)
                 self.assertEqual(keys["Exec"], program)
+                # A copy left in ~/.config/autostart does nothing once the program is gone.
+                self.assertEqual(keys.get("TryExec"), program)
                 self.assertTrue(os.access(self.copy.path("bin/" + keys["Exec"]), os.X_OK))
                 self.assertEqual(keys["Icon"], "kova")
                 for key in ("Name", "Name[ja]", "Comment", "Comment[ja]"):
@@ -101,6 +104,22 @@ class InstallTreeTest(unittest.TestCase):
                 self.assertIn("KOVA_HOME", text)
                 whatis = run(["lexgrog", path]).stdout.decode()
                 self.assertIn('"%s - ' % page, whatis)
+
+    def test_one_licence_worded_the_same_everywhere(self):
+        line = "Copyright (c) 2026 The KOVA developers"
+        with open(os.path.join(env("KOVA_SOURCE_DIR"), "LICENSE"), encoding="utf-8") as f:
+            licence = f.read()
+        self.assertTrue(licence.startswith("MIT License\n\n" + line + "\n"))
+        with open(self.copy.path("share/doc/kova/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        self.assertIn("Copyright: 2026 The KOVA developers\nLicense: Expat\n", copyright)
+        # The licence's own words, as LICENSE has them, in the Debian copyright file.
+        body = licence.split(line + "\n\n", 1)[1].split("\n\n")
+        for paragraph in body:
+            self.assertIn(" " + paragraph.strip().replace("\n", "\n "), copyright)
+        for program in ("kova", "vestamo"):
+            out = run([self.copy.path("bin/" + program), "--version"], env=quiet_env(), timeout=60).stdout.decode()
+            self.assertEqual(out.splitlines()[1], line + ". MIT License.")
 
     def test_help_and_version_need_no_display_and_touch_no_file(self):
         versions = {"kova": "KOVA " + env("KOVA_VERSION"), "vestamo": "Vestamo " + env("KOVA_VESTAMO_VERSION")}

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
@@ -188,7 +189,7 @@ public:
         }
     }
 
-    void List(const QListWidget* list) {
+    void List(QListWidget* list) {
         const QFontMetrics fm(list->font());
         const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
         for (int i = 0; i < list->count(); ++i) {
@@ -200,6 +201,22 @@ public:
             const QSize needed(fm.horizontalAdvance(text) + 2 * margin, fm.height());
             Check(list, text, needed, QSize(list->viewport()->width() - std::max(0, r.x()), r.height()));
         }
+        // A line the list shows shows whole: at the top of the list, and
+        // scrolled down to its last line.
+        list->doItemsLayout();
+        QScrollBar* bar = list->verticalScrollBar();
+        const int kept = bar->value();
+        for (int value : {bar->minimum(), bar->maximum()}) {
+            bar->setValue(value);
+            const QRect view = list->viewport()->rect();
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect r = list->visualItemRect(list->item(i));
+                if (!r.intersects(view) || (r.top() >= view.top() && r.bottom() <= view.bottom())) continue;
+                Check(list, list->item(i)->text(), QSize(r.width(), r.height()),
+                      QSize(r.width(), r.intersected(view).height()));
+            }
+        }
+        bar->setValue(kept);
     }
 
     void GroupBox(const QGroupBox* g) {
@@ -235,13 +252,41 @@ QList<TextCut> CutTexts(const QWidget* window) {
             if (!qobject_cast<const QComboBox*>(e->parentWidget())) walker.LineEdit(e);
         } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
             walker.ComboBox(c);
-        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+        } else if (auto* list = qobject_cast<QListWidget*>(const_cast<QWidget*>(w))) {
             walker.List(list);
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             walker.GroupBox(g);
         }
     }
     return walker.cuts;
+}
+
+QStringList JapaneseTexts(const QWidget* window) {
+    const auto japanese = [](const QString& text) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF9F))
+                return true;
+        }
+        return false;
+    };
+    QStringList texts{window->windowTitle()};
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        texts << w->toolTip();
+        if (const auto* l = qobject_cast<const QLabel*>(w)) texts << l->text();
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w)) texts << b->text();
+        if (const auto* e = qobject_cast<const QLineEdit*>(w)) texts << e->text();
+        if (const auto* g = qobject_cast<const QGroupBox*>(w)) texts << g->title();
+        if (const auto* c = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+        if (const auto* list = qobject_cast<const QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    }
+    QStringList found;
+    for (const QString& text : std::as_const(texts))
+        if (japanese(text)) found << text;
+    return found;
 }
 
 std::string Describe(const QList<TextCut>& cuts) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -545,6 +548,96 @@ TEST_F(fVestamoTest, OpeningAndClosingLeavesKovaIniByteForByte) {
     EXPECT_EQ(folder.Read("KOVA.ini"), before);
     f->close();
     EXPECT_EQ(folder.Read("KOVA.ini"), before);
+}
+
+// Closing with edits no save has written asks whether to save them: はい
+// saves, then closes; いいえ closes and the file keeps what it had. Either
+// way the window closes and KOVA.ini is written.
+TEST_F(fVestamoTest, ClosingWithUnsavedEditsAsksWhetherToSave) {
+    for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
+        WriteSkin(QStringLiteral("Default"), Skin(true, true));  // small, phantom
+        auto f = Open();
+        f->show();
+        ASSERT_FALSE(f->HasUnsavedChanges());
+        f->cmbSize()->setCurrentIndex(0);
+        f->chkOuterFrame()->setChecked(false);
+        EXPECT_TRUE(f->HasUnsavedChanges());
+        ui.Messages.clear();
+        ui.Answers = {answer};
+        EXPECT_TRUE(f->close());
+        EXPECT_FALSE(f->isVisible());
+        ASSERT_EQ(ui.Messages.size(), 1);
+        EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("スキン Default の変更を保存しますか？"));
+        EXPECT_EQ(ui.Messages[0].Buttons, MsgButtons::YesNo);
+        EXPECT_EQ(ui.Messages[0].Icon, MsgIcon::Question);
+        EXPECT_EQ(ui.Messages[0].Title, QStringLiteral("Vestamo"));
+        const SkinSettingsRecord saved = LoadSkinFile(SkinFile(QStringLiteral("Default")));
+        const bool yes = answer == MsgAnswer::Yes;
+        EXPECT_EQ(saved.Size, yes ? SkinSize::Large : SkinSize::Small);
+        EXPECT_EQ(saved.OuterFrame, !yes);
+        EXPECT_EQ(Key(Ini(), "Skin", "FileName"), QStringLiteral("Default"));
+    }
+}
+
+// Nothing is asked when the controls hold what the file holds: nothing
+// changed, a change undone, everything saved, or saved under a new name.
+TEST_F(fVestamoTest, ClosingAsksNothingWhenNothingIsLost) {
+    WriteSkin(QStringLiteral("Default"), Skin(true, true));
+    const std::function<void(fVestamo&)> edits[] = {
+        [](fVestamo&) {},
+        [](fVestamo& f) {
+            f.cmbMode()->setCurrentIndex(0);
+            f.cmbMode()->setCurrentIndex(1);
+        },
+        [](fVestamo& f) {
+            f.chkTitleBar()->setChecked(false);
+            f.cmdSave()->click();
+        },
+        [this](fVestamo& f) {
+            f.numClear()->SetValue(100);
+            ui.InputAnswers = {QStringLiteral("Copy")};
+            f.cmdMakeSkin()->click();
+        },
+    };
+    int n = 0;
+    for (const auto& edit : edits) {
+        auto f = Open();
+        f->show();
+        edit(*f);
+        ui.Messages.clear();
+        EXPECT_TRUE(f->close());
+        EXPECT_TRUE(ui.Messages.isEmpty()) << "case " << n << ": " << ui.Texts().join(u'|').toStdString();
+        ++n;
+    }
+    EXPECT_TRUE(QFile::exists(SkinFile(QStringLiteral("Copy"))));
+}
+
+// Every colour box is reached with Tab and takes Space; switched-off groups
+// are passed over.
+TEST_F(fVestamoTest, TabReachesTheColourBoxesAndSpaceChooses) {
+    WriteSkin(QStringLiteral("Default"), Skin(true, true));
+    auto f = Open();
+    f->show();
+    f->chkOuterFrame()->setChecked(false);  // its colour box greys
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->cmdQuit()->setFocus();
+    QList<ColourBox*> reached;
+    uint32_t answer = 0x00102030;
+    for (int tab = 0; tab < 60; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* box = qobject_cast<ColourBox*>(QApplication::focusWidget());
+        if (!box || reached.contains(box)) continue;
+        reached << box;
+        ui.ColourAnswers.push_back(++answer);
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_EQ(box->Colour(), static_cast<int32_t>(answer));
+    }
+    EXPECT_EQ(reached.size(), 3);
+    for (int i : {0, 1, 2}) EXPECT_TRUE(reached.contains(f->picColor(i))) << i;
+    EXPECT_FALSE(reached.contains(f->picColor(3)));  // the frame's colour, switched off
+    ui.Answers = {MsgAnswer::No};
+    f->close();
 }
 
 TEST_F(fVestamoTest, QuitButtonAndEnterCloseTheWindow) {

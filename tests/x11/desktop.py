@@ -578,7 +578,8 @@ class Desktop:
         env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DESKTOP_STARTUP_ID", "QT_SCALE_FACTOR",
                     "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI",
-                    "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY"):
+                    "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+                    "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANGUAGE"):
             env.pop(key, None)
         env.update({
             "DISPLAY": self.display,
@@ -588,6 +589,9 @@ class Desktop:
             "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
             "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
             "NO_AT_BRIDGE": "1",
+            # The programs speak Japanese, whatever the locale the tests run
+            # under; a test names another with env={"LANG": ...}.
+            "LANG": "C.UTF-8",
         })
         if self.scale_factor:
             env["QT_SCALE_FACTOR"] = str(self.scale_factor)

@@ -5,11 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/JapaneseFont.h"
 #include "common/ProgramFolder.h"
-#include "common/QtTranslations.h"
 #include "common/StartOptions.h"
-#include "common/UiSeam.h"
+#include "common/UserInterface.h"
 #include "common/mIniFile.h"
 #include "common/mSkinFile.h"
 #include "platform/Platform.h"
@@ -38,9 +36,7 @@ ProgramAbout About() {
 
 int VestamoMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    InstallQtTranslations();
-    SetAppTitle(QStringLiteral("Vestamo"));
-    InstallJapaneseFontSubstitution();
+    PrepareUserInterface(QStringLiteral("Vestamo"));
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     SetCurrentPlatform(platform.get());
     // Vestamo's profile writes report nothing when they fail.

@@ -11,16 +11,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 #include "common/ProgramFolder.h"
+#include "common/StartOptions.h"
 #include "common/mFunction.h"
 #include "kova/core/mKova.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -379,9 +382,29 @@ TEST_F(MainMenuTest, ShowsTheVersionBox) {
     EXPECT_TRUE(box.Text.startsWith(QStringLiteral("KOVA  Version 0.60.10\r\n\r\n"))) << box.Text.toStdString();
     // Exactly one line of rights follows.
     const QString rights = box.Text.mid(QStringLiteral("KOVA  Version 0.60.10\r\n\r\n").size());
-    EXPECT_FALSE(rights.trimmed().isEmpty());
-    EXPECT_FALSE(rights.contains(QLatin1Char('\n')) || rights.contains(QLatin1Char('\r')));
+    EXPECT_EQ(rights, QStringLiteral("Copyright (c) 2026 The KOVA developers. MIT License."));
+    EXPECT_EQ(rights, QLatin1String(kRightsNotice));
     EXPECT_EQ(box.Text, VersionText());
+}
+
+// Under English every caption of the menu is English, with its access key;
+// the version box's title too. Japanese is back once English goes.
+TEST_F(MainMenuTest, SpeaksEnglishUnderEnglish) {
+    const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF01}-\\x{FF9F}]"));
+    {
+        ScopedLanguage english(QStringLiteral("en"));
+        MainMenu englishMenu(&bar);
+        const QStringList lines = Layout(englishMenu.mnuMain());
+        for (const QString& line : lines) EXPECT_FALSE(line.contains(japanese)) << line.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("mnuQuit Quit(&X)")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("  mnuDrive Drives(&D)")));
+        englishMenu.mnuVersion_Click();
+        ASSERT_EQ(ui.Messages.size(), 1);
+        EXPECT_EQ(ui.Messages[0].Title, QStringLiteral("Version"));
+        EXPECT_FALSE(ui.Messages[0].Text.contains(japanese));
+    }
+    MainMenu japaneseMenu(&bar);
+    EXPECT_TRUE(Layout(japaneseMenu.mnuMain()).contains(QStringLiteral("mnuQuit 終了(&X)")));
 }
 
 TEST_F(MainMenuTest, AsksBeforeStartingTheSkinEditor) {

@@ -20,10 +20,12 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <vector>
 
 #include "common/Colours.h"
 #include "common/mFunction.h"
@@ -842,13 +844,13 @@ TEST_F(BarTest, PaintBarDrawsBackgroundFrameAndTitleBand) {
     EXPECT_EQ(QColor(image.pixel(3, 2)), QColor(Qt::green));   // the band covers the top frame
     EXPECT_EQ(QColor(image.pixel(3, 19)), QColor(Qt::green));  // 20 pixels of band show
     EXPECT_EQ(QColor(image.pixel(28, 21)), QColor(Qt::black));
-    // Letters in the band: white pixels from x = 10 (K at 150 twips) onwards.
+    // Letters in the band, clear of the bar's sides (TitleBand tests their places).
     int white = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 56; ++x) white += QColor(image.pixel(x, y)) == QColor(Qt::white);
     EXPECT_GT(white, 20);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) EXPECT_NE(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+        for (int x : {0, 1, 54, 55}) EXPECT_NE(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
 }
 
 TEST_F(BarTest, HorizontalBarCarriesItsBandAtTheLeftEnd) {
@@ -864,6 +866,72 @@ TEST_F(BarTest, HorizontalBarCarriesItsBandAtTheLeftEnd) {
     EXPECT_EQ(QColor(image.pixel(25, 28)), QColor(Qt::black));
     EXPECT_EQ(QColor(image.pixel(500, 0)), QColor(Qt::black));  // no frame, no band along the top
 }
+
+// The letters of KOVA in the title band, white on green: none over another,
+// the same room between each two (within a pixel), all within the band, on
+// vertical and horizontal bars of both sizes. Their face is the same in every
+// locale (UserInterface_test), so these places are those users see.
+struct BandCase {
+    SkinSize size;
+    DockEdge position;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << "size " << static_cast<int>(c.size) << " edge " << static_cast<int>(c.position);
+}
+
+class TitleBand : public BarTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(TitleBand, LettersStandApartEvenly) {
+    SkinSettings.Size = GetParam().size;
+    SkinSettings.BackColor = 0x000000;
+    SkinSettings.OuterFrame = false;
+    SkinSettings.TitleBackColor = 0x00FF00;
+    SkinSettings.TitleForeColor = 0xFFFFFF;
+    AppSettings.Position = GetParam().position;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    const QImage image = bar->Background().convertToFormat(QImage::Format_RGB32);
+    const bool vertical = IsVertical(GetParam().position);
+    // Along the word: the bar's width for a word across a vertical bar's top,
+    // its height for letters one under the other at a horizontal bar's end.
+    const int along = vertical ? image.width() : image.height();
+    const auto ink = [&](int a, int b) {
+        const QColor c = vertical ? image.pixelColor(a, b) : image.pixelColor(b, a);
+        return c.red() > 64;  // the band is pure green, the background black
+    };
+    std::vector<std::pair<int, int>> runs;  // first and last line with ink
+    int inkFrom = 1000, inkTo = -1;         // across the band
+    for (int a = 0; a < along; ++a) {
+        bool any = false;
+        for (int b = 0; b < 28; ++b) {
+            if (!ink(a, b)) continue;
+            any = true;
+            inkFrom = std::min(inkFrom, b);
+            inkTo = std::max(inkTo, b);
+        }
+        if (!any) continue;
+        if (!runs.empty() && runs.back().second == a - 1)
+            runs.back().second = a;
+        else
+            runs.emplace_back(a, a);
+    }
+    ASSERT_EQ(runs.size(), 4u) << "K, O, V and A apart";
+    std::vector<int> gaps;
+    for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+    const auto [least, most] = std::minmax_element(gaps.begin(), gaps.end());
+    EXPECT_GE(*least, 1);
+    EXPECT_LE(*most - *least, 1) << gaps[0] << ", " << gaps[1] << ", " << gaps[2];
+    EXPECT_GE(runs.front().first, 1);
+    EXPECT_LT(runs.back().second, along - 1);
+    // Across: inside the 20 pixels of band that show.
+    EXPECT_GE(inkFrom, 1);
+    EXPECT_LE(inkTo, 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndEdges, TitleBand,
+                         ::testing::Values(BandCase{Large, Right}, BandCase{Small, Right}, BandCase{Large, Left},
+                                           BandCase{Large, Bottom}, BandCase{Small, Bottom}, BandCase{Small, Top}));
 
 TEST_F(BarTest, WithoutTitleBandTheTopIsBackground) {
     SkinSettings.BackColor = 0x000000;

@@ -1,8 +1,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <memory>
 
+#include "common/ColourBox.h"
+#include "common/mFunction.h"
 #include "kova/dialogs/Dialogs.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
@@ -157,6 +160,80 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
                                QStringLiteral("O   K"), 615, 410, 204, 179}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// Every colour box of every page is reached with Tab and takes Space to open
+// the colour chooser; the chosen colour shows in the box.
+TEST_P(EveryForm, TabReachesEveryColourBoxAndSpaceChoosesItsColour) {
+    const FormCase& c = GetParam();
+    fake->TimeStampCounter = std::nullopt;
+    QPointer<SettingsForm> form = c.create();
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    if (qobject_cast<fOption*>(form.data())) {
+        EXPECT_TRUE(form->findChildren<ColourBox*>().isEmpty());
+        form->cmdCancel->click();
+        Flush();
+        return;
+    }
+    // The pages of a form with pages, one after the other; the others have one.
+    QList<QPushButton*> pages;
+    if (auto* memory = qobject_cast<fMemory*>(form.data()))
+        pages = {memory->optMemory[0], memory->optMemory[1], memory->optMemory[2]};
+    if (pages.isEmpty()) pages << nullptr;
+    uint32_t answer = 0x00102030;
+    for (QPushButton* page : pages) {
+        if (page) page->click();
+        QList<ColourBox*> boxes;
+        for (ColourBox* box : form->findChildren<ColourBox*>())
+            if (box->isVisibleTo(form) && box->isEnabled()) boxes << box;
+        ASSERT_FALSE(boxes.isEmpty()) << c.name;
+        form->cmdOK->setFocus();
+        QList<ColourBox*> reached;
+        for (int tab = 0; tab < 60 && reached.size() < boxes.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* box = qobject_cast<ColourBox*>(QApplication::focusWidget());
+            if (!box || reached.contains(box)) continue;
+            reached << box;
+            ui.ColourAnswers.push_back(++answer);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_EQ(box->Colour(), static_cast<int32_t>(answer)) << c.name;
+            EXPECT_EQ(box->HexBox()->text(), ToHexColorText(static_cast<int32_t>(answer))) << c.name;
+        }
+        EXPECT_EQ(reached.size(), boxes.size()) << c.name << ": colour boxes Tab does not reach";
+    }
+    form->cmdCancel->click();
+    Flush();
+}
+
+// The page and command buttons, filled when pressed, show which of them has
+// the focus, pressed or not: the style alone shows none on a pressed one.
+TEST_F(DialogTest, ToggleButtonsShowTheFocus) {
+    QWidget window;
+    QPushButton* other = new QPushButton(QStringLiteral("x"), &window);
+    QPushButton* toggle = MakeToggleButton(QStringLiteral("メーター"), &window);
+    other->setGeometry(0, 0, 60, 24);
+    toggle->setGeometry(0, 30, 60, 24);
+    window.resize(80, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (bool pressed : {false, true}) {
+        toggle->setChecked(pressed);
+        other->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return other->hasFocus(); }));
+        const QImage without = toggle->grab().toImage();
+        QTest::keyClick(other, Qt::Key_Tab);
+        ASSERT_TRUE(toggle->hasFocus());
+        const QImage with = toggle->grab().toImage();
+        // A frame one can see: pixels that changed by a good part of the grey scale.
+        int plain = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                plain += std::abs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) >= 64;
+        EXPECT_GE(plain, toggle->width()) << (pressed ? "pressed" : "released");
+    }
+}
 
 // The menu's way in: the form is shown, modeless, and reports once that it is
 // done, while it is still up, when OK ends it.

@@ -1,6 +1,7 @@
 // Every settings dialog shows every caption, value and list line whole, at the
 // fonts the programs use, and every gauge's title and percentage fit its box,
-// for both skin sizes.
+// for both skin sizes, in Japanese and in English; the English dialogs hold no
+// Japanese.
 #include "tests/support/TextFit.h"
 
 #include <QComboBox>
@@ -18,18 +19,19 @@
 #include "kova/meters/mMeter.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 #include "tests/kova/dialogs/MetricsServer.h"
+#include "tests/support/ScopedLanguage.h"
 
 namespace {
 
 // 0x8000000F, the button-face system colour: eight hexadecimal digits.
 const QString kSystemColour = QStringLiteral("-2147483633");
 
-class TextFit : public DialogTest, public ::testing::WithParamInterface<SkinSize> {
+class TextFit : public DialogTest, public ::testing::WithParamInterface<std::tuple<SkinSize, const char*>> {
 protected:
-    TextFit() {
-        SkinSettings.Size = GetParam();
+    TextFit() : language_(QLatin1String(std::get<1>(GetParam()))) {
+        SkinSettings.Size = std::get<0>(GetParam());
         // The bar's metrics for the size: gauge box and text size.
-        const bool large = GetParam() == SkinSize::Large;
+        const bool large = SkinSettings.Size == SkinSize::Large;
         LayoutMetrics.GaugeWidth = large ? 735 : 500;
         LayoutMetrics.GaugeHeight = LayoutMetrics.GaugeWidth;
         LayoutMetrics.GaugeFontSize = large ? 9 : 7;
@@ -37,14 +39,17 @@ protected:
             Write(QStringLiteral("Skin/") + QLatin1String(name) + QStringLiteral(".kvs"), QStringLiteral("[Skin]\n"));
     }
 
-    static void ExpectWhole(const QWidget* window, const QString& state) {
+    void ExpectWhole(const QWidget* window, const QString& state) const {
         const QList<TextCut> cuts = CutTexts(window);
         EXPECT_TRUE(cuts.isEmpty()) << window->windowTitle().toStdString() << ", " << state.toStdString()
                                     << ", cut texts:\n"
                                     << Describe(cuts);
+        if (std::get<1>(GetParam()) == std::string("en"))
+            EXPECT_EQ(JapaneseTexts(window), QStringList()) << state.toStdString();
     }
 
     ScopedRestore<LayoutMetricsRecord> metrics_{LayoutMetrics};
+    ScopedLanguage language_;
 };
 
 TEST_P(TextFit, OptionDialogOnEveryPage) {
@@ -162,9 +167,12 @@ TEST_P(TextFit, GaugeTextsFitTheGauge) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSkinSizes, TextFit, ::testing::Values(SkinSize::Large, SkinSize::Small),
-                         [](const ::testing::TestParamInfo<SkinSize>& info) {
-                             return info.param == SkinSize::Large ? std::string("Large") : std::string("Small");
+INSTANTIATE_TEST_SUITE_P(BothSkinSizesBothLanguages, TextFit,
+                         ::testing::Combine(::testing::Values(SkinSize::Large, SkinSize::Small),
+                                            ::testing::Values("ja", "en")),
+                         [](const ::testing::TestParamInfo<std::tuple<SkinSize, const char*>>& info) {
+                             return std::string(std::get<0>(info.param) == SkinSize::Large ? "Large" : "Small") + "_" +
+                                    std::get<1>(info.param);
                          });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "tests/kova/dialogs/DialogTestSupport.h"
+#include "tests/support/ScopedLanguage.h"
 
 namespace {
 
@@ -225,6 +226,35 @@ TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
     EXPECT_EQ(f->lstMeterOrder->currentRow(), 3);
     EXPECT_FALSE(f->cmdDown->isEnabled());
     EXPECT_TRUE(f->cmdUp->isEnabled());
+}
+
+// In English the order list names the kinds in English, as it shows them;
+// KOVA.ini keeps the names it always had, whatever the language, and a name
+// it does not know shows and stays as written.
+TEST_F(OptionDialog, OrderNamesShowInTheLanguageAndAreStoredAsTheyWere) {
+    ScopedLanguage english(QStringLiteral("en"));
+    AppSettings.MeterOrder = kMemory + " " + kCpu + " Gauges " + kDrive;
+    QPointer<fOption> f = Open<fOption>();
+    QTest::mouseClick(f->optTab[1], Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"Memory", "CPU", "Gauges", "Drives"}));
+    ClickLine(f, 0);
+    QTest::mouseClick(f->cmdDown, Qt::LeftButton);
+    ClickLine(f, 3);
+    QTest::mouseClick(f->cmdUp, Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"CPU", "Memory", "Drives", "Gauges"}));
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.MeterOrder, kCpu + " " + kMemory + " " + kDrive + " Gauges");
+    EXPECT_EQ(IniText(QStringLiteral("KOVA.ini"), QStringLiteral("Meter"), QStringLiteral("Order")),
+              AppSettings.MeterOrder);
+
+    // Default fills the list with the stored names too.
+    QPointer<fOption> g = Open<fOption>();
+    QTest::mouseClick(g->cmdDefault, Qt::LeftButton);
+    EXPECT_EQ(Lines(g->lstMeterOrder), (QStringList{"Memory", "CPU", "Drives"}));
+    QTest::mouseClick(g->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.MeterOrder, kMemory + " " + kCpu + " " + kDrive);
 }
 
 TEST_F(OptionDialog, DefaultOrderByPlatform) {

@@ -1,0 +1,745 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>MainMenu</name>
+    <message>
+        <source>設定(&amp;O)</source>
+        <translation>Settings(&amp;O)</translation>
+    </message>
+    <message>
+        <source>ベスタモ(&amp;S)</source>
+        <translation>Vestamo(&amp;S)</translation>
+    </message>
+    <message>
+        <source>メーター設定</source>
+        <translation>Meter settings</translation>
+    </message>
+    <message>
+        <source>リソース(&amp;R)</source>
+        <translation>Resources(&amp;R)</translation>
+    </message>
+    <message>
+        <source>メモリー(&amp;M)</source>
+        <translation>Memory(&amp;M)</translation>
+    </message>
+    <message>
+        <source>ドライブ(&amp;D)</source>
+        <translation>Drives(&amp;D)</translation>
+    </message>
+    <message>
+        <source>説明書(&amp;M)</source>
+        <translation>Manual(&amp;M)</translation>
+    </message>
+    <message>
+        <source>開発履歴(&amp;H)</source>
+        <translation>History(&amp;H)</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;V)</source>
+        <translation>Version(&amp;V)</translation>
+    </message>
+    <message>
+        <source>重ねて表示(&amp;C)</source>
+        <translation>Cascade(&amp;C)</translation>
+    </message>
+    <message>
+        <source>上下に並べて表示(&amp;T)</source>
+        <translation>Tile one above the other(&amp;T)</translation>
+    </message>
+    <message>
+        <source>左右に並べて表示(&amp;S)</source>
+        <translation>Tile side by side(&amp;S)</translation>
+    </message>
+    <message>
+        <source>全ウィンドウを最小化(&amp;N)</source>
+        <translation>Minimise all windows(&amp;N)</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>Undo minimise(&amp;U)</translation>
+    </message>
+    <message>
+        <source>ログオフ(&amp;L)</source>
+        <translation>Log off(&amp;L)</translation>
+    </message>
+    <message>
+        <source>再起動(&amp;R)</source>
+        <translation>Restart(&amp;R)</translation>
+    </message>
+    <message>
+        <source>電源を切る(&amp;U)</source>
+        <translation>Power off(&amp;U)</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>Quit(&amp;X)</translation>
+    </message>
+    <message>
+        <source>ベスタモを起動する前にKOVAを終了します。よろしいですか？</source>
+        <translation>KOVA quits before Vestamo starts. Go on?</translation>
+    </message>
+    <message>
+        <source>ベスタモがないので起動できません。</source>
+        <translation>Vestamo cannot be started: it is not there.</translation>
+    </message>
+    <message>
+        <source>%1 が見つかりません。</source>
+        <translation>%1 was not found.</translation>
+    </message>
+    <message>
+        <source>%1 を開けませんでした。</source>
+        <translation>%1 could not be opened.</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>ログオフに失敗しました。</source>
+        <translation>Logging off failed.</translation>
+    </message>
+    <message>
+        <source>再起動に失敗しました。</source>
+        <translation>Restarting failed.</translation>
+    </message>
+    <message>
+        <source>シャットダウンに失敗しました。</source>
+        <translation>Shutting down failed.</translation>
+    </message>
+    <message>
+        <source>%1が存在しないので実行できませんでした。</source>
+        <translation>%1 could not be run: it does not exist.</translation>
+    </message>
+    <message>
+        <source>%1を実行できませんでした。</source>
+        <translation>%1 could not be run.</translation>
+    </message>
+</context>
+<context>
+    <name>MeterDialogs</name>
+    <message>
+        <source>100 ﾐﾘ秒</source>
+        <translation>100 ms</translation>
+    </message>
+    <message>
+        <source>500 ﾐﾘ秒</source>
+        <translation>500 ms</translation>
+    </message>
+    <message>
+        <source>1&#x3000;秒</source>
+        <translation>1 s</translation>
+    </message>
+    <message>
+        <source>2&#x3000;秒</source>
+        <translation>2 s</translation>
+    </message>
+    <message>
+        <source>3&#x3000;秒</source>
+        <translation>3 s</translation>
+    </message>
+    <message>
+        <source>4&#x3000;秒</source>
+        <translation>4 s</translation>
+    </message>
+    <message>
+        <source>5&#x3000;秒</source>
+        <translation>5 s</translation>
+    </message>
+    <message>
+        <source>出さない</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>5%以下</source>
+        <translation>5% or less</translation>
+    </message>
+    <message>
+        <source>10%以下</source>
+        <translation>10% or less</translation>
+    </message>
+    <message>
+        <source>15%以下</source>
+        <translation>15% or less</translation>
+    </message>
+    <message>
+        <source>20%以下</source>
+        <translation>20% or less</translation>
+    </message>
+    <message>
+        <source>25%以下</source>
+        <translation>25% or less</translation>
+    </message>
+    <message>
+        <source>30%以下</source>
+        <translation>30% or less</translation>
+    </message>
+</context>
+<context>
+    <name>MeterKinds</name>
+    <message>
+        <source>リソース</source>
+        <translation>Resources</translation>
+    </message>
+    <message>
+        <source>メモリー</source>
+        <translation>Memory</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <translation>CPU</translation>
+    </message>
+    <message>
+        <source>ドライブ</source>
+        <translation>Drives</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsForm</name>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>cCpuInfo</name>
+    <message>
+        <source>486系？</source>
+        <translation>486 family?</translation>
+    </message>
+    <message>
+        <source>Pentium系？</source>
+        <translation>Pentium family?</translation>
+    </message>
+    <message>
+        <source>Intel系?</source>
+        <translation>Intel family?</translation>
+    </message>
+</context>
+<context>
+    <name>cDrive</name>
+    <message>
+        <source>ﾌｧｲﾙ名大文字小文字維持</source>
+        <translation>Case-preserving names</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名大文字小文字区別</source>
+        <translation>Case-sensitive names</translation>
+    </message>
+    <message>
+        <source>ACL維持</source>
+        <translation>ACLs</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ圧縮</source>
+        <translation>File compression</translation>
+    </message>
+    <message>
+        <source>ﾎﾞﾘｭｰﾑ圧縮</source>
+        <translation>Compressed volume</translation>
+    </message>
+    <message>
+        <source>ｽﾄﾘｰﾑ</source>
+        <translation>Named streams</translation>
+    </message>
+    <message>
+        <source>暗号化</source>
+        <translation>Encryption</translation>
+    </message>
+    <message>
+        <source>ｸｫｰﾀ</source>
+        <translation>Quotas</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>%1 の情報が取得できませんでした</source>
+        <translation>The information of %1 could not be read.</translation>
+    </message>
+    <message>
+        <source>ボリュームラベルの設定に失敗しました</source>
+        <translation>The volume label could not be set.</translation>
+    </message>
+</context>
+<context>
+    <name>cResource</name>
+    <message>
+        <source>Windowsのﾘｿｰｽﾒｰﾀｰがｲﾝｽﾄｰﾙされていません。<byte value="xd"/>
+ｱﾌﾟﾘｹｰｼｮﾝの追加と削除のWindowsﾌｧｲﾙからｲﾝｽﾄｰﾙしてください。</source>
+        <translation>Windows&apos; Resource Meter is not installed.<byte value="xd"/>
+Install it from Windows Setup in Add/Remove Programs.</translation>
+    </message>
+</context>
+<context>
+    <name>fCpu</name>
+    <message>
+        <source>KOVA - CPUメーター設定</source>
+        <translation>KOVA - CPU settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>CPU使用率表示</source>
+        <translation>Show CPU usage</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>更新間隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>CPU情報</source>
+        <translation>CPU information</translation>
+    </message>
+    <message>
+        <source>※&#x3000;上記のCPU情報は間違っている可能性があります。&#x3000;   間違っていたらお手数ですが作者までお願いします。</source>
+        <translation>The CPU information above may be wrong. If it is, please tell the authors.</translation>
+    </message>
+</context>
+<context>
+    <name>fDrive</name>
+    <message>
+        <source>KOVA - ドライブメーター設定</source>
+        <translation>KOVA - Drive settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>再検索</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>更新間隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Alert</translation>
+    </message>
+    <message>
+        <source>ドライブ情報</source>
+        <translation>Drive information</translation>
+    </message>
+    <message>
+        <source>ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ：</source>
+        <translation>Label:</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙｼｽﾃﾑ名：</source>
+        <translation>File system:</translation>
+    </message>
+    <message>
+        <source>属性：</source>
+        <translation>Features:</translation>
+    </message>
+    <message>
+        <source>ｼﾘｱﾙﾅﾝﾊﾞｰ：</source>
+        <translation>Serial no.:</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ名最大長：</source>
+        <translation>Name length:</translation>
+    </message>
+    <message>
+        <source>単位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>空き容量</source>
+        <translation>Free</translation>
+    </message>
+    <message>
+        <source>総容量</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>%1  ﾄﾞﾗｲﾌﾞ使用率表示</source>
+        <translation>Show the usage of %1</translation>
+    </message>
+</context>
+<context>
+    <name>fMemory</name>
+    <message>
+        <source>KOVA - メモリーメーター設定</source>
+        <translation>KOVA - Memory settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>物理メモリ</source>
+        <translation>Physical</translation>
+    </message>
+    <message>
+        <source>ﾍﾟｰｼﾞﾌｧｲﾙ</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>仮想メモリ</source>
+        <translation>Virtual</translation>
+    </message>
+    <message>
+        <source>物理メモリ使用率表示</source>
+        <translation>Show physical memory usage</translation>
+    </message>
+    <message>
+        <source>ﾍﾟｰｼﾞﾌｧｲﾙ使用率表示</source>
+        <translation>Show swap usage</translation>
+    </message>
+    <message>
+        <source>仮想メモリ使用率表示</source>
+        <translation>Show virtual memory usage</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字 ：</source>
+        <translation>Title:</translation>
+    </message>
+    <message>
+        <source>空き（利用可能）</source>
+        <translation>Free (available)</translation>
+    </message>
+    <message>
+        <source>合計</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>更新間隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>単位：</source>
+        <translation>Unit:</translation>
+    </message>
+</context>
+<context>
+    <name>fOption</name>
+    <message>
+        <source>KOVA&#x3000;設定</source>
+        <translation>KOVA Settings</translation>
+    </message>
+    <message>
+        <source>O  K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>メーター</source>
+        <translation>Meters</translation>
+    </message>
+    <message>
+        <source>メニュー</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>ポジション</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>上</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>スキン名：</source>
+        <translation>Skin:</translation>
+    </message>
+    <message>
+        <source>常に最前面に表示</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>順序 ：</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>上へ</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下へ</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>デフォルト</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>以下の項目を右クリックメニューに表示する</source>
+        <translation>Show these items on the right-click menu</translation>
+    </message>
+    <message>
+        <source>デスクトップ上のウィンドウを操作する</source>
+        <translation>Commands for the windows on the desktop</translation>
+    </message>
+    <message>
+        <source>重ねて表示</source>
+        <translation>Cascade</translation>
+    </message>
+    <message>
+        <source>上下に並べて表示</source>
+        <translation>Tile one above the other</translation>
+    </message>
+    <message>
+        <source>左右に並べて表示</source>
+        <translation>Tile side by side</translation>
+    </message>
+    <message>
+        <source>全ウィンドウを最小化</source>
+        <translation>Minimise all windows</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo minimise</translation>
+    </message>
+    <message>
+        <source>Windowsの終了コマンドを使用する</source>
+        <translation>Commands to end the session</translation>
+    </message>
+    <message>
+        <source>ログオフ</source>
+        <translation>Log off</translation>
+    </message>
+    <message>
+        <source>再起動</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>電源を切る</source>
+        <translation>Power off</translation>
+    </message>
+    <message>
+        <source>ｽｷﾝﾌｧｲﾙ %1.kvs が見つかりません。</source>
+        <translation>The skin file %1.kvs was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>fResource</name>
+    <message>
+        <source>KOVA - ﾘｿｰｽﾒｰﾀｰ設定</source>
+        <translation>KOVA - Resource settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ｼｽﾃﾑﾘｿｰｽ使用率表示</source>
+        <translation>Show system resources</translation>
+    </message>
+    <message>
+        <source>ﾕｰｻﾞｰﾘｿｰｽ使用率表示</source>
+        <translation>Show user resources</translation>
+    </message>
+    <message>
+        <source>GDI ﾘｿｰｽ使用率表示</source>
+        <translation>Show GDI resources</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Alert</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>更新間隔</source>
+        <translation>Interval</translation>
+    </message>
+</context>
+<context>
+    <name>fVestamo</name>
+    <message>
+        <source>スキン名&#x3000;：</source>
+        <translation>Skin:</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>表示サイズ&#x3000;：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>大きめ</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>小さめ</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>表示モード&#x3000;：</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>標準</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>ファントム</source>
+        <translation>Phantom</translation>
+    </message>
+    <message>
+        <source>Windows2000 or WindowsXP用</source>
+        <translation>Translucency</translation>
+    </message>
+    <message>
+        <source>フェードイン・フェードアウト(未実装)</source>
+        <translation>Fade in and out (not available)</translation>
+    </message>
+    <message>
+        <source>半透明化 （64-255）：</source>
+        <translation>Opacity (64-255):</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>色 ：</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>枠の色 ：</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>外枠表示</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>背景色 ：</source>
+        <translation>Fill:</translation>
+    </message>
+    <message>
+        <source>文字色 ：</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>タイトルバー表示</source>
+        <translation>Title band</translation>
+    </message>
+    <message>
+        <source>KOVA 起動</source>
+        <translation>Start KOVA</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>ｽｷﾝﾌｧｲﾙ %1 が見つかりません。</source>
+        <translation>The skin file %1 was not found.</translation>
+    </message>
+    <message>
+        <source>スキン名を入力してください。</source>
+        <translation>Enter the name of the skin.</translation>
+    </message>
+    <message>
+        <source>スキン名に「/」や「..」は使えません。</source>
+        <translation>A skin name cannot hold &quot;/&quot; or &quot;..&quot;.</translation>
+    </message>
+    <message>
+        <source>%1&#x3000;が存在します。<byte value="xd"/>
+上書きしますか？</source>
+        <translation>%1 exists.<byte value="xd"/>
+Replace it?</translation>
+    </message>
+    <message>
+        <source>スキン %1 の変更を保存しますか？</source>
+        <translation>Save the changes to the skin %1?</translation>
+    </message>
+</context>
+<context>
+    <name>mIniFile</name>
+    <message>
+        <source>INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] の文字列書き込みに失敗しました</source>
+        <translation>INI file %1: the string [%2] %3=%4 could not be written</translation>
+    </message>
+    <message>
+        <source>INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] の長整数値書き込みに失敗しました</source>
+        <translation>INI file %1: the integer [%2] %3=%4 could not be written</translation>
+    </message>
+    <message>
+        <source>INIファイル：%1のセクション名[%2] キー名[%3] 値[%4] のブール値書き込みに失敗しました</source>
+        <translation>INI file %1: the Boolean [%2] %3=%4 could not be written</translation>
+    </message>
+</context>
+<context>
+    <name>mKova</name>
+    <message>
+        <source>すでに起動しています。</source>
+        <translation>KOVA is already running.</translation>
+    </message>
+</context>
+</TS>
