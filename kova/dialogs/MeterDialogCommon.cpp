@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <cmath>
 
+#include "kova/meters/MeterBase.h"
 #include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
@@ -58,18 +58,7 @@ std::optional<int32_t> SelectedValue(const QComboBox* list) {
 
 int32_t SelectedValueOr(const QComboBox* list, int32_t stored) { return SelectedValue(list).value_or(stored); }
 
-QString FormatFigure(double value) {
-    if (!std::isfinite(value)) return QString::number(value);
-    // Two decimals, halves away from zero, as the format routine of the forms rounds.
-    const double cents = std::round(value * 100.0);
-    const bool negative = cents < 0;
-    QString digits = QString::number(std::fabs(cents), 'f', 0);
-    while (digits.size() < 3) digits.prepend(QLatin1Char('0'));
-    const QString decimals = digits.right(2);
-    QString whole = digits.left(digits.size() - 2);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + decimals;
-}
+QString FormatFigure(double value) { return MeterMath::FormatFigure(value); }
 
 QPushButton* MakeToggleButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);

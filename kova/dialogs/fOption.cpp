@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -153,8 +154,40 @@ void fOption::Load() {
 void fOption::FillOrderList(const QStringList& names) {
     fillingOrder_ = true;
     lstMeterOrder->clear();
-    lstMeterOrder->addItems(names);
+    // The order's names as they are, checked; then every other kind this
+    // platform runs, unchecked, to be taken into the order with a click.
+    const auto add = [this](const QString& name, bool inOrder) {
+        const MeterKindInfo* kind = FindMeterKind(name);
+        auto* item = new QListWidgetItem(kind ? QCoreApplication::translate("MeterKinds", kind->Name) : name);
+        item->setData(Qt::UserRole, name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(inOrder ? Qt::Checked : Qt::Unchecked);
+        lstMeterOrder->addItem(item);
+    };
+    for (const QString& name : names) add(name, true);
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        const QString name = QString::fromUtf8(kind.Name);
+        if (MeterKindRunsOn(kind, PlatformId) && !names.contains(name)) add(name, false);
+    }
     fillingOrder_ = false;
+}
+
+QStringList fOption::MeterOrderNames() const {
+    QStringList order;
+    for (int i = 0; i < lstMeterOrder->count(); ++i) {
+        const QListWidgetItem* item = lstMeterOrder->item(i);
+        if (item->checkState() == Qt::Checked) order << item->data(Qt::UserRole).toString();
+    }
+    return order;
+}
+
+void fOption::MoveOrderLine(int from, int to) {
+    fillingOrder_ = true;
+    lstMeterOrder->insertItem(to, lstMeterOrder->takeItem(from));
+    lstMeterOrder->setCurrentRow(to);
+    fillingOrder_ = false;
+    selectedOrderIndex_ = to;
+    UpdateOrderButtons();
 }
 
 void fOption::optTab_Click(int index) {
@@ -184,31 +217,13 @@ void fOption::cmdUp_Click() {
     // only a line that exists and has a line above it moves.
     const int k = selectedOrderIndex_;
     if (k < 1 || k >= lstMeterOrder->count()) return;
-    QListWidgetItem* here = lstMeterOrder->item(k);
-    QListWidgetItem* above = lstMeterOrder->item(k - 1);
-    const QString text = here->text();
-    here->setText(above->text());
-    above->setText(text);
-    selectedOrderIndex_ = k - 1;
-    fillingOrder_ = true;
-    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
-    fillingOrder_ = false;
-    UpdateOrderButtons();
+    MoveOrderLine(k, k - 1);
 }
 
 void fOption::cmdDown_Click() {
     const int k = selectedOrderIndex_;
     if (k < 0 || k + 1 >= lstMeterOrder->count()) return;
-    QListWidgetItem* here = lstMeterOrder->item(k);
-    QListWidgetItem* below = lstMeterOrder->item(k + 1);
-    const QString text = here->text();
-    here->setText(below->text());
-    below->setText(text);
-    selectedOrderIndex_ = k + 1;
-    fillingOrder_ = true;
-    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
-    fillingOrder_ = false;
-    UpdateOrderButtons();
+    MoveOrderLine(k, k + 1);
 }
 
 void fOption::cmdDefault_Click() {
@@ -235,9 +250,7 @@ void fOption::cmdOK_Click() {
     // With no skin chosen (the current one was missing) the name stays, so the
     // next start looks for the same file rather than for a nameless one.
     if (cmbSkinList->currentIndex() >= 0) AppSettings.SkinName = cmbSkinList->currentText();
-    QStringList order;
-    for (int i = 0; i < lstMeterOrder->count(); ++i) order << lstMeterOrder->item(i)->text();
-    AppSettings.MeterOrder = order.join(QLatin1Char(' '));
+    AppSettings.MeterOrder = MeterOrderNames().join(QLatin1Char(' '));
     AppSettings.ShowDesktopMenu = chkDesktop->isChecked();
     for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();
     AppSettings.ShowCloseMenu = chkCommand->isChecked();

@@ -51,8 +51,8 @@ fResource::fResource()
         PlaceTw(txtChar[k], 1005, 840, 1200, 315);
         PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
         cmbAlert[k] = new QComboBox(fra);
+        // The level acts: a gauge with no more than that share free is drawn in the warning colour.
         PlaceTw(cmbAlert[k], 3210, 840, 1335, 315);
-        cmbAlert[k]->setEnabled(false);
     }
 
     lblTitle[0] = new QLabel(QStringLiteral("更新間隔"), this);

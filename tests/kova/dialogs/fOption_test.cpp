@@ -242,7 +242,7 @@ TEST_F(OptionDialog, DefaultOrderByPlatform) {
         QPointer<fOption> f = Open<fOption>();
         ClickLine(f, 1);
         QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
-        EXPECT_EQ(Lines(f->lstMeterOrder), c.lines) << static_cast<int>(c.platform);
+        EXPECT_EQ(f->MeterOrderNames(), c.lines) << static_cast<int>(c.platform);
         // The remembered selection and the buttons stay as they were.
         EXPECT_EQ(f->SelectedOrderIndex(), 1);
         EXPECT_TRUE(f->cmdUp->isEnabled());
@@ -276,7 +276,9 @@ TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
 TEST_F(OptionDialog, EmptyOrderStoresEmptyText) {
     AppSettings.MeterOrder.clear();
     QPointer<fOption> f = Open<fOption>();
-    EXPECT_EQ(f->lstMeterOrder->count(), 0);
+    // Every kind is offered, none taken.
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive}));
+    EXPECT_TRUE(f->MeterOrderNames().isEmpty());
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, QString());
