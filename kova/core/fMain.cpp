@@ -502,12 +502,15 @@ bool fMain::event(QEvent* event) {
         case QEvent::ToolTip: {
             // A gauge box passes the request on with the place in the bar.
             const auto* help = static_cast<QHelpEvent*>(event);
-            const QString tip = GaugeTipAt(help->pos());
+            const int32_t n = GaugeAt(help->pos());
+            const QString tip = GaugeTip(n);
             if (tip.isEmpty()) {
                 QToolTip::hideText();
                 event->ignore();
             } else {
-                QToolTip::showText(help->globalPos(), tip, this);
+                // Another gauge under the pointer asks afresh.
+                QToolTip::showText(help->globalPos(), tip, this, picMeter(n)->geometry());
+                event->accept();
             }
             return true;
         }
@@ -530,12 +533,14 @@ void fMain::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-QString fMain::GaugeTipAt(const QPoint& pos) const {
-    if (!loaded_ || phantom_) return QString();
-    int32_t n = 0;
-    for (int32_t k = 1; k <= GaugeCount() && n == 0; ++k)
-        if (picMeter(k)->geometry().contains(pos)) n = k;
-    if (n == 0) return QString();
+int32_t fMain::GaugeAt(const QPoint& pos) const {
+    for (int32_t n = 1; n <= GaugeCount(); ++n)
+        if (picMeter(n)->geometry().contains(pos)) return n;
+    return 0;
+}
+
+QString fMain::GaugeTip(int32_t n) const {
+    if (!loaded_ || phantom_ || n < 1) return QString();
     for (const Meter* meter : meters_) {
         if (!meter) continue;
         for (int32_t i = 0; i < meter->Num(); ++i)

@@ -102,10 +102,11 @@ private:
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
-    // The tooltip of the gauge at pos (the bar's coordinates): the exact
-    // figures of the last tick; empty where no gauge is, and in phantom mode,
-    // where the bar gives way to the pointer.
-    QString GaugeTipAt(const QPoint& pos) const;
+    // The number of the gauge box at pos (the bar's coordinates); 0 for none.
+    int32_t GaugeAt(const QPoint& pos) const;
+    // The tooltip of gauge box n: the exact figures of its last tick; empty
+    // for no box, and in phantom mode, where the bar gives way to the pointer.
+    QString GaugeTip(int32_t n) const;
 
     bool loaded_ = false;
     bool strutSet_ = false;

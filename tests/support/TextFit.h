@@ -2,7 +2,8 @@
 // Whether the controls of a window can show their whole text at the font they
 // are drawn with, in the active style: labels, buttons (with the indicator of a
 // check box or option button), line edits (inside their frame and margins),
-// drop-down lists (every item), list boxes (every line) and frame captions.
+// drop-down lists (every item), list boxes (every line, right of its check
+// box where it has one) and frame captions.
 
 #include <QList>
 #include <QSize>
