@@ -11,14 +11,26 @@
 //  1. A source in the platform: a plain struct that Platform answers, read by
 //     platform/linux from files kept open, and played by platform/fake.
 //  2. A meter class derived from MeterBase, constructed with its MeterKind
-//     alone: its constructor calls SetSections and LoadSettings, its
-//     destructor SaveSettings. It samples in Sample (one read per tick for
-//     all its gauges), answers SampledUsed, Figures (the tooltip, from that
-//     sample only) and, when its row has an alert rule, AlertMeasure.
-//  3. Its row below, at the place of its MeterKind, with Create set to
-//     &MakeMeter<cYourKind>. Until Create is set the kind is offered nowhere.
+//     alone: its constructor calls SetSections (RowSections for fixed
+//     gauges, else the devices' names) and LoadSettings, its destructor
+//     SaveSettings (keys of its own go in SaveKindSettings). It samples in
+//     Sample, one read per tick for all its gauges, and answers SampledUsed
+//     from that sample; Used(i) reads afresh, for dialogs. Figures(i) gives
+//     the tooltip from the same sample, never a second read. With an alert
+//     rule in its row, AlertMeasure(i) gives what the level is compared with
+//     (°C, a charge) and AlertText the tooltip's line; the base class draws
+//     a gauge past its level in its AlertColor. GaugeTitle and DefaultTitle
+//     change what a gauge is titled.
+//  3. Its row in MeterKinds.cpp, at the place of its MeterKind (a kind beyond
+//     those below also takes a MeterKind and one more in kMeterKindCount),
+//     with Create set to &MakeMeter<cYourKind>. Until then it is offered nowhere:
+//     no menu item, no line on the options dialog's order page, no place in
+//     a new folder's order, and its name in an order is an unknown one.
 //  4. Its settings dialog, a SettingsForm, and its line in the table of
 //     kova/dialogs/Dialogs.cpp.
+// The tests that list the menu's items name its item; the text-fit test
+// takes its dialog at both skin sizes; BM_FullTick_Real_EveryKind and
+// bench/syscalls.py --every-kind count it once it is built.
 // Nothing else changes: the kinds before it keep their behaviour and files.
 
 #include <QString>
