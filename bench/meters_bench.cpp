@@ -51,7 +51,8 @@ struct Bar {
         Write(QStringLiteral("Drive.ini"), "[/]\n");
         if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
         for (const MeterKindInfo& kind : MeterKinds()) {
-            const bool old = kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu || kind.Kind == MeterKind::Drive;
+            const bool old =
+                kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu || kind.Kind == MeterKind::Drive;
             if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
             meters.emplace_back(kind.Create(nullptr));
         }
