@@ -1,6 +1,7 @@
 // What a meter costs the machine: one full tick of the five default gauges
-// (three memory, the CPU and one drive: sampling plus drawing) and one sample
-// of each source, on this machine's real platform and on the fake one.
+// (three memory, the CPU and one drive: sampling plus drawing), one of every
+// kind's gauges, and one sample of each source, on this machine's real
+// platform and on the fake one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +14,8 @@
 
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
-#include "kova/meters/cCPU.h"
-#include "kova/meters/cDrive.h"
-#include "kova/meters/cMemory.h"
+#include "kova/meters/MeterBase.h"
+#include "kova/meters/MeterKinds.h"
 #include "kova/meters/mMeter.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakePlatform.h"
@@ -31,16 +31,16 @@ QApplication& App() {
     return app;
 }
 
-// The bar as the meters see it: a program folder of its own, the gauge boxes
-// of a large skin and the three NT-family meters of the default order.
+// The bar as the meters see it: a program folder of its own and the gauge
+// boxes of a large skin. By default the three NT-family meters of the default
+// order of old (memory, CPU, one drive: five gauges); with every kind, each
+// kind this build has for Linux, the CPU with a gauge per processor.
 struct Bar {
     QTemporaryDir home;
     std::vector<std::unique_ptr<GaugeBox>> boxes;
-    std::unique_ptr<cMemory> memory;
-    std::unique_ptr<cCPU> cpu;
-    std::unique_ptr<cDrive> drive;
+    std::vector<std::unique_ptr<Meter>> meters;
 
-    explicit Bar(Platform& platform) {
+    Bar(Platform& platform, bool everyKind) {
         App();
         qputenv("KOVA_HOME", home.path().toLocal8Bit());
         SetCurrentPlatform(&platform);
@@ -48,16 +48,18 @@ struct Bar {
         LayoutMetrics.GaugeFontSize = 9;
         SkinSettings = SkinSettingsRecord{};
         // One drive: the root file system.
-        QFile ini(home.filePath(QStringLiteral("Drive.ini")));
-        if (ini.open(QIODevice::WriteOnly)) ini.write("[/]\n");
-        ini.close();
-        memory = std::make_unique<cMemory>();
-        cpu = std::make_unique<cCPU>();
-        drive = std::make_unique<cDrive>();
+        Write(QStringLiteral("Drive.ini"), "[/]\n");
+        if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            const bool old =
+                kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu || kind.Kind == MeterKind::Drive;
+            if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
+            meters.emplace_back(kind.Create(nullptr));
+        }
         int32_t n = 0;
-        for (Meter* m :
-             {static_cast<Meter*>(memory.get()), static_cast<Meter*>(cpu.get()), static_cast<Meter*>(drive.get())}) {
+        for (const std::unique_ptr<Meter>& m : meters) {
             for (int32_t i = 0; i < m->Num(); ++i) {
+                if (!m->Enabled(i)) continue;
                 auto box = std::make_unique<GaugeBox>();
                 box->resize(735 / box->TwipsPerPixel(), 735 / box->TwipsPerPixel());
                 box->SetBackColor(SkinSettings.BackColor);
@@ -68,15 +70,15 @@ struct Bar {
         }
     }
     ~Bar() {
-        memory.reset();
-        cpu.reset();
-        drive.reset();
+        meters.clear();
         SetCurrentPlatform(nullptr);
     }
+    void Write(const QString& name, const QByteArray& text) {
+        QFile ini(home.filePath(name));
+        if (ini.open(QIODevice::WriteOnly)) ini.write(text);
+    }
     void Tick() {
-        memory->Tick();
-        cpu->Tick();
-        drive->Tick();
+        for (const std::unique_ptr<Meter>& m : meters) static_cast<MeterBase*>(m.get())->Tick();
     }
 };
 
@@ -86,15 +88,25 @@ Platform& RealPlatform() {
 }
 
 void BM_FullTick_Real(benchmark::State& state) {
-    Bar bar(RealPlatform());
+    Bar bar(RealPlatform(), false);
     if (bar.boxes.size() != 5) state.SkipWithError("expected five gauges");
     for (auto _ : state) bar.Tick();
 }
 BENCHMARK(BM_FullTick_Real)->Unit(benchmark::kMicrosecond);
 
+// Every kind on, each of its gauges shown: the gauges counter says how many,
+// and the time per gauge is the tick's time divided by it.
+void BM_FullTick_Real_EveryKind(benchmark::State& state) {
+    Bar bar(RealPlatform(), true);
+    for (auto _ : state) bar.Tick();
+    state.counters["gauges"] = static_cast<double>(bar.boxes.size());
+    state.counters["kinds"] = static_cast<double>(bar.meters.size());
+}
+BENCHMARK(BM_FullTick_Real_EveryKind)->Unit(benchmark::kMicrosecond);
+
 void BM_FullTick_Fake(benchmark::State& state) {
     FakePlatform fake;
-    Bar bar(fake);
+    Bar bar(fake, false);
     for (auto _ : state) bar.Tick();
 }
 BENCHMARK(BM_FullTick_Fake)->Unit(benchmark::kMicrosecond);

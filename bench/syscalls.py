@@ -13,6 +13,7 @@ interval.
     bench/syscalls.py                                    # the kova of build/release, 100 ms, 10 s
     bench/syscalls.py --kova build/rel/bin/kova --interval 1000 --duration 30
     bench/syscalls.py --files --check                    # name what is opened; fail if anything is
+    bench/syscalls.py --every-kind --check               # every kind on, a CPU gauge per processor
 """
 
 import argparse
@@ -29,6 +30,9 @@ import peers  # noqa: E402
 
 # Every meter's file; kinds this kova does not know are left alone by it.
 METER_FILES = ("Memory.ini", "CPU.ini", "Drive.ini", "Network.ini", "Sensor.ini", "Battery.ini", "Disk.ini")
+# The meter order naming every Linux kind; a kind this kova has no class for
+# yet is an unknown name to it, and its slot stays empty.
+EVERY_KIND = "メモリー CPU ドライブ ネットワーク 温度 バッテリー ディスク"
 OPEN_CALLS = ("open", "openat", "openat2", "close")
 
 WATCHED = ["openat", "open", "close", "read", "pread64", "prlimit64", "getrlimit", "statfs", "fstatfs", "statvfs",
@@ -68,6 +72,14 @@ def set_intervals(home, interval_ms):
             f.write("[Main]\nInterval=%d\n" % interval_ms + text.replace("[Main]\n", "", 1))
 
 
+def name_every_kind(home):
+    """KOVA.ini of home names every kind, and the CPU meter shows each processor."""
+    with open(os.path.join(home, "KOVA.ini"), "w", encoding="utf-8") as f:
+        f.write("[Meter]\nOrder=%s\n" % EVERY_KIND)
+    with open(os.path.join(home, "CPU.ini"), "a") as f:
+        f.write("PerProcessor=True\n")
+
+
 def opened_files(log):
     """{path: times} opened and the number of closes, from strace -e trace=open,openat,close output."""
     paths, closes = {}, 0
@@ -91,6 +103,8 @@ def main():
     parser.add_argument("--files", action="store_true",
                         help="then trace the opens and closes alone for as long and name the files")
     parser.add_argument("--check", action="store_true", help="exit 1 when a tick opens or closes any file")
+    parser.add_argument("--every-kind", action="store_true",
+                        help="every kind in the order and a CPU gauge per processor, not the default order")
     args = parser.parse_args()
     for tool in ("strace", "Xvfb", "openbox", "xdotool", "dbus-daemon"):
         if not shutil.which(tool):
@@ -102,6 +116,8 @@ def main():
     proc = None
     try:
         argv, extra, cls = peers.prepare("kova", tmp, args.interval, kova)
+        if args.every_kind:
+            name_every_kind(extra["KOVA_HOME"])
         set_intervals(extra["KOVA_HOME"], args.interval)
         proc = subprocess.Popen(argv, env=dict(desktop.env, **extra), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)

@@ -16,18 +16,6 @@
         <translation>Meter settings</translation>
     </message>
     <message>
-        <source>リソース(&amp;R)</source>
-        <translation>Resources(&amp;R)</translation>
-    </message>
-    <message>
-        <source>メモリー(&amp;M)</source>
-        <translation>Memory(&amp;M)</translation>
-    </message>
-    <message>
-        <source>ドライブ(&amp;D)</source>
-        <translation>Drives(&amp;D)</translation>
-    </message>
-    <message>
         <source>説明書(&amp;M)</source>
         <translation>Manual(&amp;M)</translation>
     </message>
@@ -117,6 +105,25 @@
     </message>
 </context>
 <context>
+    <name>MeterBase</name>
+    <message>
+        <source>警告：%1以上</source>
+        <translation>Warning: %1 or more</translation>
+    </message>
+    <message>
+        <source>警告：%1%以下</source>
+        <translation>Warning: %1% or less</translation>
+    </message>
+    <message>
+        <source>使用：%1 / %2 %3（%4%）</source>
+        <translation>Used: %1 / %2 %3 (%4%)</translation>
+    </message>
+    <message>
+        <source>空き：%1 %2</source>
+        <translation>Free: %1 %2</translation>
+    </message>
+</context>
+<context>
     <name>MeterDialogs</name>
     <message>
         <source>100 ﾐﾘ秒</source>
@@ -193,12 +200,67 @@
         <source>ドライブ</source>
         <translation>Drives</translation>
     </message>
+    <message>
+        <source>リソース(&amp;R)</source>
+        <translation>Resources(&amp;R)</translation>
+    </message>
+    <message>
+        <source>メモリー(&amp;M)</source>
+        <translation>Memory(&amp;M)</translation>
+    </message>
+    <message>
+        <source>CPU(&amp;C)</source>
+        <translation>CPU(&amp;C)</translation>
+    </message>
+    <message>
+        <source>ドライブ(&amp;D)</source>
+        <translation>Drives(&amp;D)</translation>
+    </message>
+    <message>
+        <source>ネットワーク</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>ネットワーク(&amp;N)</source>
+        <translation>Network(&amp;N)</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>温度(&amp;T)</source>
+        <translation>Temperature(&amp;T)</translation>
+    </message>
+    <message>
+        <source>バッテリー</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>バッテリー(&amp;B)</source>
+        <translation>Battery(&amp;B)</translation>
+    </message>
+    <message>
+        <source>ディスク</source>
+        <translation>Disk activity</translation>
+    </message>
+    <message>
+        <source>ディスク(&amp;K)</source>
+        <translation>Disk activity(&amp;K)</translation>
+    </message>
 </context>
 <context>
     <name>SettingsForm</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>cCPU</name>
+    <message>
+        <source>使用率：%1%</source>
+        <translation>Usage: %1%</translation>
     </message>
 </context>
 <context>
@@ -262,6 +324,29 @@
         <source>ボリュームラベルの設定に失敗しました</source>
         <translation>The volume label could not be set.</translation>
     </message>
+    <message>
+        <source>警告：空き %1%以下</source>
+        <translation>Warning: %1% free or less</translation>
+    </message>
+</context>
+<context>
+    <name>cMemory</name>
+    <message>
+        <source>物理メモリ</source>
+        <translation>Physical memory</translation>
+    </message>
+    <message>
+        <source>ﾍﾟｰｼﾞﾌｧｲﾙ</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>仮想メモリ</source>
+        <translation>Virtual memory</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
 </context>
 <context>
     <name>cResource</name>
@@ -270,6 +355,26 @@
 ｱﾌﾟﾘｹｰｼｮﾝの追加と削除のWindowsﾌｧｲﾙからｲﾝｽﾄｰﾙしてください。</source>
         <translation>Windows&apos; Resource Meter is not installed.<byte value="xd"/>
 Install it from Windows Setup in Add/Remove Programs.</translation>
+    </message>
+    <message>
+        <source>ｼｽﾃﾑﾘｿｰｽ</source>
+        <translation>System resources</translation>
+    </message>
+    <message>
+        <source>ﾕｰｻﾞｰﾘｿｰｽ</source>
+        <translation>User resources</translation>
+    </message>
+    <message>
+        <source>GDI ﾘｿｰｽ</source>
+        <translation>GDI resources</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>空き：%1%</source>
+        <translation>Free: %1%</translation>
     </message>
 </context>
 <context>
@@ -309,6 +414,10 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>※&#x3000;上記のCPU情報は間違っている可能性があります。&#x3000;   間違っていたらお手数ですが作者までお願いします。</source>
         <translation>The CPU information above may be wrong. If it is, please tell the authors.</translation>
+    </message>
+    <message>
+        <source>CPUごとに表示</source>
+        <translation>Per processor</translation>
     </message>
 </context>
 <context>
@@ -384,6 +493,10 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>%1  ﾄﾞﾗｲﾌﾞ使用率表示</source>
         <translation>Show the usage of %1</translation>
+    </message>
+    <message>
+        <source>警告色</source>
+        <translation>Warned</translation>
     </message>
 </context>
 <context>

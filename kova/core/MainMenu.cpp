@@ -42,10 +42,7 @@ struct MainMenu::Items {
     QAction* mnuVestamo = nullptr;
     QAction* mnuBar1 = nullptr;
     QMenu* mnuMeter = nullptr;
-    QAction* mnuResource = nullptr;
-    QAction* mnuMemory = nullptr;
-    QAction* mnuCpu = nullptr;
-    QAction* mnuDrive = nullptr;
+    std::array<QAction*, kMeterKindCount> meterItems{};  // by MeterKind; nullptr for a kind not built
     QAction* mnuBar2 = nullptr;
     QAction* mnuManual = nullptr;
     QAction* mnuHistory = nullptr;
@@ -107,16 +104,13 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
     d_->mnuMeter = menu->addMenu(tr("メーター設定"));
     d_->mnuMeter->setObjectName(QStringLiteral("mnuMeter"));
     d_->mnuMeter->menuAction()->setObjectName(QStringLiteral("mnuMeter"));
-    auto meterItem = [this](const QString& name, const QString& caption) {
-        QAction* a = d_->mnuMeter->addAction(caption);
-        a->setObjectName(name);
-        return a;
-    };
-    d_->mnuResource = meterItem(QStringLiteral("mnuResource"), tr("リソース(&R)"));
-    d_->mnuMemory = meterItem(QStringLiteral("mnuMemory"), tr("メモリー(&M)"));
-    d_->mnuCpu = meterItem(QStringLiteral("mnuCpu"), QStringLiteral("CPU(&C)"));
-    d_->mnuDrive = meterItem(QStringLiteral("mnuDrive"), tr("ドライブ(&D)"));
-    d_->mnuResource->setEnabled(HasResourceMeter(PlatformId));
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        if (!kind.Create) continue;
+        QAction* a = d_->mnuMeter->addAction(QCoreApplication::translate("MeterKinds", kind.MenuCaption));
+        a->setObjectName(QString::fromLatin1(kind.MenuName));
+        d_->meterItems[static_cast<size_t>(kind.Kind)] = a;
+    }
+    EnableMeterItems();
     d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
 
     d_->mnuManual = item(menu, QStringLiteral("mnuManual"), tr("説明書(&M)"), [this] { mnuManual_Click(); });
@@ -156,23 +150,15 @@ MainMenu::~MainMenu() {
 }
 
 QMenu* MainMenu::mnuMain() const { return d_->main; }
-QAction* MainMenu::mnuResource() const { return d_->mnuResource; }
-QAction* MainMenu::mnuMemory() const { return d_->mnuMemory; }
-QAction* MainMenu::mnuCpu() const { return d_->mnuCpu; }
-QAction* MainMenu::mnuDrive() const { return d_->mnuDrive; }
 
 QAction* MainMenu::MeterItem(MeterKind kind) const {
-    switch (kind) {
-        case MeterKind::Resource:
-            return d_->mnuResource;
-        case MeterKind::Memory:
-            return d_->mnuMemory;
-        case MeterKind::Cpu:
-            return d_->mnuCpu;
-        case MeterKind::Drive:
-            return d_->mnuDrive;
-    }
-    return nullptr;
+    const auto i = static_cast<size_t>(kind);
+    return i < d_->meterItems.size() ? d_->meterItems[i] : nullptr;
+}
+
+void MainMenu::EnableMeterItems() {
+    for (const MeterKindInfo& kind : MeterKinds())
+        if (QAction* a = MeterItem(kind.Kind)) a->setEnabled(MeterKindRunsOn(kind, PlatformId));
 }
 
 void MainMenu::ApplyMenuGroups() {
@@ -185,7 +171,7 @@ void MainMenu::ApplyMenuGroups() {
     for (int i = 0; i < kCloseItems; ++i) d_->mnuClose[i]->setVisible(close && AppSettings.CloseMenuItems[i]);
 
     // The version is known by now (the bar detects it before the menu groups).
-    d_->mnuResource->setEnabled(HasResourceMeter(PlatformId));
+    EnableMeterItems();
 }
 
 void MainMenu::LoadLaunchers() {

@@ -38,12 +38,14 @@ public:
     ~MainMenu() override;
 
     QMenu* mnuMain() const;
-    // The four meter settings items: the bar hands each to its meter object.
-    QAction* mnuResource() const;
-    QAction* mnuMemory() const;
-    QAction* mnuCpu() const;
-    QAction* mnuDrive() const;
+    // The meter settings items, one for each kind built, in the order of the
+    // kinds: the bar hands each to its meter object. An item is enabled where
+    // its kind runs (MeterKindRunsOn).
     QAction* MeterItem(MeterKind kind) const;
+    QAction* mnuResource() const { return MeterItem(MeterKind::Resource); }
+    QAction* mnuMemory() const { return MeterItem(MeterKind::Memory); }
+    QAction* mnuCpu() const { return MeterItem(MeterKind::Cpu); }
+    QAction* mnuDrive() const { return MeterItem(MeterKind::Drive); }
 
     // Shows the desktop and exit groups as AppSettings says.
     void ApplyMenuGroups();
@@ -71,6 +73,8 @@ signals:
     void quitRequested();
 
 private:
+    void EnableMeterItems();
+
     struct Items;
     Items* d_;
 };

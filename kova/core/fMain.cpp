@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 
 #include "common/Colours.h"
 #include "common/Twips.h"
@@ -55,12 +57,15 @@ fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("KOVA"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A dock never becomes the active window, and the gauges' tooltips are
+    // wanted all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // The meter timers exist from the start with an interval of 0, which never
     // ticks; a meter's Interval makes its timer tick.
-    static const char* const names[] = {"tmrResource", "tmrMemory", "tmrCpu", "tmrDrive"};
-    for (size_t i = 0; i < meterTimers_.size(); ++i) {
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        const auto i = static_cast<size_t>(kind.Kind);
         meterTimers_[i].setInterval(0);
-        meterTimers_[i].setObjectName(QString::fromLatin1(names[i]));
+        meterTimers_[i].setObjectName(QString::fromLatin1(kind.TimerName));
         tickTimer_[i] = &meterTimers_[i];
     }
     tmrPhantom_.setInterval(kPhantomInterval);
@@ -100,11 +105,10 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
-    connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(SettingsDialog::Option); });
+    connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
-    menu_->mnuResource()->setEnabled(HasResourceMeter(PlatformId));
-    // One slot for each kind this platform shows.
-    meters_.assign(static_cast<size_t>(DefaultMeterOrderNames(PlatformId).size()), nullptr);
+    meters_.assign(static_cast<size_t>(MeterSlotCount(PlatformId, AppSettings.MeterOrder.split(QLatin1Char(' ')))),
+                   nullptr);
     if (!CreateMeters(stop)) return;
     LayoutGauges();
     menu_->ApplyMenuGroups();
@@ -325,7 +329,7 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         // platform has slots for; the rest are left out.
         if (j >= MeterSlots()) break;
         const MeterKindInfo* kind = FindMeterKind(names[j]);
-        if (!kind) continue;  // an unknown kind leaves its slot empty
+        if (!kind || !kind->Create) continue;  // an unknown kind leaves its slot empty
         Meter* meter = kind->Create(nullptr);
         meters_[static_cast<size_t>(j)] = meter;
         const int32_t interval = meter->Interval();
@@ -467,6 +471,21 @@ bool fMain::event(QEvent* event) {
         case QEvent::WindowDeactivate:
             if (loaded_) Form_GotFocus();
             break;
+        case QEvent::ToolTip: {
+            // A gauge box passes the request on with the place in the bar.
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int32_t n = GaugeAt(help->pos());
+            const QString tip = GaugeTip(n);
+            if (tip.isEmpty()) {
+                QToolTip::hideText();
+                event->ignore();
+            } else {
+                // Another gauge under the pointer asks afresh.
+                QToolTip::showText(help->globalPos(), tip, this, picMeter(n)->geometry());
+                event->accept();
+            }
+            return true;
+        }
         default:
             break;
     }
@@ -484,6 +503,22 @@ void fMain::paintEvent(QPaintEvent*) {
 void fMain::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) PopupMenu(event->globalPosition().toPoint());
     event->accept();
+}
+
+int32_t fMain::GaugeAt(const QPoint& pos) const {
+    for (int32_t n = 1; n <= GaugeCount(); ++n)
+        if (picMeter(n)->geometry().contains(pos)) return n;
+    return 0;
+}
+
+QString fMain::GaugeTip(int32_t n) const {
+    if (!loaded_ || phantom_ || n < 1) return QString();
+    for (const Meter* meter : meters_) {
+        if (!meter) continue;
+        for (int32_t i = 0; i < meter->Num(); ++i)
+            if (meter->Enabled(i) && meter->Index(i) == n) return meter->Tip(i);
+    }
+    return QString();
 }
 
 void fMain::PopupMenu(const QPoint& globalPos) {

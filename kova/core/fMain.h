@@ -39,8 +39,9 @@ public:
 
     MainMenu* Menu() const { return menu_; }
     cPhantom* Phantom() const { return phantom_; }
-    // Meters: 4 slots on the 95/98/Me family, 3 on the NT family; a slot whose
-    // name was unknown holds nullptr.
+    // Meters: 4 slots on the 95/98/Me family, 3 on the NT family, and one
+    // more for each Linux-only kind the order names (MeterSlotCount); a slot
+    // whose name was unknown holds nullptr.
     int32_t MeterSlots() const { return static_cast<int32_t>(meters_.size()); }
     Meter* Meters(int32_t j) const;
     // Gauge boxes picMeter(1) to picMeter(GaugeCount()); nullptr outside.
@@ -59,6 +60,8 @@ public:
     // The timer whose ticks redraw the gauges of one meter kind. Meters with the
     // same interval share one timer, which ticks them in meter order.
     QTimer* MeterTimer(MeterKind kind) { return tickTimer_[static_cast<size_t>(kind)]; }
+    // The timer of a kind's own, named after the kind ("tmrMemory").
+    QTimer* OwnTimer(MeterKind kind) { return &meterTimers_[static_cast<size_t>(kind)]; }
     QTimer* tmrResource() { return MeterTimer(MeterKind::Resource); }
     QTimer* tmrMemory() { return MeterTimer(MeterKind::Memory); }
     QTimer* tmrCpu() { return MeterTimer(MeterKind::Cpu); }
@@ -99,6 +102,11 @@ private:
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
+    // The number of the gauge box at pos (the bar's coordinates); 0 for none.
+    int32_t GaugeAt(const QPoint& pos) const;
+    // The tooltip of gauge box n: the exact figures of its last tick; empty
+    // for no box, and in phantom mode, where the bar gives way to the pointer.
+    QString GaugeTip(int32_t n) const;
 
     bool loaded_ = false;
     bool strutSet_ = false;
@@ -110,8 +118,8 @@ private:
     QList<QMetaObject::Connection> screenWatch_;
     QMetaObject::Connection primaryWatch_;
     QImage background_;
-    std::array<QTimer, 4> meterTimers_;   // by MeterKind
-    std::array<QTimer*, 4> tickTimer_{};  // the timer each kind ticks on
+    std::array<QTimer, kMeterKindCount> meterTimers_;   // by MeterKind
+    std::array<QTimer*, kMeterKindCount> tickTimer_{};  // the timer each kind ticks on
     QTimer tmrPhantom_;
     MainMenu* menu_ = nullptr;
     cPhantom* phantom_ = nullptr;

@@ -1,5 +1,7 @@
 #include "kova/dialogs/Dialogs.h"
 
+#include <array>
+
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
@@ -18,41 +20,52 @@ void ShowForm(std::function<void()> done) {
     form->raise();
     form->activateWindow();
 }
+
+// Each kind's dialog, in the order of the kinds' table. The table of kinds
+// lies below the dialogs, so the dialogs say here which form belongs to
+// which kind; a kind whose class is built has one.
+struct MeterDialog {
+    MeterKind Kind;
+    void (*Show)(std::function<void()> done);
+};
+constexpr std::array<MeterDialog, kMeterKindCount> kMeterDialogs = {{
+    {MeterKind::Resource, &ShowForm<fResource>},
+    {MeterKind::Memory, &ShowForm<fMemory>},
+    {MeterKind::Cpu, &ShowForm<fCpu>},
+    {MeterKind::Drive, &ShowForm<fDrive>},
+    {MeterKind::Network, nullptr},
+    {MeterKind::Sensor, nullptr},
+    {MeterKind::Battery, nullptr},
+    {MeterKind::Disk, nullptr},
+}};
+
+constexpr bool InKindOrder() {
+    for (size_t i = 0; i < kMeterDialogs.size(); ++i)
+        if (static_cast<size_t>(kMeterDialogs[i].Kind) != i) return false;
+    return true;
+}
+static_assert(InKindOrder(), "the dialogs follow MeterKind");
 }  // namespace
 
-SettingsDialog DialogFor(MeterKind kind) {
-    switch (kind) {
-        case MeterKind::Resource:
-            return SettingsDialog::Resource;
-        case MeterKind::Memory:
-            return SettingsDialog::Memory;
-        case MeterKind::Cpu:
-            return SettingsDialog::Cpu;
-        case MeterKind::Drive:
-            return SettingsDialog::Drive;
-    }
-    return SettingsDialog::Option;
+SettingsDialog DialogFor(MeterKind kind) { return SettingsDialog{kind}; }
+
+bool HasSettingsDialog(MeterKind kind) {
+    const auto i = static_cast<size_t>(kind);
+    return i < kMeterDialogs.size() && kMeterDialogs[i].Show;
 }
 
 void ShowSettingsDialog(SettingsDialog which, std::function<void()> done) {
-    switch (which) {
-        case SettingsDialog::Option:
-            ShowForm<fOption>(std::move(done));
-            break;
-        case SettingsDialog::Resource:
-            ShowForm<fResource>(std::move(done));
-            break;
-        case SettingsDialog::Memory:
-            ShowForm<fMemory>(std::move(done));
-            break;
-        case SettingsDialog::Cpu:
-            ShowForm<fCpu>(std::move(done));
-            break;
-        case SettingsDialog::Drive:
-            ShowForm<fDrive>(std::move(done));
-            break;
-        case SettingsDialog::Hosts:
-            ShowForm<fHosts>(std::move(done));
-            break;
+    if (which.Hosts) {
+        ShowForm<fHosts>(std::move(done));
+        return;
     }
+    if (!which.Meter) {
+        ShowForm<fOption>(std::move(done));
+        return;
+    }
+    if (!HasSettingsDialog(*which.Meter)) {
+        if (done) done();
+        return;
+    }
+    kMeterDialogs[static_cast<size_t>(*which.Meter)].Show(std::move(done));
 }

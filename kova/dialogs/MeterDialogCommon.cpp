@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <cmath>
 
 #include "common/FocusFrame.h"
 #include "common/UserInterface.h"
+#include "kova/meters/MeterBase.h"
 #include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
@@ -75,18 +75,7 @@ void ShowWholeLines(QListWidget* list, int heightTw) {
     list->resize(list->width(), lines > 0 ? 2 * frame + lines * line : TwipsToPixels(heightTw));
 }
 
-QString FormatFigure(double value) {
-    if (!std::isfinite(value)) return QString::number(value);
-    // Two decimals, halves away from zero, as the format routine of the forms rounds.
-    const double cents = std::round(value * 100.0);
-    const bool negative = cents < 0;
-    QString digits = QString::number(std::fabs(cents), 'f', 0);
-    while (digits.size() < 3) digits.prepend(QLatin1Char('0'));
-    const QString decimals = digits.right(2);
-    QString whole = digits.left(digits.size() - 2);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + decimals;
-}
+QString FormatFigure(double value) { return MeterMath::FormatFigure(value); }
 
 namespace {
 // The style draws no focus on a button filled by the style sheet: the frame

@@ -54,6 +54,8 @@ fCpu::fCpu() : SettingsForm(tr("KOVA - CPUメーター設定"), kWidthTw, kHeigh
 
     chkMeter = new QCheckBox(tr("CPU使用率表示"), this);
     PlaceTw(chkMeter, 120, 90, 3000, 300);
+    chkPerProcessor = new QCheckBox(tr("CPUごとに表示"), this);
+    PlaceTw(chkPerProcessor, 3240, 90, 2535, 300);
 
     Frame1 = new QGroupBox(this);
     PlaceTw(Frame1, 120, 420, 5655, 1275);
@@ -101,6 +103,9 @@ void fCpu::Load() {
     picGraphColor->SetColour(meter_->GraphColor(0));
     txtChar->setText(meter_->Title(0));
     SelectByValue(cmbTimer, meter_->Interval());
+    chkPerProcessor->setChecked(meter_->PerProcessor());
+    // Offered where the platform counts each processor's time.
+    chkPerProcessor->setEnabled(cCPU::HasProcessorFigures());
 
     meter_->GetCpuInfo();
     const QString tab = QStringLiteral("\t");
@@ -129,11 +134,15 @@ void fCpu::SetCpuInfoTabStops() {
 
 void fCpu::cmdOK_Click() {
     if (meter_) {
-        meter_->SetEnabled(0, chkMeter->isChecked());
-        meter_->SetForeColor(0, picForeColor->Colour());
-        meter_->SetGraphColor(0, picGraphColor->Colour());
-        meter_->SetTitle(0, txtChar->text());
+        // Every processor's gauge has the one gauge's settings.
+        for (int32_t i = 0; i < meter_->Num(); ++i) {
+            meter_->SetEnabled(i, chkMeter->isChecked());
+            meter_->SetForeColor(i, picForeColor->Colour());
+            meter_->SetGraphColor(i, picGraphColor->Colour());
+            meter_->SetTitle(i, txtChar->text());
+        }
         meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
+        meter_->SetPerProcessor(chkPerProcessor->isChecked());
     }
     meter_.reset();
     Finish();

@@ -46,6 +46,8 @@ public:
     TabStopDelegate* CpuInfoDelegate() const { return tabs_; }
 
     QCheckBox* chkMeter = nullptr;
+    // One gauge per processor rather than one for all.
+    QCheckBox* chkPerProcessor = nullptr;
     QGroupBox* Frame1 = nullptr;
     QLabel* lblTitle1 = nullptr;
     ColourBox* picForeColor = nullptr;

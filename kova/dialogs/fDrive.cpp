@@ -19,7 +19,8 @@ namespace {
 // list as wide as "ﾌｧｲﾙ名大文字小文字維持" with its scroll bar, and terabytes
 // counted in bytes at 12 points, side by side.
 constexpr int kWidthTw = 8160;
-constexpr int kHeightTw = 4710;
+// 420 twips taller than the 4710 first laid out, for the warning colour's line.
+constexpr int kHeightTw = 5130;
 constexpr int kFrameWidthTw = 6180;
 constexpr int kAttributeHeightTw = 1035;
 
@@ -64,7 +65,7 @@ fDrive::fDrive() : SettingsForm(tr("KOVA - ドライブメーター設定"), kWi
     connect(chkMeter, &QCheckBox::toggled, this, [this] { chkMeter_Click(); });
 
     fraMeter0 = new QGroupBox(this);
-    PlaceTw(fraMeter0, 1860, 420, kFrameWidthTw, 1035);
+    PlaceTw(fraMeter0, 1860, 420, kFrameWidthTw, 1455);
     const ColourRow fore = MakeColourRow(fraMeter0, tr("文字色"), 120, 735, 870, 180);
     lblForeColor = fore.Caption;
     picForeColor = fore.Box;
@@ -85,11 +86,16 @@ fDrive::fDrive() : SettingsForm(tr("KOVA - ドライブメーター設定"), kWi
     cmbAlert = new QComboBox(fraMeter0);
     // 135 twips wider than laid out, for the alert items in English.
     PlaceTw(cmbAlert, 3210, 600, 1470, 315);
-    lblAlert->setEnabled(false);
-    cmbAlert->setEnabled(false);
+    connect(cmbAlert, &QComboBox::activated, this, [this] { cmbAlert_Click(); });
+    // The level acts: a drive with no more than that share free is drawn in this colour.
+    const ColourRow alert = MakeColourRow(fraMeter0, tr("警告色"), 2460, 735, 3210, 1020);
+    lblAlertColor = alert.Caption;
+    picAlertColor = alert.Box;
+    txtHexAlertColor = alert.Hex;
+    connect(picAlertColor, &ColourBox::colourChosen, this, [this](int32_t c) { picAlertColor_Chosen(c); });
 
     fraDrvInfo = new QGroupBox(tr("ドライブ情報"), this);
-    PlaceTw(fraDrvInfo, 1860, 1530, kFrameWidthTw, 2520);
+    PlaceTw(fraDrvInfo, 1860, 1950, kFrameWidthTw, 2520);
     const QString infoCaptions[] = {tr("ﾎﾞﾘｭｰﾑﾗﾍﾞﾙ："),   tr("ﾌｧｲﾙｼｽﾃﾑ名："), tr("属性："),   tr("ｼﾘｱﾙﾅﾝﾊﾞｰ："),
                                     tr("ﾌｧｲﾙ名最大長："), tr("単位："),       tr("空き容量"), tr("総容量")};
     for (int i = 0; i < 8; ++i) lblInfo[i] = new QLabel(infoCaptions[i], fraDrvInfo);
@@ -125,7 +131,7 @@ fDrive::fDrive() : SettingsForm(tr("KOVA - ドライブメーター設定"), kWi
     cmbByte->setCurrentIndex(-1);
     connect(cmbByte, &QComboBox::currentIndexChanged, this, [this] { cmbByte_Click(); });
 
-    PlaceButtons(5460, 6825, 4200, 1215, 375);
+    PlaceButtons(5460, 6825, 4620, 1215, 375);
     connect(&tmrGraph, &QTimer::timeout, this, [this] { tmrGraph_Timer(); });
 }
 
@@ -172,8 +178,8 @@ void fDrive::FillDrives() {
         fillingList_ = true;
         lstDrive->addItem(meter_->DriveRoot(i));
         fillingList_ = false;
-        settings_[i] = DriveSetting{meter_->Enabled(i), meter_->Alert(i), meter_->GraphColor(i), meter_->ForeColor(i),
-                                    meter_->Title(i)};
+        settings_[i] = DriveSetting{meter_->Enabled(i),   meter_->Alert(i), meter_->GraphColor(i),
+                                    meter_->ForeColor(i), meter_->Title(i), meter_->AlertColor(i)};
     }
 }
 
@@ -184,26 +190,30 @@ void fDrive::ShowNoDrive() {
     txtChar->clear();
     txtHexForeColor->clear();
     txtHexGraphColor->clear();
+    txtHexAlertColor->clear();
     cmbAlert->setCurrentIndex(-1);
     for (QLabel* value :
          {lblVolumeLabel, lblSerialNumber, lblFileSystemName, lblMaxLength, lblFreeMemory, lblTotalMemory})
         value->clear();
     lstAttribute->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})
-        w->setEnabled(false);
+    for (QWidget* w : PerDriveControls()) w->setEnabled(false);
+}
+
+std::array<QWidget*, 6> fDrive::PerDriveControls() const {
+    return {chkMeter, picForeColor, picGraphColor, txtChar, cmbAlert, picAlertColor};
 }
 
 void fDrive::lstDrive_Click() {
     const int k = lstDrive->currentRow();
     if (!HasDrive(k)) return;
     currentDrive_ = k;
-    for (QWidget* w : std::initializer_list<QWidget*>{chkMeter, picForeColor, picGraphColor, txtChar})
-        w->setEnabled(true);
+    for (QWidget* w : PerDriveControls()) w->setEnabled(true);
     chkMeter->setText(tr("%1  ﾄﾞﾗｲﾌﾞ使用率表示").arg(DriveCaptionName(lstDrive->item(k)->text())));
     const DriveSetting s = settings_[k];
     chkMeter->setChecked(s.Enabled);
     picForeColor->SetColour(s.ForeColor);
     picGraphColor->SetColour(s.GraphColor);
+    picAlertColor->SetColour(s.AlertColor);
     txtChar->setText(s.Title);
     for (int i = 0; i < cmbAlert->count(); ++i) {
         if (cmbAlert->itemData(i).toInt() == s.Alert) {
@@ -240,6 +250,16 @@ void fDrive::picForeColor_Chosen(int32_t colour) {
 void fDrive::picGraphColor_Chosen(int32_t colour) {
     const int k = lstDrive->currentRow();
     if (HasDrive(k)) settings_[k].GraphColor = colour;
+}
+
+void fDrive::cmbAlert_Click() {
+    const std::optional<int32_t> level = SelectedValue(cmbAlert);
+    if (HasDrive(currentDrive_) && level) settings_[currentDrive_].Alert = *level;
+}
+
+void fDrive::picAlertColor_Chosen(int32_t colour) {
+    const int k = lstDrive->currentRow();
+    if (HasDrive(k)) settings_[k].AlertColor = colour;
 }
 
 void fDrive::cmbByte_Click() {
@@ -280,6 +300,7 @@ void fDrive::cmdOK_Click() {
             meter_->SetGraphColor(i, s.GraphColor);
             meter_->SetTitle(i, s.Title);
             meter_->SetAlert(i, s.Alert);
+            meter_->SetAlertColor(i, s.AlertColor);
         }
         meter_->SetInterval(SelectedValueOr(cmbTimer, meter_->Interval()));
     }

@@ -25,6 +25,7 @@ struct DriveSetting {
     int32_t GraphColor = 0;
     int32_t ForeColor = 0;
     QString Title;
+    int32_t AlertColor = 0;  // the graph colour while the drive is past its level
 };
 
 class fDrive : public SettingsForm {
@@ -41,6 +42,8 @@ public:
     void txtChar_Change();
     void picForeColor_Chosen(int32_t colour);
     void picGraphColor_Chosen(int32_t colour);
+    void cmbAlert_Click();
+    void picAlertColor_Chosen(int32_t colour);
     void cmbByte_Click();
     void tmrGraph_Timer();
     void cmdSearch_Click();
@@ -67,6 +70,9 @@ public:
     QLineEdit* txtChar = nullptr;
     QLabel* lblAlert = nullptr;
     QComboBox* cmbAlert = nullptr;
+    QLabel* lblAlertColor = nullptr;
+    ColourBox* picAlertColor = nullptr;
+    QLineEdit* txtHexAlertColor = nullptr;
     QGroupBox* fraDrvInfo = nullptr;
     std::array<QLabel*, 8> lblInfo{};
     QLabel* lblVolumeLabel = nullptr;
@@ -85,6 +91,8 @@ private:
     void FillDrives();
     // No drive is shown: the per-drive controls are empty and cannot be used.
     void ShowNoDrive();
+    // The controls that edit the drive shown.
+    std::array<QWidget*, 6> PerDriveControls() const;
 
     std::unique_ptr<cDrive> meter_;
     QVector<DriveSetting> settings_;

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -23,18 +24,6 @@ using namespace MeterDialogs;
 namespace {
 constexpr int kWidthTw = 5190;
 constexpr int kHeightTw = 3420;
-// An order line shows the kind's name in the interface's language and keeps
-// the name KOVA.ini stores.
-constexpr int kStoredName = Qt::UserRole;
-
-void SwapItems(QListWidgetItem* a, QListWidgetItem* b) {
-    const QString text = a->text();
-    const QVariant name = a->data(kStoredName);
-    a->setText(b->text());
-    a->setData(kStoredName, b->data(kStoredName));
-    b->setText(text);
-    b->setData(kStoredName, name);
-}
 }  // namespace
 
 fOption::fOption() : SettingsForm(tr("KOVA　設定"), kWidthTw, kHeightTw, tr("O  K")) {
@@ -168,14 +157,43 @@ void fOption::Load() {
 void fOption::FillOrderList(const QStringList& names) {
     fillingOrder_ = true;
     lstMeterOrder->clear();
-    for (const QString& name : names) {
-        auto* item = new QListWidgetItem(MeterKindCaption(name), lstMeterOrder);
-        item->setData(kStoredName, name);
+    // The order's names as they are, checked; then every other kind this
+    // platform runs, unchecked, to be taken into the order with a click.
+    const auto add = [this](const QString& name, bool inOrder) {
+        const MeterKindInfo* kind = FindMeterKind(name);
+        auto* item = new QListWidgetItem(kind ? QCoreApplication::translate("MeterKinds", kind->Name) : name);
+        // The line shows the kind's name in the interface's language and keeps
+        // the name KOVA.ini stores.
+        item->setData(Qt::UserRole, name);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(inOrder ? Qt::Checked : Qt::Unchecked);
+        lstMeterOrder->addItem(item);
+    };
+    for (const QString& name : names) add(name, true);
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        const QString name = QString::fromUtf8(kind.Name);
+        if (MeterKindRunsOn(kind, PlatformId) && !names.contains(name)) add(name, false);
     }
     fillingOrder_ = false;
 }
 
-QString fOption::OrderName(int row) const { return lstMeterOrder->item(row)->data(kStoredName).toString(); }
+QStringList fOption::MeterOrderNames() const {
+    QStringList order;
+    for (int i = 0; i < lstMeterOrder->count(); ++i) {
+        const QListWidgetItem* item = lstMeterOrder->item(i);
+        if (item->checkState() == Qt::Checked) order << item->data(Qt::UserRole).toString();
+    }
+    return order;
+}
+
+void fOption::MoveOrderLine(int from, int to) {
+    fillingOrder_ = true;
+    lstMeterOrder->insertItem(to, lstMeterOrder->takeItem(from));
+    lstMeterOrder->setCurrentRow(to);
+    fillingOrder_ = false;
+    selectedOrderIndex_ = to;
+    UpdateOrderButtons();
+}
 
 void fOption::optTab_Click(int index) {
     fraMain->setVisible(index == 0);
@@ -204,23 +222,13 @@ void fOption::cmdUp_Click() {
     // only a line that exists and has a line above it moves.
     const int k = selectedOrderIndex_;
     if (k < 1 || k >= lstMeterOrder->count()) return;
-    SwapItems(lstMeterOrder->item(k), lstMeterOrder->item(k - 1));
-    selectedOrderIndex_ = k - 1;
-    fillingOrder_ = true;
-    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
-    fillingOrder_ = false;
-    UpdateOrderButtons();
+    MoveOrderLine(k, k - 1);
 }
 
 void fOption::cmdDown_Click() {
     const int k = selectedOrderIndex_;
     if (k < 0 || k + 1 >= lstMeterOrder->count()) return;
-    SwapItems(lstMeterOrder->item(k), lstMeterOrder->item(k + 1));
-    selectedOrderIndex_ = k + 1;
-    fillingOrder_ = true;
-    lstMeterOrder->setCurrentRow(selectedOrderIndex_);
-    fillingOrder_ = false;
-    UpdateOrderButtons();
+    MoveOrderLine(k, k + 1);
 }
 
 void fOption::cmdDefault_Click() {
@@ -247,9 +255,7 @@ void fOption::cmdOK_Click() {
     // With no skin chosen (the current one was missing) the name stays, so the
     // next start looks for the same file rather than for a nameless one.
     if (cmbSkinList->currentIndex() >= 0) AppSettings.SkinName = cmbSkinList->currentText();
-    QStringList order;
-    for (int i = 0; i < lstMeterOrder->count(); ++i) order << OrderName(i);
-    AppSettings.MeterOrder = order.join(QLatin1Char(' '));
+    AppSettings.MeterOrder = MeterOrderNames().join(QLatin1Char(' '));
     AppSettings.ShowDesktopMenu = chkDesktop->isChecked();
     for (int i = 0; i < 5; ++i) AppSettings.DesktopMenuItems[i] = chkWindow[i]->isChecked();
     AppSettings.ShowCloseMenu = chkCommand->isChecked();

@@ -3,6 +3,7 @@
 // the menu's desktop and exit groups. Changes AppSettings in memory only; the
 // bar writes KOVA.ini when it next closes.
 
+#include <QStringList>
 #include <array>
 
 #include "kova/dialogs/MeterDialogCommon.h"
@@ -37,9 +38,8 @@ public:
     void cmdCancel_Click() override;
 
     int SelectedOrderIndex() const { return selectedOrderIndex_; }
-    // The meter order's name on line row, as KOVA.ini stores it whatever the
-    // language the line is shown in.
-    QString OrderName(int row) const;
+    // The names of the checked lines, in order: what OK stores as the meter order.
+    QStringList MeterOrderNames() const;
 
     std::array<QPushButton*, 3> optTab{};
     QGroupBox* fraMain = nullptr;
@@ -65,6 +65,7 @@ public:
 
 private:
     void FillOrderList(const QStringList& names);
+    void MoveOrderLine(int from, int to);
 
     QButtonGroup* tabGroup_ = nullptr;
     QButtonGroup* posGroup_ = nullptr;

@@ -49,9 +49,9 @@ fResource::fResource() : SettingsForm(tr("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"
         PlaceTw(txtChar[k], 1005, 840, 1200, 315);
         PlaceTw(lblTitle[n[3]], 2460, 885, 735, 255);
         cmbAlert[k] = new QComboBox(fra);
-        // 135 twips wider than laid out, for the alert items in English.
+        // The level acts: a gauge with no more than that share free is drawn in
+        // the warning colour. 135 twips wider than laid out, for the alert items in English.
         PlaceTw(cmbAlert[k], 3210, 840, 1470, 315);
-        cmbAlert[k]->setEnabled(false);
     }
 
     lblTitle[0] = new QLabel(tr("更新間隔"), this);

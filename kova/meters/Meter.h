@@ -35,6 +35,12 @@ public:
     // The gauge value in percent, sampled afresh on every call.
     virtual int32_t Used(int32_t i) = 0;
     virtual int32_t Num() const = 0;
+    // The exact figures behind gauge i, in Japanese and in the units the user
+    // chose, as the last tick read them: the gauge's tooltip. Empty until a
+    // tick has drawn the gauge. Never reads the source again.
+    virtual QString Tip(int32_t i) const = 0;
+    // Whether gauge i was past its warning level at the last tick.
+    virtual bool Warned(int32_t i) const = 0;
     virtual MeterKind Kind() const = 0;
     // The kind's name in the meter order: "メモリー" and so on.
     virtual QString Name() const = 0;

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "common/ProgramFolder.h"
 #include "common/mFunction.h"
@@ -16,13 +17,14 @@ const QString kEnabled = QStringLiteral("Enabled");
 const QString kGraphColor = QStringLiteral("GraphColor");
 const QString kForeColor = QStringLiteral("ForeColor");
 const QString kAlert = QStringLiteral("Alert");
+const QString kAlertColor = QStringLiteral("AlertColor");
 const QString kTitle = QStringLiteral("Title");
 const QString kMain = QStringLiteral("Main");
 const QString kStatus = QStringLiteral("Status");
 }  // namespace
 
-MeterBase::MeterBase(MeterKind kind, const QString& fileName, bool hasAlert, bool hasUnit, QObject* parent)
-    : kind_(kind), file_(PathJoin(ProgramFolder(), fileName)), hasAlert_(hasAlert), hasUnit_(hasUnit) {
+MeterBase::MeterBase(MeterKind kind, QObject* parent)
+    : kind_(kind), file_(PathJoin(ProgramFolder(), QString::fromUtf8(MeterKindOf(kind).FileName))) {
     setParent(parent);
 }
 
@@ -51,9 +53,63 @@ QString MeterBase::Title(int32_t i) const { return Has(i) ? title_[i] : QString(
 void MeterBase::SetTitle(int32_t i, const QString& value) {
     if (Has(i)) title_[i] = value;
 }
-int32_t MeterBase::AlertOf(int32_t i) const { return Has(i) ? alert_[i] : 0; }
-void MeterBase::SetAlertOf(int32_t i, int32_t value) {
+int32_t MeterBase::Alert(int32_t i) const { return Has(i) ? alert_[i] : 0; }
+void MeterBase::SetAlert(int32_t i, int32_t value) {
     if (Has(i)) alert_[i] = value;
+}
+int32_t MeterBase::AlertColor(int32_t i) const { return Has(i) ? alertColor_[i] : 0; }
+void MeterBase::SetAlertColor(int32_t i, int32_t value) {
+    if (Has(i)) alertColor_[i] = value;
+}
+
+std::optional<int32_t> MeterBase::Shown(int32_t i) const { return Has(i) ? shown_[i] : std::nullopt; }
+
+bool MeterBase::Warned(int32_t i) const { return Has(i) && warned_[i]; }
+
+bool MeterBase::PastLevel(int32_t i) const {
+    if (!HasAlert() || alert_[i] <= 0) return false;
+    const std::optional<double> measure = AlertMeasure(i);
+    if (!measure) return false;
+    return Info().Alert == AlertRule::AtOrBelow ? *measure <= alert_[i] : *measure >= alert_[i];
+}
+
+QString MeterBase::Tip(int32_t i) const {
+    if (!Shown(i)) return QString();
+    QString tip = Figures(i);
+    if (warned_[i]) tip += QLatin1Char('\n') + AlertText(i);
+    return tip;
+}
+
+QString MeterBase::AlertText(int32_t i) const {
+    if (Info().Alert == AlertRule::AtOrAbove) return tr("警告：%1以上").arg(Alert(i));
+    return tr("警告：%1%以下").arg(Alert(i));
+}
+
+QString MeterBase::ByteFigures(uint64_t available, uint64_t total, int32_t unit, int32_t shown) const {
+    if (unit < 0 || unit > 3) unit = 2;
+    const uint64_t used = total > available ? total - available : 0;
+    const auto figure = [unit](uint64_t count) { return MeterMath::FormatFigure(MeterMath::InUnit(count, unit, 3)); };
+    const QString name = MeterMath::UnitName(unit);
+    return tr("使用：%1 / %2 %3（%4%）").arg(figure(used), figure(total), name).arg(shown) + QLatin1Char('\n') +
+           tr("空き：%1 %2").arg(figure(available), name);
+}
+
+QString MeterBase::DefaultTitle(int32_t i) const {
+    const std::span<const MeterGaugeDefaults> gauges = Info().Gauges;
+    if (i >= 0 && static_cast<size_t>(i) < gauges.size() && gauges[i].Title) return QString::fromUtf8(gauges[i].Title);
+    return i >= 0 && i < Num() ? sections_[i] : QString();
+}
+
+int32_t MeterBase::DefaultGraphColor(int32_t i) const {
+    const std::span<const MeterGaugeDefaults> gauges = Info().Gauges;
+    return i >= 0 && static_cast<size_t>(i) < gauges.size() ? gauges[i].GraphColor : gauges.back().GraphColor;
+}
+
+QStringList MeterBase::RowSections() const {
+    QStringList sections;
+    for (const MeterGaugeDefaults& gauge : Info().Gauges)
+        if (gauge.Section) sections << QString::fromUtf8(gauge.Section);
+    return sections;
 }
 
 void MeterBase::SetTimer(QTimer* timer) {
@@ -85,7 +141,9 @@ void MeterBase::Tick() {
             sampled = true;
         }
         const int32_t used = SampledUsed(i);
-        DrawPieGauge(box, ForeColor(i), GraphColor(i), Graph(), title_[i], used);
+        shown_[i] = used;
+        warned_[i] = PastLevel(i);
+        DrawPieGauge(box, ForeColor(i), warned_[i] ? alertColor_[i] : graphColor_[i], Graph(), GaugeTitle(i), used);
     }
 }
 
@@ -96,8 +154,12 @@ void MeterBase::SetSections(const QStringList& sections) {
         graphColor_.push_back(DefaultGraphColor(i));
         foreColor_.push_back(SkinSettings.TitleForeColor);
         alert_.push_back(0);
+        alertColor_.push_back(Info().AlertColor);
+        alertColorStored_.push_back(false);
         title_.push_back(DefaultTitle(i));
         index_.push_back(0);
+        shown_.emplace_back();
+        warned_.push_back(false);
     }
 }
 
@@ -107,12 +169,16 @@ void MeterBase::LoadSettings() {
         enabled_[i] = ReadIniBool(section, kEnabled, true, file_);
         graphColor_[i] = ReadIniLong(section, kGraphColor, DefaultGraphColor(i), file_);
         foreColor_[i] = ReadIniLong(section, kForeColor, SkinSettings.TitleForeColor, file_);
-        if (hasAlert_) alert_[i] = ReadIniLong(section, kAlert, 0, file_);
+        if (HasAlert()) {
+            alert_[i] = ReadIniLong(section, kAlert, 0, file_);
+            alertColor_[i] = ReadIniLong(section, kAlertColor, Info().AlertColor, file_);
+            alertColorStored_[i] = !ReadIniString(section, kAlertColor, QString(), file_).isEmpty();
+        }
         title_[i] = ReadIniString(section, kTitle, DefaultTitle(i), file_);
     }
     graph_ = ReadIniLong(kMain, QStringLiteral("Graph"), 0, file_);
     interval_ = ReadIniLong(kMain, QStringLiteral("Interval"), 1000, file_);
-    if (hasUnit_) displayUnit_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
+    if (Info().HasUnit) displayUnit_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
 }
 
 void MeterBase::SaveSettings() {
@@ -122,12 +188,17 @@ void MeterBase::SaveSettings() {
         ini.WriteBool(section, kEnabled, enabled_[i]);
         ini.WriteLong(section, kGraphColor, graphColor_[i]);
         ini.WriteLong(section, kForeColor, foreColor_[i]);
-        if (hasAlert_) ini.WriteLong(section, kAlert, alert_[i]);
+        if (HasAlert()) ini.WriteLong(section, kAlert, alert_[i]);
         ini.WriteString(section, kTitle, title_[i]);
+        // The warning colour came later than the other keys: a file that never
+        // had one gets one only once it differs from the kind's.
+        if (HasAlert() && (alertColorStored_[i] || alertColor_[i] != Info().AlertColor))
+            ini.WriteLong(section, kAlertColor, alertColor_[i]);
     }
     ini.WriteLong(kMain, QStringLiteral("Graph"), graph_);
     ini.WriteLong(kMain, QStringLiteral("Interval"), interval_);
-    if (hasUnit_) ini.WriteLong(kStatus, QStringLiteral("Byte"), displayUnit_);
+    if (Info().HasUnit) ini.WriteLong(kStatus, QStringLiteral("Byte"), displayUnit_);
+    SaveKindSettings(ini);
     ini.Commit();
 }
 
@@ -154,6 +225,24 @@ float InUnit(uint64_t count, int32_t unit, int32_t maxUnit) {
     if (unit == 0) return static_cast<float>(count);
     static constexpr double divisors[] = {1.0, 1024.0, 1048576.0, 1073741824.0};
     return static_cast<float>(static_cast<double>(count) / divisors[unit]);
+}
+
+QString FormatFigure(double value) {
+    if (!std::isfinite(value)) return QString::number(value);
+    // Two decimals, halves away from zero, as the format routine of the forms rounds.
+    const double cents = std::round(value * 100.0);
+    const bool negative = cents < 0;
+    QString digits = QString::number(std::fabs(cents), 'f', 0);
+    while (digits.size() < 3) digits.prepend(QLatin1Char('0'));
+    const QString decimals = digits.right(2);
+    QString whole = digits.left(digits.size() - 2);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + decimals;
+}
+
+QString UnitName(int32_t unit) {
+    static const char* const names[] = {"Byte", "KB", "MB", "GB"};
+    return unit >= 0 && unit <= 3 ? QString::fromLatin1(names[unit]) : QString();
 }
 
 }  // namespace MeterMath

@@ -1,26 +1,90 @@
 #include "kova/meters/MeterKinds.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <array>
 
 #include "kova/meters/cCPU.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
 #include "kova/meters/cResource.h"
+#include "platform/Platform.h"
 
 namespace {
 
-template <typename M>
-Meter* Make(QObject* parent) {
-    return new M(parent);
-}
+constexpr int32_t kRed = 255;  // colours are 0x00BBGGRR
 
-constexpr std::array<MeterKindInfo, 4> kKinds = {{
-    {MeterKind::Resource, QT_TRANSLATE_NOOP("MeterKinds", "リソース"), true, &Make<cResource>},
-    {MeterKind::Memory, QT_TRANSLATE_NOOP("MeterKinds", "メモリー"), false, &Make<cMemory>},
-    {MeterKind::Cpu, QT_TRANSLATE_NOOP("MeterKinds", "CPU"), false, &Make<cCPU>},
-    {MeterKind::Drive, QT_TRANSLATE_NOOP("MeterKinds", "ドライブ"), false, &Make<cDrive>},
+constexpr MeterGaugeDefaults kResourceGauges[] = {
+    {"System", "System", 4227327},
+    {"User", "User", 4227327},
+    {"GDI", "GDI", 8421631},
+};
+constexpr MeterGaugeDefaults kMemoryGauges[] = {
+    {"Physical", "Phys", 8421631},
+    {"PageFile", "Page", 16711935},
+    {"Virtual", "Virtual", 16744703},
+};
+constexpr MeterGaugeDefaults kCpuGauges[] = {{"CPU", "CPU", kRed}};
+constexpr MeterGaugeDefaults kDriveGauges[] = {{nullptr, nullptr, 16000000}};
+constexpr MeterGaugeDefaults kNetworkGauges[] = {{nullptr, nullptr, 65280}};
+constexpr MeterGaugeDefaults kSensorGauges[] = {{nullptr, nullptr, 33023}};
+constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 65535}};
+constexpr MeterGaugeDefaults kDiskGauges[] = {{nullptr, nullptr, 12632064}};
+
+// An interface a gauge would be given by default: not loopback, not a member
+// of a bond or bridge (its traffic is counted again on the master), and no
+// virtual device (bridges, veths, tunnels) but a bond.
+bool HasNetworkInterface() {
+    for (const NetworkInterface& i : CurrentPlatform().GetNetworkInterfaces())
+        if (!i.Loopback && i.Master.isEmpty() && (!i.Virtual || i.Type == QLatin1String("bond"))) return true;
+    return false;
+}
+bool HasTemperatureSensor() { return !CurrentPlatform().GetTemperatureSensors().empty(); }
+bool HasBattery() { return !CurrentPlatform().GetBatteries().empty(); }
+bool HasDisk() { return !CurrentPlatform().GetDiskActivity().Disks.empty(); }
+
+using enum AlertRule;
+using enum MeterPlatforms;
+
+// Name, file, menu caption, menu item, timer, gauges, alert rule, warning colour,
+// unit, platforms, probe, factory.
+// clang-format off
+constexpr std::array<MeterKindInfo, kMeterKindCount> kKinds = {{
+    {MeterKind::Resource, QT_TRANSLATE_NOOP("MeterKinds", "リソース"), "Resource.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "リソース(&R)"), "mnuResource", "tmrResource", kResourceGauges,
+     AtOrBelow, kRed, false, Windows9xOnly, nullptr, &MakeMeter<cResource>},
+    {MeterKind::Memory, QT_TRANSLATE_NOOP("MeterKinds", "メモリー"), "Memory.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "メモリー(&M)"), "mnuMemory", "tmrMemory", kMemoryGauges,
+     None, kRed, true, Every, nullptr, &MakeMeter<cMemory>},
+    {MeterKind::Cpu, QT_TRANSLATE_NOOP("MeterKinds", "CPU"), "CPU.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "CPU(&C)"), "mnuCpu", "tmrCpu", kCpuGauges,
+     None, kRed, false, Every, nullptr, &MakeMeter<cCPU>},
+    {MeterKind::Drive, QT_TRANSLATE_NOOP("MeterKinds", "ドライブ"), "Drive.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "ドライブ(&D)"), "mnuDrive", "tmrDrive", kDriveGauges,
+     AtOrBelow, kRed, true, Every, nullptr, &MakeMeter<cDrive>},
+    {MeterKind::Network, QT_TRANSLATE_NOOP("MeterKinds", "ネットワーク"), "Network.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "ネットワーク(&N)"), "mnuNetwork", "tmrNetwork", kNetworkGauges,
+     None, kRed, false, LinuxOnly, &HasNetworkInterface, nullptr},
+    {MeterKind::Sensor, QT_TRANSLATE_NOOP("MeterKinds", "温度"), "Sensor.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "温度(&T)"), "mnuSensor", "tmrSensor", kSensorGauges,
+     AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, nullptr},
+    {MeterKind::Battery, QT_TRANSLATE_NOOP("MeterKinds", "バッテリー"), "Battery.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "バッテリー(&B)"), "mnuBattery", "tmrBattery", kBatteryGauges,
+     AtOrBelow, kRed, false, LinuxOnly, &HasBattery, nullptr},
+    {MeterKind::Disk, QT_TRANSLATE_NOOP("MeterKinds", "ディスク"), "Disk.ini",
+     QT_TRANSLATE_NOOP("MeterKinds", "ディスク(&K)"), "mnuDisk", "tmrDisk", kDiskGauges,
+     None, kRed, false, LinuxOnly, &HasDisk, nullptr},
 }};
+// clang-format on
+
+constexpr bool InKindOrder() {
+    for (size_t i = 0; i < kKinds.size(); ++i)
+        if (static_cast<size_t>(kKinds[i].Kind) != i || kKinds[i].Gauges.empty()) return false;
+    return true;
+}
+static_assert(InKindOrder(), "the rows of the kinds follow MeterKind, each with its gauges' defaults");
+
+bool IsDefaultFamily(PlatformFamily platform) { return HasResourceMeter(platform) || platform == PlatformFamily::NT; }
 
 }  // namespace
 
@@ -28,8 +92,8 @@ std::span<const MeterKindInfo> MeterKinds() { return kKinds; }
 
 const MeterKindInfo& MeterKindOf(MeterKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
-const MeterKindInfo* FindMeterKind(const QString& name) {
-    for (const MeterKindInfo& kind : kKinds)
+const MeterKindInfo* FindMeterKind(const QString& name, std::span<const MeterKindInfo> kinds) {
+    for (const MeterKindInfo& kind : kinds)
         if (name == QString::fromUtf8(kind.Name)) return &kind;
     return nullptr;
 }
@@ -43,16 +107,42 @@ QString MeterKindCaption(const QString& name) {
 
 Meter* CreateMeter(const QString& kindName, QObject* parent) {
     const MeterKindInfo* kind = FindMeterKind(kindName);
-    return kind ? kind->Create(parent) : nullptr;
+    return kind && kind->Create ? kind->Create(parent) : nullptr;
 }
 
-QStringList DefaultMeterOrderNames(PlatformFamily platform) {
+bool MeterKindRunsOn(const MeterKindInfo& kind, PlatformFamily platform) {
+    if (!kind.Create) return false;
+    switch (kind.Platforms) {
+        case MeterPlatforms::Every:
+            return true;
+        case MeterPlatforms::Windows9xOnly:
+            return HasResourceMeter(platform);
+        case MeterPlatforms::LinuxOnly:
+            return platform == PlatformFamily::NT;
+    }
+    return false;
+}
+
+QStringList DefaultMeterOrderNames(PlatformFamily platform, std::span<const MeterKindInfo> kinds) {
     QStringList names;
-    const bool nineX = HasResourceMeter(platform);
-    if (!nineX && platform != PlatformFamily::NT) return names;
-    for (const MeterKindInfo& kind : kKinds)
-        if (nineX || !kind.Windows9xOnly) names << QString::fromUtf8(kind.Name);
+    if (!IsDefaultFamily(platform)) return names;
+    for (const MeterKindInfo& kind : kinds)
+        if (MeterKindRunsOn(kind, platform) && (!kind.Present || kind.Present())) names << QString::fromUtf8(kind.Name);
     return names;
 }
 
-QString DefaultMeterOrder(PlatformFamily platform) { return DefaultMeterOrderNames(platform).join(QLatin1Char(' ')); }
+QString DefaultMeterOrder(PlatformFamily platform, std::span<const MeterKindInfo> kinds) {
+    return DefaultMeterOrderNames(platform, kinds).join(QLatin1Char(' '));
+}
+
+int32_t MeterSlotCount(PlatformFamily platform, const QStringList& order, std::span<const MeterKindInfo> kinds) {
+    if (!IsDefaultFamily(platform)) return 0;
+    int32_t count = 0;
+    for (const MeterKindInfo& kind : kinds)
+        if (kind.Platforms != MeterPlatforms::LinuxOnly && MeterKindRunsOn(kind, platform)) ++count;
+    for (const QString& name : order) {
+        const MeterKindInfo* kind = FindMeterKind(name, kinds);
+        if (kind && kind->Platforms == MeterPlatforms::LinuxOnly && kind->Create) ++count;
+    }
+    return count;
+}

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t kLastUnit = 3;
-constexpr int32_t kGraphColor = 16000000;
 
 // The file-system features in the order they are listed.
 struct Feature {
@@ -41,7 +40,7 @@ QStringList FeatureTexts(uint32_t flags) {
 
 }  // namespace
 
-cDrive::cDrive(QObject* parent) : MeterBase(MeterKind::Drive, QStringLiteral("Drive.ini"), true, true, parent) {
+cDrive::cDrive(QObject* parent) : MeterBase(MeterKind::Drive, parent) {
     QStringList sections;
     QStringList roots;
     if (FileExists(FilePath()) && ReadIniSectionNames(sections, FilePath()) > 0) {
@@ -55,12 +54,6 @@ cDrive::cDrive(QObject* parent) : MeterBase(MeterKind::Drive, QStringLiteral("Dr
 }
 
 cDrive::~cDrive() { SaveSettings(); }
-
-QString cDrive::DefaultTitle(int32_t i) const { return DriveRoot(i); }
-int32_t cDrive::DefaultGraphColor(int32_t) const { return kGraphColor; }
-
-int32_t cDrive::Alert(int32_t i) const { return AlertOf(i); }
-void cDrive::SetAlert(int32_t i, int32_t value) { SetAlertOf(i, value); }
 
 QString cDrive::DriveRoot(int32_t i) const { return i >= 0 && i < Num() ? Sections()[i] : QString(); }
 
@@ -81,6 +74,32 @@ int32_t cDrive::Used(int32_t i) {
     if (!space.Ok) return 0;
     return MeterMath::UsedPercentRoundedUp(space.FreeBytesAvailable, space.TotalBytes);
 }
+
+int32_t cDrive::SampledUsed(int32_t i) {
+    if (i < 0 || i >= Num()) return 0;
+    if (spaces_.size() < static_cast<size_t>(Num())) spaces_.resize(static_cast<size_t>(Num()));
+    const DiskSpace& space = spaces_[i] = Space(i);
+    return space.Ok ? MeterMath::UsedPercentRoundedUp(space.FreeBytesAvailable, space.TotalBytes) : 0;
+}
+
+QString cDrive::Figures(int32_t i) const {
+    if (i < 0 || static_cast<size_t>(i) >= spaces_.size()) return QString();
+    const DiskSpace& space = spaces_[i];
+    const QString root = DriveRoot(i) + QLatin1Char('\n');
+    if (!space.Ok) return root + tr("取得できませんでした");
+    return root + ByteFigures(space.FreeBytesAvailable, space.TotalBytes, displayUnit_, Shown(i).value_or(0));
+}
+
+// The levels are shares of the drive left free for the user, exact rather
+// than the rounded share the gauge shows.
+std::optional<double> cDrive::AlertMeasure(int32_t i) const {
+    if (i < 0 || static_cast<size_t>(i) >= spaces_.size()) return std::nullopt;
+    const DiskSpace& space = spaces_[i];
+    if (!space.Ok || space.TotalBytes == 0) return std::nullopt;
+    return static_cast<double>(space.FreeBytesAvailable) / static_cast<double>(space.TotalBytes) * 100.0;
+}
+
+QString cDrive::AlertText(int32_t i) const { return tr("警告：空き %1%以下").arg(Alert(i)); }
 
 float cDrive::FreeBytes(int32_t i) {
     const DiskSpace space = Space(i);

@@ -11,8 +11,6 @@ public:
 
     int32_t Used(int32_t i) override;
 
-    int32_t Alert(int32_t i) const;
-    void SetAlert(int32_t i, int32_t value);
     QString DriveRoot(int32_t i) const;
     QString VolumeLabel(int32_t i) const;
     void SetVolumeLabel(int32_t i, const QString& label);
@@ -35,11 +33,16 @@ public:
     void GetHDDInfo();
 
 protected:
-    QString DefaultTitle(int32_t i) const override;
-    int32_t DefaultGraphColor(int32_t i) const override;
+    // Each drive's space of a tick is kept for its tooltip and its level.
+    int32_t SampledUsed(int32_t i) override;
+    QString Figures(int32_t i) const override;
+    std::optional<double> AlertMeasure(int32_t i) const override;
+    QString AlertText(int32_t i) const override;
 
 private:
     DiskSpace Space(int32_t i) const;
+
+    std::vector<DiskSpace> spaces_;  // of the last tick
 
     struct Volume {
         QString Label;

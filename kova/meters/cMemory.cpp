@@ -8,35 +8,25 @@ namespace {
 constexpr int32_t kLastUnit = 3;
 
 struct SubMeter {
-    const char* Section;
-    const char* Title;
-    int32_t GraphColor;
+    const char* Caption;  // as the settings dialog names the gauge
     uint64_t MemoryStatus::*Available;
     uint64_t MemoryStatus::*Total;
 };
 
 constexpr SubMeter kSubMeters[] = {
-    {"Physical", "Phys", 8421631, &MemoryStatus::AvailPhys, &MemoryStatus::TotalPhys},
-    {"PageFile", "Page", 16711935, &MemoryStatus::AvailPageFile, &MemoryStatus::TotalPageFile},
-    {"Virtual", "Virtual", 16744703, &MemoryStatus::AvailVirtual, &MemoryStatus::TotalVirtual},
+    {QT_TRANSLATE_NOOP("cMemory", "物理メモリ"), &MemoryStatus::AvailPhys, &MemoryStatus::TotalPhys},
+    {QT_TRANSLATE_NOOP("cMemory", "ﾍﾟｰｼﾞﾌｧｲﾙ"), &MemoryStatus::AvailPageFile, &MemoryStatus::TotalPageFile},
+    {QT_TRANSLATE_NOOP("cMemory", "仮想メモリ"), &MemoryStatus::AvailVirtual, &MemoryStatus::TotalVirtual},
 };
 constexpr int32_t kCount = 3;
 }  // namespace
 
-cMemory::cMemory(QObject* parent) : MeterBase(MeterKind::Memory, QStringLiteral("Memory.ini"), false, true, parent) {
-    QStringList sections;
-    for (const SubMeter& s : kSubMeters) sections << QString::fromLatin1(s.Section);
-    SetSections(sections);
+cMemory::cMemory(QObject* parent) : MeterBase(MeterKind::Memory, parent) {
+    SetSections(RowSections());
     LoadSettings();
 }
 
 cMemory::~cMemory() { SaveSettings(); }
-
-QString cMemory::DefaultTitle(int32_t i) const {
-    return i >= 0 && i < kCount ? QString::fromLatin1(kSubMeters[i].Title) : QString();
-}
-
-int32_t cMemory::DefaultGraphColor(int32_t i) const { return i >= 0 && i < kCount ? kSubMeters[i].GraphColor : 0; }
 
 namespace {
 int32_t UsedOf(const MemoryStatus& status, int32_t i) {
@@ -53,6 +43,15 @@ int32_t cMemory::Used(int32_t i) {
 void cMemory::Sample() { sample_ = CurrentPlatform().GetMemoryStatus(); }
 
 int32_t cMemory::SampledUsed(int32_t i) { return UsedOf(sample_, i); }
+
+QString cMemory::Figures(int32_t i) const {
+    if (i < 0 || i >= kCount) return QString();
+    const QString caption = tr(kSubMeters[i].Caption);
+    if (!sample_.Ok) return caption + QLatin1Char('\n') + tr("取得できませんでした");
+    return caption + QLatin1Char('\n') +
+           ByteFigures(sample_.*kSubMeters[i].Available, sample_.*kSubMeters[i].Total, displayUnit_,
+                       Shown(i).value_or(0));
+}
 
 float cMemory::Count(uint64_t MemoryStatus::*field) {
     const MemoryStatus status = CurrentPlatform().GetMemoryStatus();

@@ -22,11 +22,11 @@ public:
     void SetStatusByte(int32_t value);  // 0 to 3; anything else is ignored
 
 protected:
-    QString DefaultTitle(int32_t i) const override;
-    int32_t DefaultGraphColor(int32_t i) const override;
     // The three gauges of a tick share one read of the memory status.
     void Sample() override;
     int32_t SampledUsed(int32_t i) override;
+    // Used of total and free, from the tick's reading.
+    QString Figures(int32_t i) const override;
 
 private:
     float Count(uint64_t MemoryStatus::*field);

@@ -9,45 +9,52 @@
 namespace {
 
 struct SubMeter {
-    const char* Section;
-    int32_t Type;  // as the library numbers them: 0 system, 1 GDI, 2 user
-    int32_t GraphColor;
+    int32_t Type;         // as the library numbers them: 0 system, 1 GDI, 2 user
+    const char* Caption;  // as the settings dialog names the gauge
 };
 
 constexpr SubMeter kSubMeters[] = {
-    {"System", 0, 4227327},
-    {"User", 2, 4227327},
-    {"GDI", 1, 8421631},
+    {0, QT_TRANSLATE_NOOP("cResource", "ｼｽﾃﾑﾘｿｰｽ")},
+    {2, QT_TRANSLATE_NOOP("cResource", "ﾕｰｻﾞｰﾘｿｰｽ")},
+    {1, QT_TRANSLATE_NOOP("cResource", "GDI ﾘｿｰｽ")},
 };
 constexpr int32_t kCount = 3;
 
 }  // namespace
 
 cResource::cResource(QObject* parent)
-    : MeterBase(MeterKind::Resource, QStringLiteral("Resource.ini"), true, false, parent),
-      library_(PathJoin(GetSystemDir(), QStringLiteral("RSRC32.DLL"))) {
+    : MeterBase(MeterKind::Resource, parent), library_(PathJoin(GetSystemDir(), QStringLiteral("RSRC32.DLL"))) {
     if (!FileExists(library_))
         ShowMessage(
             tr("Windowsのﾘｿｰｽﾒｰﾀｰがｲﾝｽﾄｰﾙされていません。\r\n"
                "ｱﾌﾟﾘｹｰｼｮﾝの追加と削除のWindowsﾌｧｲﾙからｲﾝｽﾄｰﾙしてください。"));
-    QStringList sections;
-    for (const SubMeter& s : kSubMeters) sections << QString::fromLatin1(s.Section);
-    SetSections(sections);
+    SetSections(RowSections());
+    free_.resize(kCount);
     LoadSettings();
 }
 
 cResource::~cResource() { SaveSettings(); }
 
-QString cResource::DefaultTitle(int32_t i) const {
-    return i >= 0 && i < kCount ? QString::fromLatin1(kSubMeters[i].Section) : QString();
-}
-
-int32_t cResource::DefaultGraphColor(int32_t i) const { return i >= 0 && i < kCount ? kSubMeters[i].GraphColor : 0; }
-
-int32_t cResource::Alert(int32_t i) const { return AlertOf(i); }
-void cResource::SetAlert(int32_t i, int32_t value) { SetAlertOf(i, value); }
-
 int32_t cResource::Used(int32_t i) {
     if (i < 0 || i >= kCount) return 0;
     return CurrentPlatform().FreeSystemResources(library_, kSubMeters[i].Type).value_or(0);
+}
+
+int32_t cResource::SampledUsed(int32_t i) {
+    if (i < 0 || i >= kCount) return 0;
+    free_[i] = CurrentPlatform().FreeSystemResources(library_, kSubMeters[i].Type);
+    return free_[i].value_or(0);
+}
+
+QString cResource::Figures(int32_t i) const {
+    if (i < 0 || i >= kCount) return QString();
+    const QString caption = tr(kSubMeters[i].Caption) + QLatin1Char('\n');
+    if (!free_[i]) return caption + tr("取得できませんでした");
+    return caption + tr("空き：%1%").arg(*free_[i]);
+}
+
+// The gauge shows the free share, and the levels are free shares too.
+std::optional<double> cResource::AlertMeasure(int32_t i) const {
+    if (i < 0 || i >= kCount || !free_[i]) return std::nullopt;
+    return *free_[i];
 }

@@ -11,13 +11,13 @@ public:
     // The free share in percent, as the library answers it; 0 without the library.
     int32_t Used(int32_t i) override;
 
-    int32_t Alert(int32_t i) const;
-    void SetAlert(int32_t i, int32_t value);
-
 protected:
-    QString DefaultTitle(int32_t i) const override;
-    int32_t DefaultGraphColor(int32_t i) const override;
+    int32_t SampledUsed(int32_t i) override;
+    QString Figures(int32_t i) const override;
+    std::optional<double> AlertMeasure(int32_t i) const override;
 
 private:
     QString library_;
+    // What the library answered at the last tick, per gauge.
+    std::vector<std::optional<int32_t>> free_;
 };

@@ -48,7 +48,10 @@ void LoadMainSettings(const QString& programFolder) {
         programFolder);
     AppSettings.SkinName = ReadIniString(SecSkin, QStringLiteral("FileName"), QStringLiteral("Default"), IniPath);
 
-    AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), DefaultMeterOrder(PlatformId), IniPath);
+    // An existing order is kept as written. Only a folder without one asks
+    // the machine which of the later kinds it has something for.
+    AppSettings.MeterOrder = ReadIniString(SecMeter, QStringLiteral("Order"), QString(), IniPath);
+    if (AppSettings.MeterOrder.isEmpty()) AppSettings.MeterOrder = DefaultMeterOrder(PlatformId);
 
     AppSettings.ShowDesktopMenu = ReadIniBool(SecMenu, QStringLiteral("Desktop"), true, IniPath);
     for (int i = 0; i < 5; ++i)

@@ -36,7 +36,8 @@ extern QString IniPath;
 
 // Reads the main settings from IniPath into AppSettings (the saved work area
 // aside); a missing key gives its default. The meter order's default depends
-// on the platform, so the version must be known.
+// on the platform and, for the later kinds, on what the machine has, so the
+// version must be known.
 void LoadMainSettings(const QString& programFolder);
 // Writes every main setting to IniPath, in the order KOVA has always written them.
 void SaveMainSettings();

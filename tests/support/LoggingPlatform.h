@@ -1,8 +1,8 @@
 #pragma once
-// The fake platform with a log of the source reads ("memory", "cpu", "disk /"),
-// so a test sees how often and in which order the meters sample. Installed as
-// the current platform for one scope, starting from the answers of the fake
-// it stands in for.
+// The fake platform with a log of the source reads ("memory", "cpu",
+// "processors", "disk /"), so a test sees how often and in which order the
+// meters sample. Installed as the current platform for one scope, starting
+// from the answers of the fake it stands in for.
 
 #include <QStringList>
 
@@ -19,6 +19,10 @@ public:
     CpuTimes GetCpuTimes() override {
         Reads << QStringLiteral("cpu");
         return FakePlatform::GetCpuTimes();
+    }
+    ProcessorTimes GetProcessorTimes() override {
+        Reads << QStringLiteral("processors");
+        return FakePlatform::GetProcessorTimes();
     }
     DiskSpace GetDiskFreeSpace(const QString& root) override {
         Reads << QStringLiteral("disk ") + root;

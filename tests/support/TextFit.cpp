@@ -198,8 +198,24 @@ public:
             // Lines laid out at tab stops belong to their own delegate.
             if (text.isEmpty() || text.contains(QLatin1Char('\t'))) continue;
             const QRect r = list->visualItemRect(item);
+            // A line with a check box starts its text right of the box: by as
+            // much as the style moves the text for it.
+            int indicator = 0;
+            if (item->data(Qt::CheckStateRole).isValid()) {
+                QStyleOptionViewItem opt;
+                opt.initFrom(list->viewport());
+                opt.rect = r;
+                opt.font = list->font();
+                opt.fontMetrics = fm;
+                opt.text = text;
+                opt.features = QStyleOptionViewItem::HasDisplay;
+                const int plain = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, list).x();
+                opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+                opt.checkState = item->checkState();
+                indicator = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, list).x() - plain;
+            }
             const QSize needed(fm.horizontalAdvance(text) + 2 * margin, fm.height());
-            Check(list, text, needed, QSize(list->viewport()->width() - std::max(0, r.x()), r.height()));
+            Check(list, text, needed, QSize(list->viewport()->width() - std::max(0, r.x()) - indicator, r.height()));
         }
         // A line the list shows shows whole: at the top of the list, and
         // scrolled down to its last line.

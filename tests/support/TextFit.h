@@ -2,9 +2,9 @@
 // Whether the controls of a window can show their whole text at the font they
 // are drawn with, in the active style: labels, buttons (with the indicator of a
 // check box or option button), line edits (inside their frame and margins),
-// drop-down lists (every item), list boxes (every line: as wide as its text,
-// and whole, never cut by the list's edge, at the top and scrolled to the end)
-// and frame captions.
+// drop-down lists (every item), list boxes (every line, right of its check box
+// where it has one: as wide as its text, and whole, never cut by the list's
+// edge, at the top and scrolled to the end) and frame captions.
 
 #include <QList>
 #include <QSize>

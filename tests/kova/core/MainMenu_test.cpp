@@ -189,6 +189,29 @@ TEST_F(MainMenuTest, OffersTheResourceItemOnlyOnThe9xFamily) {
     }
 }
 
+// Each kind whose class is built has its item, captioned and named by its
+// row, enabled where the kind runs; a kind not built yet has none.
+TEST_F(MainMenuTest, EveryBuiltKindHasItsItemWhereItRuns) {
+    for (const PlatformFamily platform : {PlatformFamily::Windows9x, PlatformFamily::NT}) {
+        PlatformId = platform;
+        MainMenu fresh(&bar);
+        const QList<QAction*> items = fresh.mnuMain()->findChild<QMenu*>(QStringLiteral("mnuMeter"))->actions();
+        qsizetype next = 0;
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            SCOPED_TRACE(kind.MenuName);
+            QAction* item = fresh.MeterItem(kind.Kind);
+            ASSERT_EQ(item != nullptr, kind.Create != nullptr);
+            if (!item) continue;
+            ASSERT_LT(next, items.size());
+            EXPECT_EQ(items[next++], item) << "in the order of the kinds";
+            EXPECT_EQ(item->objectName(), QString::fromLatin1(kind.MenuName));
+            EXPECT_EQ(item->text(), QString::fromUtf8(kind.MenuCaption));
+            EXPECT_EQ(item->isEnabled(), MeterKindRunsOn(kind, platform));
+        }
+        EXPECT_EQ(next, items.size());
+    }
+}
+
 struct LauncherCase {
     const char* label;
     QByteArray programIni;  // empty: no file

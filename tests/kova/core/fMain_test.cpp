@@ -20,6 +20,7 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -1061,6 +1062,125 @@ TEST_F(BarTest, PhantomBarHidesOverItsOwnSurfaceOnlyAndComesBack) {
     UnloadBar();
     EXPECT_TRUE(phantom.isNull());
     EXPECT_FALSE(bar->tmrPhantom()->isActive());
+}
+
+// --- the later kinds' groundwork: timers, per-processor gauges, tooltips, warnings ---------
+
+// Every kind has a timer of its own, named after it; the older kinds' keep
+// their names.
+TEST_F(BarTest, EveryKindHasATimerNamedAfterIt) {
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    for (const MeterKindInfo& kind : MeterKinds())
+        EXPECT_EQ(bar->OwnTimer(kind.Kind)->objectName(), QString::fromLatin1(kind.TimerName));
+    EXPECT_EQ(bar->OwnTimer(MeterKind::Memory)->objectName(), "tmrMemory");
+}
+
+// One CPU gauge per processor, after the memory gauges and before the drive.
+TEST_F(BarTest, APerProcessorCpuMeterHasAGaugeForEachProcessor) {
+    fake->PlayLinuxDevices();  // two processors
+    home.Write("CPU.ini", "[Main]\nPerProcessor=True\n");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 6);
+    EXPECT_EQ(bar->Meters(1)->Index(0), 4);
+    EXPECT_EQ(bar->Meters(1)->Index(1), 5);
+    EXPECT_EQ(bar->Meters(2)->Index(0), 6);
+    qobject_cast<MeterBase*>(bar->Meters(1))->Tick();
+    EXPECT_EQ(bar->picMeter(4)->LastDrawing()->Title, "CPU0");
+    EXPECT_EQ(bar->picMeter(5)->LastDrawing()->Title, "CPU1");
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("Main", "PerProcessor", "", home.File("CPU.ini")), "True");
+}
+
+// Hovering a gauge shows the exact figures of its last tick; the bar's own
+// surface and a gauge not yet drawn show none.
+TEST_F(BarTest, HoveringAGaugeShowsItsFigures) {
+    for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=600000\n");
+    home.Write("Drive.ini", "[/]\n[Main]\nInterval=600000\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    const auto hover = [&](QWidget* on, QPoint at) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, on->mapToGlobal(at));
+        QApplication::sendEvent(on, &help);
+        // A gauge without figures leaves the request unanswered.
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QPoint middle(20, 20);
+    EXPECT_EQ(hover(bar->picMeter(1), middle), QString()) << "nothing ticked yet";
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    const struct {
+        int32_t box;
+        int32_t slot, gauge;
+        const char* starts;
+    } gauges[] = {{1, 0, 0, "物理メモリ\n"},
+                  {2, 0, 1, "ﾍﾟｰｼﾞﾌｧｲﾙ\n"},
+                  {3, 0, 2, "仮想メモリ\n"},
+                  {4, 1, 0, "CPU\n使用率："},
+                  {5, 2, 0, "/\n使用："}};
+    for (const auto& g : gauges) {
+        const QString tip = hover(bar->picMeter(g.box), middle);
+        EXPECT_EQ(tip, bar->Meters(g.slot)->Tip(g.gauge)) << g.box;
+        EXPECT_TRUE(tip.startsWith(QString::fromUtf8(g.starts))) << tip.toStdString();
+    }
+    EXPECT_EQ(hover(bar, QPoint(5, 5)), QString()) << "the title band";
+}
+
+// A pointer that rests on a gauge brings its tooltip up by itself, although a
+// dock is never the active window.
+TEST_F(BarTest, APointerRestingOnAGaugeBringsItsTooltipUp) {
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    qobject_cast<MeterBase*>(bar->Meters(2))->Tick();
+    const QString expected = bar->Meters(2)->Tip(0);
+    ASSERT_FALSE(expected.isEmpty());
+    // Another window has the focus, as it always has while a dock shows.
+    QWidget other;
+    other.setGeometry(100, 100, 200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other; }));
+    QToolTip::hideText();
+    PointerTo(bar->picMeter(5), QPoint(20, 20));
+    EXPECT_TRUE(WaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == expected; }));
+    QCursor::setPos(QPoint(100, 100));
+    QToolTip::hideText();
+}
+
+// In phantom mode the bar gives way to the pointer: no tooltips.
+TEST_F(BarTest, PhantomModeShowsNoTooltips) {
+    SkinSettings.Mode = SkinMode::Phantom;
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    ASSERT_FALSE(bar->Meters(0)->Tip(0).isEmpty());
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), bar->picMeter(1)->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(bar->picMeter(1), &help);
+    EXPECT_FALSE(help.isAccepted());
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+// A drive past its level is drawn in the warning colour on the bar, and its
+// tooltip says so.
+TEST_F(BarTest, ADrivePastItsLevelWarnsOnTheBar) {
+    home.Write("Drive.ini", "[/]\nAlert=20\nGraphColor=100\n[Main]\nInterval=600000\n");
+    fake->Space["/"] = DiskSpace{true, 15ull << 30, 100ull << 30, 15ull << 30};
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    auto* drive = qobject_cast<MeterBase*>(bar->Meters(2));
+    drive->Tick();
+    EXPECT_EQ(bar->picMeter(5)->LastDrawing()->GraphColor, 255);
+    EXPECT_TRUE(drive->Tip(0).endsWith("\n警告：空き 20%以下"));
+    fake->Space["/"] = DiskSpace{true, 50ull << 30, 100ull << 30, 50ull << 30};
+    drive->Tick();
+    EXPECT_EQ(bar->picMeter(5)->LastDrawing()->GraphColor, 100);
 }
 
 // --- unload and the life cycle -------------------------------------------------------------

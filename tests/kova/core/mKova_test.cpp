@@ -133,6 +133,30 @@ TEST_F(StartupTest, MeterOrderDefaultFollowsThePlatform) {
     }
 }
 
+// On a machine with a network, sensors, a battery and a disk, a folder
+// without an order gets the default of this machine, later kinds and all; an
+// order already written is kept as it is, and an empty one counts as none.
+TEST_F(StartupTest, AnExistingOrderIsKeptAndOnlyAFolderWithoutOneAsksTheMachine) {
+    fake->PlayLinuxDevices();
+    const struct {
+        QByteArray meter;  // the [Meter] section; empty: none
+        QString order;
+    } cases[] = {
+        {"", DefaultMeterOrder(PlatformFamily::NT)},
+        {"[Meter]\nOrder=\n", DefaultMeterOrder(PlatformFamily::NT)},
+        {"[Meter]\nOrder=" + NtOrder.toUtf8() + "\n", NtOrder},
+        {"[Meter]\nOrder=ドライブ メモリー\n", QStringLiteral("ドライブ メモリー")},
+    };
+    for (const auto& c : cases) {
+        TempFolder fresh;
+        fresh.Write("KOVA.ini", "[WorkArea]\nBottom=768\n" + c.meter);
+        ASSERT_TRUE(MainStartup());
+        EXPECT_EQ(AppSettings.MeterOrder, c.order) << c.meter.constData();
+        SaveMainSettings();
+        EXPECT_EQ(ReadIniString("Meter", "Order", "", IniPath), c.order);
+    }
+}
+
 TEST_F(StartupTest, SaveMainSettingsWritesItsKeysInOrder) {
     ASSERT_TRUE(MainStartup());
     AppSettings.Position = DockEdge::Left;

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
                                393, 310, 315, 229},
                       FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
-                               QStringLiteral("O   K"), 544, 314, 240, 227},
+                               QStringLiteral("O   K"), 544, 342, 240, 213},
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214},
                       FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
@@ -241,7 +242,7 @@ TEST_F(DialogTest, ShowSettingsDialogShowsTheChosenForm) {
     int done = 0;
     bool visibleWhenDone = false;
     QPointer<fMemory> form;
-    ShowSettingsDialog(SettingsDialog::Memory, [&] {
+    ShowSettingsDialog(DialogFor(MeterKind::Memory), [&] {
         ++done;
         visibleWhenDone = form && form->isVisible();
     });
@@ -257,11 +258,31 @@ TEST_F(DialogTest, ShowSettingsDialogShowsTheChosenForm) {
     EXPECT_TRUE(visibleWhenDone);
 }
 
-TEST(DialogFor, EveryMeterKindHasItsDialog) {
-    EXPECT_EQ(DialogFor(MeterKind::Resource), SettingsDialog::Resource);
-    EXPECT_EQ(DialogFor(MeterKind::Memory), SettingsDialog::Memory);
-    EXPECT_EQ(DialogFor(MeterKind::Cpu), SettingsDialog::Cpu);
-    EXPECT_EQ(DialogFor(MeterKind::Drive), SettingsDialog::Drive);
+// Every kind whose class is built has its own form; the options dialog is the
+// one without a kind. Cancel ends each and reports it.
+TEST_F(DialogTest, EveryBuiltKindOpensItsOwnDialog) {
+    fake->PlayWindows9x();
+    fake->TimeStampCounter = std::nullopt;  // no clock measurement to wait for
+    QStringList titles;
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        SCOPED_TRACE(kind.FileName);
+        EXPECT_EQ(HasSettingsDialog(kind.Kind), kind.Create != nullptr);
+        if (!kind.Create) continue;
+        int done = 0;
+        ShowSettingsDialog(DialogFor(kind.Kind), [&] { ++done; });
+        SettingsForm* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<SettingsForm*>(w); f && f->isVisible()) form = f;
+        ASSERT_NE(form, nullptr);
+        titles << form->windowTitle();
+        QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(done, 1);
+    }
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), std::count_if(MeterKinds().begin(), MeterKinds().end(),
+                                           [](const MeterKindInfo& k) { return k.Create != nullptr; }))
+        << "each kind has a form of its own";
 }
 
 }  // namespace

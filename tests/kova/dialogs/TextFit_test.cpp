@@ -62,6 +62,12 @@ TEST_P(TextFit, OptionDialogOnEveryPage) {
         f->optTab[k]->click();
         ExpectWhole(f, QStringLiteral("page %1").arg(k));
     }
+    f->cmdCancel->click();
+    // Every kind offered, the ones the order lacks unchecked below it.
+    AppSettings.MeterOrder = QStringLiteral("CPU");
+    f = Open<fOption>();
+    f->optTab[1]->click();
+    ExpectWhole(f, QStringLiteral("the kinds offered"));
 }
 
 TEST_P(TextFit, MemoryDialogOnEveryPageWithLargeFigures) {
@@ -79,6 +85,7 @@ TEST_P(TextFit, MemoryDialogOnEveryPageWithLargeFigures) {
 
 TEST_P(TextFit, CpuDialog) {
     fake->TimeStampCounter = std::nullopt;
+    fake->PlayLinuxDevices();  // the gauge per processor offered
     QPointer<fCpu> f = Open<fCpu>();
     ExpectWhole(f, QStringLiteral("loaded"));
 }
@@ -153,7 +160,8 @@ TEST_P(TextFit, GaugeTextsFitTheGauge) {
     QFont font = JapaneseUiFont(LayoutMetrics.GaugeFontSize);
     font.setBold(true);
     const QFontMetrics metrics(font);
-    for (const QString title : {"Virtual", "Page", "Phys", "CPU", "/home"}) {
+    // A processor's gauge of a machine with up to a hundred processors.
+    for (const QString title : {"Virtual", "Page", "Phys", "CPU", "/home", "CPU15", "CPU99"}) {
         EXPECT_LE(metrics.horizontalAdvance(title), box.width()) << title.toStdString();
         DrawPieGauge(&box, 0x00FF00, 0x0000FF, 0, title, 100);
         const QImage& image = box.Image();

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "kova/meters/cCPU.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 namespace {
@@ -144,6 +145,52 @@ TEST_F(CpuDialog, UnlistedIntervalSurvivesOk) {
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(Key("Main", "Interval"), "250");
+}
+
+// One gauge per processor is offered where the platform counts each
+// processor's time; choosing it is stored with OK only, and a CPU.ini that
+// never had the choice gets no key from a dialog that left it alone.
+TEST_F(CpuDialog, TheGaugePerProcessorIsChosenWhereThePlatformCountsEachProcessor) {
+    {
+        QPointer<fCpu> f = Open<fCpu>();
+        EXPECT_FALSE(f->chkPerProcessor->isEnabled()) << "no figures of each processor";
+        EXPECT_FALSE(f->chkPerProcessor->isChecked());
+        QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(Key("Main", "PerProcessor"), "<none>");
+    }
+    fake->PlayLinuxDevices();
+    {
+        QPointer<fCpu> f = Open<fCpu>();
+        ASSERT_TRUE(f->chkPerProcessor->isEnabled());
+        ClickBox(f->chkPerProcessor);
+        QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(Key("Main", "PerProcessor"), "<none>");
+    }
+    {
+        QPointer<fCpu> f = Open<fCpu>();
+        ClickBox(f->chkPerProcessor);
+        f->txtChar->setText(QStringLiteral("P"));
+        QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(Key("Main", "PerProcessor"), "True");
+    }
+    {
+        // Opened on the processors' gauges: the one section holds them all.
+        QPointer<fCpu> f = Open<fCpu>();
+        EXPECT_TRUE(f->chkPerProcessor->isChecked());
+        EXPECT_EQ(f->MeterObject()->Num(), 2);
+        EXPECT_EQ(f->txtChar->text(), QStringLiteral("P"));
+        ui.ColourAnswers = {std::optional<uint32_t>(0x00123456u)};
+        QTest::mouseClick(f->picGraphColor, Qt::LeftButton);
+        ClickBox(f->chkPerProcessor);
+        QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(Key("Main", "PerProcessor"), "False");
+        EXPECT_EQ(Key("CPU", "GraphColor"), QString::number(0x00123456));
+        EXPECT_EQ(Key("CPU", "Title"), QStringLiteral("P"));
+    }
 }
 
 }  // namespace

@@ -55,8 +55,10 @@ TEST_F(DriveDialog, LoadsTheFirstDriveAndFollowsTheList) {
     EXPECT_EQ(f->txtHexGraphColor->text(), QStringLiteral("000064"));
     EXPECT_EQ(f->txtChar->text(), "Root");
     EXPECT_EQ(f->cmbAlert->currentText(), QStringLiteral("10%以下"));
-    EXPECT_FALSE(f->cmbAlert->isEnabled());
-    EXPECT_FALSE(f->lblAlert->isEnabled());
+    // The levels act now, so they can be set, with the colour that shows them.
+    EXPECT_TRUE(f->cmbAlert->isEnabled());
+    EXPECT_EQ(f->picAlertColor->Colour(), 255);
+    EXPECT_EQ(f->txtHexAlertColor->text(), QStringLiteral("0000FF"));
     EXPECT_EQ(f->cmbTimer->currentText(), QStringLiteral("3　秒"));
     EXPECT_EQ(f->cmbByte->currentText(), "GB");
     EXPECT_EQ(f->lblVolumeLabel->text(), "root");
@@ -86,19 +88,24 @@ TEST_F(DriveDialog, LoadsTheFirstDriveAndFollowsTheList) {
 TEST_F(DriveDialog, EditsToSeveralDrivesAreAllStored) {
     WriteProfile();
     QPointer<fDrive> f = Open<fDrive>();
-    ui.ColourAnswers = {std::optional<uint32_t>(0x00010203u), std::optional<uint32_t>(0x00040506u)};
+    ui.ColourAnswers = {std::optional<uint32_t>(0x00010203u), std::optional<uint32_t>(0x00040506u),
+                        std::optional<uint32_t>(0x00070809u)};
     f->txtChar->setText("R");
     QTest::mouseClick(f->picForeColor, Qt::LeftButton);
     ClickBox(f->chkMeter);
+    QTest::keyClick(f->cmbAlert, Qt::Key_Down);
     ClickDrive(f, 1);
     f->txtChar->setText("H");
     QTest::mouseClick(f->picGraphColor, Qt::LeftButton);
+    QTest::mouseClick(f->picAlertColor, Qt::LeftButton);
     ClickBox(f->chkMeter);
     // Back to the first drive: its edits are still there.
     ClickDrive(f, 0);
     EXPECT_EQ(f->txtChar->text(), "R");
     EXPECT_FALSE(f->chkMeter->isChecked());
     EXPECT_EQ(f->picForeColor->Colour(), 0x00010203);
+    EXPECT_EQ(f->cmbAlert->currentText(), QStringLiteral("15%以下"));
+    EXPECT_EQ(f->picAlertColor->Colour(), 255);
     f->cmbTimer->setCurrentIndex(0);
 
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
@@ -112,9 +119,11 @@ TEST_F(DriveDialog, EditsToSeveralDrivesAreAllStored) {
     EXPECT_EQ(Key("/home", "Title"), "H");
     EXPECT_EQ(Key("/home", "Enabled"), "True");
     EXPECT_EQ(Key("/home", "GraphColor"), QString::number(0x00040506));
-    // The alert list cannot be changed: each stored level comes back as it was.
-    EXPECT_EQ(Key("/", "Alert"), "10");
+    EXPECT_EQ(Key("/", "Alert"), "15");
     EXPECT_EQ(Key("/home", "Alert"), "25");
+    // A warning colour is written once it is not the kind's own.
+    EXPECT_EQ(Key("/", "AlertColor"), "<none>");
+    EXPECT_EQ(Key("/home", "AlertColor"), QString::number(0x00070809));
     EXPECT_EQ(Key("Main", "Interval"), "100");
     EXPECT_EQ(Key("Status", "Byte"), "3");
 }

@@ -185,7 +185,7 @@ TEST_F(HostsDialog, TheTestSaysWhyAHostCannotBeRead) {
 
 TEST_F(HostsDialog, TheMenuOpensItThroughTheSettingsDialogs) {
     bool done = false;
-    ShowSettingsDialog(SettingsDialog::Hosts, [&] { done = true; });
+    ShowSettingsDialog(::HostsDialog, [&] { done = true; });
     fHosts* f = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* h = qobject_cast<fHosts*>(w)) f = h;

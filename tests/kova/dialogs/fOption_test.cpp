@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "kova/meters/MeterKinds.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 #include "tests/support/ScopedLanguage.h"
 
@@ -272,7 +273,7 @@ TEST_F(OptionDialog, DefaultOrderByPlatform) {
         QPointer<fOption> f = Open<fOption>();
         ClickLine(f, 1);
         QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
-        EXPECT_EQ(Lines(f->lstMeterOrder), c.lines) << static_cast<int>(c.platform);
+        EXPECT_EQ(f->MeterOrderNames(), c.lines) << static_cast<int>(c.platform);
         // The remembered selection and the buttons stay as they were.
         EXPECT_EQ(f->SelectedOrderIndex(), 1);
         EXPECT_TRUE(f->cmdUp->isEnabled());
@@ -303,10 +304,57 @@ TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
     EXPECT_EQ(f->SelectedOrderIndex(), 1);
 }
 
+// The order page offers every kind this platform runs: the order's names as
+// they are written, then the kinds it lacks, unchecked. A checked line joins
+// the order where it stands, an unchecked one leaves it; moving a line keeps
+// its mark. OK on an untouched page stores the order exactly as it was.
+TEST_F(OptionDialog, TheOrderPageOffersEveryKind) {
+    const auto checked = [](const fOption* f) {
+        QList<bool> marks;
+        for (int i = 0; i < f->lstMeterOrder->count(); ++i)
+            marks << (f->lstMeterOrder->item(i)->checkState() == Qt::Checked);
+        return marks;
+    };
+    PlatformId = PlatformFamily::NT;
+    AppSettings.MeterOrder = QStringLiteral("ドライブ  Disk リソース");
+    QPointer<fOption> f = Open<fOption>();
+    QStringList offered = {kDrive, "", "Disk", kResource};
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        const QString name = QString::fromUtf8(kind.Name);
+        if (MeterKindRunsOn(kind, PlatformId) && !offered.contains(name)) offered << name;
+    }
+    EXPECT_EQ(Lines(f->lstMeterOrder), offered);
+    EXPECT_EQ(checked(f).count(true), 4);
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.MeterOrder, QStringLiteral("ドライブ  Disk リソース"));
+
+    AppSettings.MeterOrder = kCpu;
+    f = Open<fOption>();
+    QTest::mouseClick(f->optTab[1], Qt::LeftButton);
+    ASSERT_EQ(Lines(f->lstMeterOrder).mid(0, 3), (QStringList{kCpu, kMemory, kDrive}));
+    EXPECT_EQ(checked(f).mid(0, 3), (QList<bool>{true, false, false}));
+    // The drive joins the order and moves to the top; the processor leaves it.
+    ClickLine(f, 2);
+    QTest::keyClick(f->lstMeterOrder->viewport(), Qt::Key_Space);
+    QTest::mouseClick(f->cmdUp, Qt::LeftButton);
+    QTest::mouseClick(f->cmdUp, Qt::LeftButton);
+    EXPECT_EQ(Lines(f->lstMeterOrder).mid(0, 3), (QStringList{kDrive, kCpu, kMemory}));
+    EXPECT_EQ(checked(f).mid(0, 3), (QList<bool>{true, true, false}));
+    ClickLine(f, 1);
+    QTest::keyClick(f->lstMeterOrder->viewport(), Qt::Key_Space);
+    EXPECT_EQ(f->MeterOrderNames(), QStringList{kDrive});
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(AppSettings.MeterOrder, kDrive);
+}
+
 TEST_F(OptionDialog, EmptyOrderStoresEmptyText) {
     AppSettings.MeterOrder.clear();
     QPointer<fOption> f = Open<fOption>();
-    EXPECT_EQ(f->lstMeterOrder->count(), 0);
+    // Every kind is offered, none taken.
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive}));
+    EXPECT_TRUE(f->MeterOrderNames().isEmpty());
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, QString());

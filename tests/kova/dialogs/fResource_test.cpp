@@ -38,7 +38,8 @@ TEST_F(ResourceDialog, LoadsAllThreeGauges) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_TRUE(f->fraMeter[k]->isVisible());
         EXPECT_TRUE(f->chkMeter[k]->isVisible());
-        EXPECT_FALSE(f->cmbAlert[k]->isEnabled());
+        // The levels act now, so they can be set.
+        EXPECT_TRUE(f->cmbAlert[k]->isEnabled());
     }
     EXPECT_EQ(f->chkMeter[0]->text(), QStringLiteral("ｼｽﾃﾑﾘｿｰｽ使用率表示"));
     EXPECT_EQ(f->chkMeter[2]->text(), QStringLiteral("GDI ﾘｿｰｽ使用率表示"));
@@ -60,9 +61,10 @@ TEST_F(ResourceDialog, LoadsAllThreeGauges) {
     EXPECT_EQ(f->lblTitle[0]->text(), QStringLiteral("更新間隔"));
 }
 
-TEST_F(ResourceDialog, OkStoresTheThreeGaugesAndKeepsTheAlerts) {
+TEST_F(ResourceDialog, OkStoresTheThreeGaugesAndTheirAlerts) {
     QPointer<fResource> f = Open<fResource>();
     ui.ColourAnswers = {std::optional<uint32_t>(0x00777777u)};
+    QTest::keyClick(f->cmbAlert[2], Qt::Key_Up);
     ClickBox(f->chkMeter[1]);
     ClickBox(f->chkMeter[2]);
     QTest::mouseClick(f->picForeColor[0], Qt::LeftButton);
@@ -78,7 +80,7 @@ TEST_F(ResourceDialog, OkStoresTheThreeGaugesAndKeepsTheAlerts) {
     EXPECT_EQ(Key("GDI", "Title"), "G");
     EXPECT_EQ(Key("System", "Alert"), "5");
     EXPECT_EQ(Key("User", "Alert"), "7");  // no list item: kept as stored
-    EXPECT_EQ(Key("GDI", "Alert"), "30");
+    EXPECT_EQ(Key("GDI", "Alert"), "25");
     EXPECT_EQ(Key("Main", "Interval"), "1000");
 }
 

@@ -1,9 +1,14 @@
 #include "kova/meters/cCPU.h"
 
 #include <QApplication>
+#include <QFile>
 #include <deque>
+#include <memory>
+#include <vector>
 
+#include "kova/meters/mMeter.h"
 #include "tests/kova/meters/MeterTestSupport.h"
+#include "tests/support/LoggingPlatform.h"
 
 namespace {
 
@@ -250,6 +255,149 @@ TEST_F(ClockTest, ACounterThatStandsStillEndsTheWait) {
     clock.CounterStep = 0;
     EXPECT_EQ(cpu.CpuClock(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Processors by number with their idle and total times (100 ns units).
+ProcessorTimes Processors(std::initializer_list<ProcessorTime> each) {
+    ProcessorTimes times;
+    times.All = CpuTimes{true, 0, 0, static_cast<uint32_t>(each.size())};
+    times.Processors = each;
+    return times;
+}
+
+class PerProcessorTest : public CpuTest {
+protected:
+    PerProcessorTest() {
+        LayoutMetrics.GaugeFontSize = 9;
+        Write(QStringLiteral("CPU.ini"), QStringLiteral("[CPU]\nTitle=C\n[Main]\nPerProcessor=True\n"));
+    }
+    // Gives each gauge of the meter a box, 1 to Num.
+    void Boxes(cCPU& cpu) {
+        boxes.clear();
+        for (int32_t i = 0; i < cpu.Num(); ++i) {
+            boxes.push_back(std::make_unique<GaugeBox>());
+            boxes.back()->resize(49, 49);
+            cpu.SetIndex(i, i + 1);
+        }
+        cpu.SetGaugeLookup(
+            [this](int32_t n) { return n >= 1 && n <= int32_t(boxes.size()) ? boxes[n - 1].get() : nullptr; });
+    }
+    std::optional<GaugeBox::Drawing> Drawn(int32_t n) const { return boxes[n - 1]->LastDrawing(); }
+
+    ScopedRestore<LayoutMetricsRecord> metrics_{LayoutMetrics};
+    std::vector<std::unique_ptr<GaugeBox>> boxes;
+};
+
+// One gauge per processor online, titled by the section's title and the
+// kernel's number of the processor, all from one reading of the statistic
+// per tick; the first tick measures from the reading taken at creation.
+TEST_F(PerProcessorTest, EachProcessorHasAGaugeFromOneReadingPerTick) {
+    ScopedLoggingPlatform log(*fake);
+    log->ProcessorSamples = {
+        Processors({{0, 0, 0}, {1, 0, 0}, {4, 0, 0}}),                                    // at creation
+        Processors({{0, kSecond / 4, kSecond}, {1, kSecond, kSecond}, {4, 0, kSecond}}),  // first tick
+    };
+    cCPU cpu;
+    ASSERT_EQ(cpu.Num(), 3);
+    EXPECT_EQ(cpu.Processors(), (std::vector<uint32_t>{0, 1, 4}));
+    Boxes(cpu);
+    log->Reads.clear();
+    cpu.Tick();
+    EXPECT_EQ(log->Reads, QStringList{QStringLiteral("processors")});
+    const struct {
+        const char* title;
+        int32_t used;
+    } shown[] = {{"C0", 75}, {"C1", 0}, {"C4", 100}};
+    for (int32_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(Drawn(n)) << n;
+        EXPECT_EQ(Drawn(n)->Title, QString::fromLatin1(shown[n - 1].title));
+        EXPECT_EQ(Drawn(n)->Used, shown[n - 1].used);
+        EXPECT_EQ(Drawn(n)->GraphColor, 255);
+    }
+    EXPECT_EQ(cpu.Tip(0), QStringLiteral("CPU0\n使用率：75%"));
+    EXPECT_EQ(cpu.Tip(2), QStringLiteral("CPU4\n使用率：100%"));
+}
+
+// A span over which a processor's counters went back (its iowait may) has no
+// figure: the gauge keeps the one before. A processor taken offline reads 0,
+// and one the meter was not created with gets no gauge.
+TEST_F(PerProcessorTest, CountersThatGoBackKeepTheFigureAndOfflineProcessorsReadZero) {
+    fake->ProcessorSamples = {
+        Processors({{0, 0, 0}, {1, 0, 0}}),
+        Processors({{0, kSecond / 2, kSecond}, {1, kSecond / 8, kSecond}}),
+        // Processor 0's idle time went back; processor 1 is offline; 2 came online.
+        Processors({{0, kSecond / 2 - 5, 2 * kSecond}, {2, 0, kSecond}}),
+        Processors({{0, kSecond, 3 * kSecond}, {1, kSecond, 2 * kSecond}}),
+        Processors({{0, kSecond, 4 * kSecond}, {1, kSecond + kSecond / 4, 3 * kSecond}}),
+    };
+    cCPU cpu;
+    ASSERT_EQ(cpu.Num(), 2);
+    Boxes(cpu);
+    const struct {
+        int32_t first, second;
+        const char* what;
+    } ticks[] = {
+        {50, 88, "87.5 rounds to even"},
+        {50, 0, "idle time went back; processor 1 offline"},
+        {50, 0, "processor 1 back: nothing to compare with yet"},
+        {100, 75, "both measured again"},
+    };
+    for (const auto& t : ticks) {
+        cpu.Tick();
+        EXPECT_EQ(Drawn(1)->Used, t.first) << t.what;
+        EXPECT_EQ(Drawn(2)->Used, t.second) << t.what;
+    }
+    EXPECT_TRUE(fake->ProcessorSamples.empty());
+}
+
+// Where the platform has no figures of each processor (the 95/98/Me family,
+// a machine whose statistic cannot be read), the one gauge for all stays.
+TEST_F(PerProcessorTest, WithoutFiguresOfEachProcessorOneGaugeStays) {
+    fake->CpuSamples = {Sample(kSecond, 10 * kSecond, 1), Sample(kSecond + kSecond / 4, 11 * kSecond, 1)};
+    cCPU cpu;
+    EXPECT_FALSE(cCPU::HasProcessorFigures());
+    EXPECT_TRUE(cpu.PerProcessor());
+    EXPECT_EQ(cpu.Num(), 1);
+    EXPECT_TRUE(cpu.Processors().empty());
+    EXPECT_EQ(cpu.Used(0), 0);
+    EXPECT_EQ(cpu.Used(0), 75);
+}
+
+// The choice is written once it has been made, and from then on always; a
+// file that never had it is written as it always was. Every processor's gauge
+// keeps its settings in the one section.
+TEST_F(PerProcessorTest, TheChoiceIsWrittenOnlyOnceMade) {
+    fake->ProcessorTimesDefault = Processors({{0, 0, 0}, {1, 0, 0}});
+    {
+        cCPU cpu;
+        ASSERT_EQ(cpu.Num(), 2);
+        EXPECT_EQ(cpu.Title(1), QStringLiteral("C"));
+        for (int32_t i = 0; i < 2; ++i) cpu.SetGraphColor(i, 65280);
+        cpu.SetPerProcessor(false);
+    }
+    EXPECT_EQ(Lines(QStringLiteral("CPU.ini")),
+              (QStringList{"[CPU]", "Title=C", "Enabled=True", "GraphColor=65280", "ForeColor=12648430", "[Main]",
+                           "PerProcessor=False", "Graph=0", "Interval=1000"}));
+    {
+        cCPU cpu;
+        EXPECT_FALSE(cpu.PerProcessor());
+        EXPECT_EQ(cpu.Num(), 1);
+    }
+    EXPECT_TRUE(Lines(QStringLiteral("CPU.ini")).contains(QStringLiteral("PerProcessor=False")));
+
+    QFile::remove(folder.File(QStringLiteral("CPU.ini")));
+    {
+        cCPU cpu;
+        EXPECT_FALSE(cpu.PerProcessor());
+        cpu.SetPerProcessor(true);
+    }
+    EXPECT_EQ(Lines(QStringLiteral("CPU.ini")),
+              (QStringList{"[CPU]", "Enabled=True", "GraphColor=255", "ForeColor=12648430", "Title=CPU", "[Main]",
+                           "Graph=0", "Interval=1000", "PerProcessor=True"}));
 }
 
 }  // namespace
