@@ -142,8 +142,14 @@ void MeterBase::Tick() {
         }
         const int32_t used = SampledUsed(i);
         shown_[i] = used;
+        if (!HasFigure(i)) {
+            warned_[i] = false;
+            DrawPieGauge(box, ForeColor(i), kNoFigureColor, Graph(), GaugeTitle(i), 0, NoFigureText());
+            continue;
+        }
         warned_[i] = PastLevel(i);
-        DrawPieGauge(box, ForeColor(i), warned_[i] ? alertColor_[i] : graphColor_[i], Graph(), GaugeTitle(i), used);
+        DrawPieGauge(box, ForeColor(i), warned_[i] ? alertColor_[i] : graphColor_[i], Graph(), GaugeTitle(i), used,
+                     GaugeText(i));
     }
 }
 

@@ -78,6 +78,12 @@ protected:
     virtual QString AlertText(int32_t i) const;
     // The title drawn on gauge i; by default its Title.
     virtual QString GaugeTitle(int32_t i) const { return Title(i); }
+    // The middle's text of gauge i at the last tick when its figure is not a
+    // share ("1.2M", "45°C"); empty for "used%".
+    virtual QString GaugeText(int32_t) const { return {}; }
+    // Whether gauge i had a figure at the last tick. One without (its device
+    // went away) shows grey with "—" until it has one again.
+    virtual bool HasFigure(int32_t) const { return true; }
 
     // Per-kind defaults of sub-meter i, from the kind's row: the gauge's own
     // title and colour, else the section's name and the row's colour.

@@ -230,7 +230,7 @@ void PrintKept(QPainter& painter, int ascent, int32_t twipsPerPixel, double x, d
 // Draws the gauge into image. cached: the pie and the texts come from what
 // earlier drawings kept, to the same pixels as a fresh drawing.
 void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int32_t foreColor, int32_t graphColor,
-                const QString& title, int32_t used, bool cached) {
+                const QString& title, int32_t used, const QString& text, bool cached) {
     const int32_t scaleWidth = image.width() * twipsPerPixel;
     const int32_t scaleHeight = image.height() * twipsPerPixel;
     const int64_t p = int64_t{100} - used;
@@ -253,7 +253,7 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
         const TextCache::Text& top = texts.Get(title, painter);
         PrintKept(painter, texts.Ascent(), twipsPerPixel,
                   scaleWidth / 2.0 - RoundHalfEven(top.width * twipsPerPixel / 2.0), 0.0, top);
-        const TextCache::Text& middle = texts.Percent(used, painter);
+        const TextCache::Text& middle = text.isEmpty() ? texts.Percent(used, painter) : texts.Get(text, painter);
         const double height = texts.Height() * twipsPerPixel;
         PrintKept(painter, texts.Ascent(), twipsPerPixel,
                   scaleWidth / 2.0 - RoundHalfEven(middle.width * twipsPerPixel / 2.0),
@@ -265,7 +265,7 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
     const double titleWidth = metrics.horizontalAdvance(title) * twipsPerPixel;
     PrintAt(painter, metrics, twipsPerPixel, scaleWidth / 2.0 - RoundHalfEven(titleWidth / 2.0), 0.0, title);
 
-    const QString percent = QString::number(used) + QLatin1Char('%');
+    const QString percent = text.isEmpty() ? QString::number(used) + QLatin1Char('%') : text;
     const double width = metrics.horizontalAdvance(percent) * twipsPerPixel;
     const double height = metrics.height() * twipsPerPixel;
     PrintAt(painter, metrics, twipsPerPixel, scaleWidth / 2.0 - RoundHalfEven(width / 2.0),
@@ -402,21 +402,23 @@ void GaugeBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
-                  int32_t used) {
+                  int32_t used, const QString& text) {
     if (!box) return;
-    const GaugeBox::Drawing now{foreColor, graphColor, graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
-                                title,     box->size()};
+    const GaugeBox::Drawing now{
+        foreColor, graphColor,  graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
+        title,     box->size(), text};
     if (box->Shows(now)) return;  // every quiet tick: nothing more to build
     box->Show(now, [&](QImage& image) {
-        if (graph == 0) PaintGauge(image, box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, true);
+        if (graph == 0)
+            PaintGauge(image, box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, text, true);
     });
 }
 
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,
-                  const QString& title, int32_t used) {
+                  const QString& title, int32_t used, const QString& text) {
     if (twipsPerPixel <= 0) twipsPerPixel = 15;
     MatchTwipsResolution(image, twipsPerPixel);
     image.fill(ToQColor(SkinSettings.BackColor));
     if (graph != 0) return;
-    PaintGauge(image, twipsPerPixel, QGuiApplication::font(), foreColor, graphColor, title, used, false);
+    PaintGauge(image, twipsPerPixel, QGuiApplication::font(), foreColor, graphColor, title, used, text, false);
 }

@@ -54,6 +54,7 @@ public:
         int32_t ForeColor, GraphColor, Graph, Used, BackColor, FontSize;
         QString Title;
         QSize Size;
+        QString Text;  // what the middle shows; empty: "used%"
         bool operator==(const Drawing&) const = default;
     };
     bool Shows(const Drawing& drawing) const { return !kept_.empty() && kept_.back().drawing == drawing; }
@@ -104,10 +105,16 @@ private:
 
 // Clears the box and, when graph is 0, draws a disc whose used share runs
 // clockwise from 12 o'clock in graphColor, the title at the top and "used%"
-// in the middle in foreColor. Free share in SkinSettings.BackColor.
+// in the middle in foreColor. Free share in SkinSettings.BackColor. A gauge
+// whose figure is not a share of something ("1.2M", "45°C", "—") passes the
+// middle's text; the pie still shows used.
 void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
-                  int32_t used);
+                  int32_t used, const QString& text = {});
+// A gauge with no figure to show (a device gone, a host that does not answer)
+// is drawn in this grey with this text in the middle, until it has one again.
+constexpr int32_t kNoFigureColor = 0x808080;
+inline QString NoFigureText() { return QStringLiteral("—"); }
 // The same drawing on a plain image (cleared with SkinSettings.BackColor), whose
 // pixels stand for twipsPerPixel twips each; text in the Japanese face.
 void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32_t graphColor, int32_t graph,
-                  const QString& title, int32_t used);
+                  const QString& title, int32_t used, const QString& text = {});

@@ -152,6 +152,27 @@ TEST(GaugeBoxTest, DrawsTheSamePictureIntoItsImage) {
     EXPECT_EQ(box.Image().pixel(24, 24), qRgb(0x10, 0x20, 0x40));
 }
 
+// A figure that is no share shows its own text in the middle, drawn as a fresh
+// drawing draws it, and never as the percentage the pie stands for.
+TEST(GaugeBoxTest, AGaugeShowsTheTextItIsGivenInPlaceOfThePercentage) {
+    ScopedRestore<SkinSettingsRecord> skin(SkinSettings);
+    ScopedRestore<LayoutMetricsRecord> layout(LayoutMetrics);
+    LayoutMetrics.GaugeFontSize = 9;
+    GaugeBox box;
+    box.resize(49, 49);
+    const auto fresh = [&](const QString& text) {
+        QImage image(49, 49, QImage::Format_RGB32);
+        DrawPieGauge(image, box.TwipsPerPixel(), kForeColour, kGraphColour, 0, QStringLiteral("eth0"), 12, text);
+        return image;
+    };
+    for (const QString& text : {QStringLiteral("1.2M"), QStringLiteral("45°C"), NoFigureText(), QString()}) {
+        DrawPieGauge(&box, kForeColour, kGraphColour, 0, QStringLiteral("eth0"), 12, text);
+        EXPECT_EQ(box.Image().convertToFormat(QImage::Format_RGB32), fresh(text)) << text.toStdString();
+    }
+    EXPECT_NE(fresh(QStringLiteral("1.2M")), fresh(QString()));
+    EXPECT_EQ(fresh(QString()), fresh(QStringLiteral("12%")));
+}
+
 // A box paints from what earlier drawings kept: the pie's pixels for each
 // share and size, the laid-out texts. Every picture must come out as a fresh
 // drawing of the same gauge would, whatever came before it.
