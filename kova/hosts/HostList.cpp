@@ -1,5 +1,6 @@
 #include "kova/hosts/HostList.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <algorithm>
 
@@ -70,21 +71,24 @@ bool Save(const QList<HostEntry>& hosts, const QString& file) {
 
 QString Problem(const HostEntry& entry) {
     const QString text = entry.URL.trimmed();
-    if (text.isEmpty()) return QStringLiteral("URL がありません");
+    if (text.isEmpty()) return QCoreApplication::translate("HostList", "URL がありません");
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return QStringLiteral("URL が正しくありません");
+    if (!url.isValid()) return QCoreApplication::translate("HostList", "URL が正しくありません");
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return QStringLiteral("URL は http:// か https:// で始めてください");
-    if (url.host().isEmpty()) return QStringLiteral("URL にホスト名がありません");
+        return QCoreApplication::translate("HostList", "URL は http:// か https:// で始めてください");
+    if (url.host().isEmpty()) return QCoreApplication::translate("HostList", "URL にホスト名がありません");
     if (!url.userInfo().isEmpty())
-        return QStringLiteral("URL に利用者名やパスワードを書かないでください（TokenFile を使います）");
+        return QCoreApplication::translate("HostList",
+                                           "URL に利用者名やパスワードを書かないでください（TokenFile を使います）");
     if (entry.IsPrometheus())
         if (const QString why = PromQuery::MatchProblem(entry.Match); !why.isEmpty()) return why;
-    if (entry.User.contains(QLatin1Char(':'))) return QStringLiteral("ユーザー名に「:」は使えません");
+    if (entry.User.contains(QLatin1Char(':')))
+        return QCoreApplication::translate("HostList", "ユーザー名に「:」は使えません");
     for (QChar c : entry.User)
-        if (c < u' ' || c == QChar(0x7F)) return QStringLiteral("ユーザー名に制御文字があります");
+        if (c < u' ' || c == QChar(0x7F))
+            return QCoreApplication::translate("HostList", "ユーザー名に制御文字があります");
     if (!entry.User.isEmpty() && entry.TokenFile.isEmpty())
-        return QStringLiteral("ユーザー名にはパスワードのファイル（TokenFile）が要ります");
+        return QCoreApplication::translate("HostList", "ユーザー名にはパスワードのファイル（TokenFile）が要ります");
     return QString();
 }
 
