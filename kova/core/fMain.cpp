@@ -162,7 +162,7 @@ void fMain::DockBar() {
     const int32_t spanX = area.width();
     const int32_t spanY = area.height();
     const DockEdge position = AppSettings.Position;
-    ScreenEdge edge = ScreenEdge::Right;
+    ScreenEdge edge{};
     switch (position) {
         case DockEdge::Top:
             barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
@@ -180,6 +180,7 @@ void fMain::DockBar() {
         case DockEdge::Right:
             barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
                               LayoutMetrics.BarWidth, spanY * t);
+            edge = ScreenEdge::Right;
             break;
         default:
             barTwips_ = QRect();

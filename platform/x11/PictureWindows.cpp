@@ -43,9 +43,8 @@ bool SameLayout(const xcb_setup_t* setup, uint8_t depth, xcb_visualid_t visual) 
 struct PictureWindows::Shared {
     xcb_connection_t* c = nullptr;
     std::unordered_map<xcb_window_t, Window*> windows;
-    std::unordered_map<uint8_t, xcb_gcontext_t> gcs;  // by depth
-    size_t largestRequest = 0;                        // bytes
-    std::vector<uint8_t> rows;                        // a rectangle narrower than its image, row after row
+    size_t largestRequest = 0;  // bytes
+    std::vector<uint8_t> rows;  // a rectangle narrower than its image, row after row
     bool unsent = false;
     QMetaObject::Connection beforeSleep;
 
@@ -62,22 +61,11 @@ struct PictureWindows::Shared {
         xcb_flush(c);
     }
 
-    xcb_gcontext_t GcFor(uint8_t depth, xcb_drawable_t drawable) {
-        xcb_gcontext_t& gc = gcs[depth];
-        if (gc == XCB_NONE) {
-            gc = xcb_generate_id(c);
-            const uint32_t noExposures = 0;
-            xcb_create_gc(c, gc, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        }
-        return gc;
-    }
-
     // The pixels of area of image, at the same place of window: as few
     // requests as the server's largest request allows.
-    void Put(xcb_window_t window, uint8_t depth, const QImage& image, const QRect& area) {
+    void Put(xcb_window_t window, xcb_gcontext_t gc, uint8_t depth, const QImage& image, const QRect& area) {
         const QRect rect = area & image.rect();
         if (rect.isEmpty()) return;
-        const xcb_gcontext_t gc = GcFor(depth, window);
         const size_t rowBytes = static_cast<size_t>(rect.width()) * kBytesPerPixel;
         const size_t room = largestRequest > sizeof(xcb_put_image_request_t) + rowBytes
                                 ? largestRequest - sizeof(xcb_put_image_request_t)
@@ -105,8 +93,12 @@ struct PictureWindows::Shared {
 
 class PictureWindows::Window : public PictureWindow {
 public:
+    // A graphics context of its own: the server prepares one anew whenever
+    // it is used on another window.
     Window(const std::shared_ptr<PictureWindows::Shared>& shared, xcb_window_t id, uint8_t depth)
-        : shared_(shared), id_(id), depth_(depth) {
+        : shared_(shared), id_(id), gc_(xcb_generate_id(shared->c)), depth_(depth) {
+        const uint32_t noExposures = 0;
+        xcb_create_gc(shared->c, gc_, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         shared->windows[id] = this;
     }
 
@@ -114,6 +106,7 @@ public:
         const std::shared_ptr<PictureWindows::Shared> shared = shared_.lock();
         if (!shared || xcb_connection_has_error(shared->c)) return;
         shared->windows.erase(id_);
+        xcb_free_gc(shared->c, gc_);
         // The parent may have taken the window with it already.
         xcb_discard_reply(shared->c, xcb_destroy_window_checked(shared->c, id_).sequence);
         shared->Sent();
@@ -154,12 +147,13 @@ public:
 
     void Put(const QRect& area) {
         const std::shared_ptr<PictureWindows::Shared> shared = shared_.lock();
-        if (shared && visible_) shared->Put(id_, depth_, picture_, area);
+        if (shared && visible_) shared->Put(id_, gc_, depth_, picture_, area);
     }
 
 private:
     std::weak_ptr<PictureWindows::Shared> shared_;
     xcb_window_t id_;
+    xcb_gcontext_t gc_;
     uint8_t depth_;
     PixelRect place_;
     bool visible_ = false;
@@ -179,10 +173,7 @@ PictureWindows::PictureWindows(xcb_connection_t* c) : shared_(std::make_shared<S
 
 PictureWindows::~PictureWindows() {
     QObject::disconnect(shared_->beforeSleep);
-    if (xcb_connection_has_error(shared_->c)) return;
-    for (const auto& [depth, gc] : shared_->gcs) xcb_free_gc(shared_->c, gc);
-    shared_->unsent = true;
-    shared_->Flush();
+    if (!xcb_connection_has_error(shared_->c)) shared_->Flush();
 }
 
 void PictureWindows::Flush() { shared_->Flush(); }

@@ -35,6 +35,7 @@
 #include "kova/dialogs/fOption.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
+#include "platform/DevicePixels.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/LoggingPlatform.h"
@@ -371,6 +372,14 @@ TEST_P(BarAtScale, LaysOutInLogicalPixelsAndLiesAndReservesInDevicePixels) {
     EXPECT_GE(bar->Background().width(), device.width());
     EXPECT_GE(bar->Background().height(), device.height());
     EXPECT_EQ(bar->picMeter(1)->geometry().size(), QSize(49, 49));
+    // A gauge is drawn in the screen's pixels: 98 of them across at 2, 74 at 1.5.
+    GaugeBox* box = bar->picMeter(1);
+    DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
+    const int side = ToDevice(49, qApp->devicePixelRatio());
+    QImage fresh(side, side, QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(qApp->devicePixelRatio());
+    DrawPieGauge(fresh, 15, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
+    EXPECT_EQ(box->Image(), fresh);
 }
 
 const PixelRect kScreen2048{0, 0, 2048, 1536};
