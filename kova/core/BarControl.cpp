@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/mIniFile.h"
+#include "kova/core/GaugeTestSeam.h"
 #include "kova/core/fMain.h"
 
 namespace {
@@ -107,6 +108,7 @@ void LoadBar() {
         UnloadBar();
         return;
     }
+    WatchGaugesForTest(gBar);
     UnloadBarOnExit();
 }
 

@@ -135,8 +135,8 @@ void fMain::DockBar() {
     tpp_ = ScreenTwipsPerPixel();
     const int32_t t = tpp_;
 
-    // Twips measure logical pixels: the work area turns logical once here, and
-    // the bar's place turns back into device pixels below.
+    // The move in twips is worked out on the work area in logical pixels; the
+    // bar itself is placed in device pixels.
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary && primary != screen()) setScreen(primary);
     const PixelScale scale{devicePixelRatioF(), ScaleOf(primary).Origin};
@@ -147,20 +147,25 @@ void fMain::DockBar() {
     const int32_t spanX = area.width();
     const int32_t spanY = area.height();
     const DockEdge position = AppSettings.Position;
+    ScreenEdge edge{};
     switch (position) {
         case DockEdge::Top:
             barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
+            edge = ScreenEdge::Top;
             break;
         case DockEdge::Bottom:
             barTwips_ = QRect(area.left() * t, (area.top() + spanY) * t - LayoutMetrics.BarHeight, spanX * t,
                               LayoutMetrics.BarHeight);
+            edge = ScreenEdge::Bottom;
             break;
         case DockEdge::Left:
             barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, spanY * t);
+            edge = ScreenEdge::Left;
             break;
         case DockEdge::Right:
             barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
                               LayoutMetrics.BarWidth, spanY * t);
+            edge = ScreenEdge::Right;
             break;
         default:
             barTwips_ = QRect();
@@ -168,29 +173,14 @@ void fMain::DockBar() {
             return;  // no edge: no move, nothing reserved
     }
 
-    // Whole pixels: the thickness drops its remainder (850 twips at 15 are 56
-    // pixels), and a bar at the bottom or right stays flush with its edge.
-    const int32_t thickX = barTwips_.width() / t;
-    const int32_t thickY = barTwips_.height() / t;
-    const int32_t right = area.left() + spanX;
-    const int32_t bottom = area.top() + spanY;
-    QRect px;
-    switch (position) {
-        case DockEdge::Top:
-            px = QRect(area.left(), area.top(), spanX, thickY);
-            break;
-        case DockEdge::Bottom:
-            px = QRect(area.left(), bottom - thickY, spanX, thickY);
-            break;
-        case DockEdge::Left:
-            px = QRect(area.left(), area.top(), thickX, spanY);
-            break;
-        default:
-            px = QRect(right - thickX, area.top(), thickX, spanY);
-            break;
-    }
-    setGeometry(px);
-    barDevice_ = ToDevice(geometry(), scale);
+    // As thick as its twips are in whole logical pixels (850 at 15 are 56),
+    // and along the work area's own edge in device pixels: flush with it at
+    // any scale, where the toolkit's logical places would round a pixel off.
+    const int32_t thickness = (IsVertical(position) ? barTwips_.width() : barTwips_.height()) / t;
+    barDevice_ = AlongEdge(w, edge, ToDevice(thickness, scale.Ratio));
+    // Laid out at the logical size the toolkit will find the window at.
+    setGeometry(ToLogical(barDevice_, scale));
+    CurrentPlatform().PlaceWindow(Handle(), barDevice_);
 
     if (SkinSettings.Mode != SkinMode::Standard) return;
     // The work area less the bar, as the window has it after the move.
