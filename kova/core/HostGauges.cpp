@@ -226,29 +226,44 @@ QString HostGauges::TipAt(const QPoint& pos, QRect* area) const {
 
 void HostGauges::WriteGaugesForTest() const {
 #ifdef KOVA_TEST_SEAMS
-    // The test build tells the X11 tests what every gauge of the bar shows,
-    // the local ones and the hosts', one line each in the order along the bar:
-    // name, title, share, the middle's text, colour, the group's title.
+    // The test build tells the X11 tests what the bar shows, box by box along
+    // it, the local gauges and the hosts': name, place in the bar (pixels),
+    // title, share, the middle's text, colour, and the host group's title.
+    // A group's title box has no share (-1) and the title band's colour.
     static const QString file = qEnvironmentVariable("KOVA_TEST_GAUGES_FILE");
     if (file.isEmpty()) return;
-    QList<GaugeBox*> boxes = bar_->findChildren<GaugeBox*>(Qt::FindDirectChildrenOnly);
-    std::sort(boxes.begin(), boxes.end(), [](const GaugeBox* a, const GaugeBox* b) {
-        return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
-    });
+    QList<QWidget*> boxes;
+    for (QWidget* w : bar_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (qobject_cast<GaugeBox*>(w) || qobject_cast<HostTitleBox*>(w)) boxes << w;
+    std::sort(boxes.begin(), boxes.end(),
+              [](const QWidget* a, const QWidget* b) { return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y()); });
     QByteArray text;
-    for (const GaugeBox* box : boxes) {
-        const std::optional<GaugeBox::Drawing> d = box->LastDrawing();
-        if (!d) continue;
-        QString group;
+    for (const QWidget* w : boxes) {
+        QString title, middle, group;
+        int32_t used = -1, colour = SkinSettings.TitleBackColor;
+        if (const auto* box = qobject_cast<const GaugeBox*>(w)) {
+            const std::optional<GaugeBox::Drawing> d = box->LastDrawing();
+            if (!d) continue;
+            title = d->Title;
+            used = d->Used;
+            middle = d->Text;
+            colour = d->GraphColor;
+        } else {
+            title = static_cast<const HostTitleBox*>(w)->Text();
+        }
         for (const Box& b : boxes_)
-            if (b.Widget == box) group = HostFaces::ShownTitle(groups_[b.Group]);
-        text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
-                    .arg(box->objectName(), d->Title)
-                    .arg(d->Used)
-                    .arg(d->Text)
-                    .arg(d->GraphColor)
-                    .arg(group)
-                    .toUtf8();
+            if (b.Widget == w) group = HostFaces::ShownTitle(groups_[b.Group]);
+        const QStringList fields{w->objectName(),
+                                 QString::number(w->x()),
+                                 QString::number(w->y()),
+                                 QString::number(w->width()),
+                                 QString::number(w->height()),
+                                 title,
+                                 QString::number(used),
+                                 middle,
+                                 QString::number(colour),
+                                 group};
+        text += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
     }
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly)) {
