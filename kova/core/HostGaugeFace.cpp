@@ -104,7 +104,8 @@ bool PastLevel(const HostGroup& group, const HostEntry& entry, HostGauge gauge) 
 }
 
 QString WarningLine(const HostEntry& entry, HostGauge gauge) {
-    if (gauge == HostGauge::Drive) return QCoreApplication::translate("cDrive", "警告：空き %1%以下").arg(entry.DriveAlert);
+    if (gauge == HostGauge::Drive)
+        return QCoreApplication::translate("cDrive", "警告：空き %1%以下").arg(entry.DriveAlert);
     return QCoreApplication::translate("HostGauges", "警告：%1°C以上").arg(entry.TemperatureAlert);
 }
 
@@ -138,9 +139,9 @@ HostGaugeFace Face(const HostGroup& group, const HostEntry& entry, HostGauge gau
     HostGaugeFace face;
     const HostFigures& f = group.Figures;
     const std::optional<int32_t> used = f.Used[size_t(gauge)];
-    face.HasFigure = group.State.Up() && (gauge == HostGauge::Network || gauge == HostGauge::Temperature
-                                              ? Reported(f, gauge)
-                                              : used.has_value());
+    face.HasFigure =
+        group.State.Up() &&
+        (gauge == HostGauge::Network || gauge == HostGauge::Temperature ? Reported(f, gauge) : used.has_value());
     if (!face.HasFigure) {
         face.Text = NoFigureText();
         face.GraphColor = kNoFigureColor;
@@ -158,10 +159,9 @@ QString ShownTitle(const HostGroup& group) { return SafeExcerpt(group.Title, 60)
 
 QString TitleTip(const HostGroup& group, const HostEntry& entry) {
     const QString through =
-        entry.IsPrometheus()
-            ? QCoreApplication::translate("HostGauges", "Prometheus「%1」：%2")
-                  .arg(SafeExcerpt(entry.DisplayName(), 60), ShownUrl(entry.URL))
-            : QCoreApplication::translate("HostGauges", "node_exporter：%1").arg(ShownUrl(entry.URL));
+        entry.IsPrometheus() ? QCoreApplication::translate("HostGauges", "Prometheus「%1」：%2")
+                                   .arg(SafeExcerpt(entry.DisplayName(), 60), ShownUrl(entry.URL))
+                             : QCoreApplication::translate("HostGauges", "node_exporter：%1").arg(ShownUrl(entry.URL));
     return ShownTitle(group) + QLatin1Char('\n') + through + QLatin1Char('\n') + StateLine(group.State);
 }
 
@@ -169,8 +169,7 @@ QString GaugeTip(const HostGroup& group, const HostEntry& entry, HostGauge gauge
     const QString head = ShownTitle(group) + QLatin1Char('\n') + Caption(gauge) + QLatin1Char('\n');
     const HostGaugeFace face = Face(group, entry, gauge);
     if (!face.HasFigure) {
-        if (group.State.Up())
-            return head + QCoreApplication::translate("HostGauges", "このホストからの値がありません");
+        if (group.State.Up()) return head + QCoreApplication::translate("HostGauges", "このホストからの値がありません");
         return head + StateLine(group.State);
     }
     const HostFigures& f = group.Figures;

@@ -7,8 +7,8 @@
 
 #include <QObject>
 #include <QPoint>
-#include <QSet>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -102,6 +102,6 @@ private:
     std::vector<Box> boxes_;
     std::vector<GaugeBox*> gauges_;      // reused from layout to layout
     std::vector<HostTitleBox*> titles_;  // the same
-    QSet<QString> reported_;  // "host/instance/gauge" of every network or temperature gauge reported
+    QSet<QString> reported_;             // "host/instance/gauge" of every network or temperature gauge reported
     int layouts_ = 0;
 };

@@ -303,12 +303,21 @@ TEST_F(HostBarTest, FiguresShowAsTheLocalGaugesShowThemGreyWhileTheHostIsAway) {
         int32_t colour;
         QString tip;
     } shown[] = {
-        {Physical, 75, {}, memory.Gauges[0].GraphColor,
+        {Physical,
+         75,
+         {},
+         memory.Gauges[0].GraphColor,
          "web1\n物理メモリ\n使用：6,144.00 / 8,192.00 MB（75%）\n空き：2,048.00 MB"},
-        {PageFile, 25, {}, memory.Gauges[1].GraphColor,
+        {PageFile,
+         25,
+         {},
+         memory.Gauges[1].GraphColor,
          "web1\nﾍﾟｰｼﾞﾌｧｲﾙ\n使用：256.00 / 1,024.00 MB（25%）\n空き：768.00 MB"},
         {Cpu, 50, {}, MeterKindOf(MeterKind::Cpu).Gauges[0].GraphColor, "web1\nCPU\n使用率：50%"},
-        {Drive, 95, {}, MeterKindOf(MeterKind::Drive).Gauges[0].GraphColor,
+        {Drive,
+         95,
+         {},
+         MeterKindOf(MeterKind::Drive).Gauges[0].GraphColor,
          "web1\n/\n使用：85,830.69 / 90,599.06 MB（95%）\n空き：4,768.37 MB"},
         {Network, 1, QStringLiteral("1.0M"), MeterKindOf(MeterKind::Network).Gauges[0].GraphColor,
          "web1\nネットワーク\n受信：1,024.00 KB/s\n送信：0.00 KB/s\n回線速度：122,070.31 KB/s（1%）"},
@@ -418,13 +427,16 @@ TEST_F(HostBarTest, AHostPastItsLevelWarns) {
         const HostGaugeFace drive = HostFaces::Face(group, entry, Drive);
         const HostGaugeFace heat = HostFaces::Face(group, entry, Temperature);
         EXPECT_EQ(drive.Warned, c.driveWarns);
-        EXPECT_EQ(drive.GraphColor, c.driveWarns ? MeterKindOf(MeterKind::Drive).AlertColor : HostFaces::GraphColor(Drive));
-        EXPECT_EQ(HostFaces::GaugeTip(group, entry, Drive).endsWith(QStringLiteral("\n警告：空き %1%以下").arg(c.driveAlert)),
-                  c.driveWarns);
+        EXPECT_EQ(drive.GraphColor,
+                  c.driveWarns ? MeterKindOf(MeterKind::Drive).AlertColor : HostFaces::GraphColor(Drive));
+        EXPECT_EQ(
+            HostFaces::GaugeTip(group, entry, Drive).endsWith(QStringLiteral("\n警告：空き %1%以下").arg(c.driveAlert)),
+            c.driveWarns);
         EXPECT_EQ(heat.Warned, c.temperatureWarns);
         EXPECT_EQ(heat.GraphColor,
                   c.temperatureWarns ? MeterKindOf(MeterKind::Sensor).AlertColor : HostFaces::GraphColor(Temperature));
-        EXPECT_EQ(HostFaces::GaugeTip(group, entry, Temperature).endsWith(QStringLiteral("\n警告：%1°C以上").arg(c.temperatureAlert)),
+        EXPECT_EQ(HostFaces::GaugeTip(group, entry, Temperature)
+                      .endsWith(QStringLiteral("\n警告：%1°C以上").arg(c.temperatureAlert)),
                   c.temperatureWarns);
     }
     // A host that is away warns of nothing.
@@ -447,10 +459,9 @@ TEST_F(HostBarTest, TheLevelOfHostsIniWarnsOnTheBar) {
 }
 
 TEST(HostFaces, ShortRatesFitAGauge) {
-    const std::pair<double, const char*> cases[] = {{0, "0"},         {850, "850"},        {999.4, "999"},
-                                                    {1000, "1.0K"},   {1234, "1.2K"},      {12345, "12K"},
-                                                    {1048576, "1.0M"}, {5e8, "477M"},      {3e12, "2.7T"},
-                                                    {-1, "—"},        {qQNaN(), "—"}};
+    const std::pair<double, const char*> cases[] = {{0, "0"},       {850, "850"},   {999.4, "999"},    {1000, "1.0K"},
+                                                    {1234, "1.2K"}, {12345, "12K"}, {1048576, "1.0M"}, {5e8, "477M"},
+                                                    {3e12, "2.7T"}, {-1, "—"},      {qQNaN(), "—"}};
     for (const auto& [rate, text] : cases) EXPECT_EQ(HostFaces::ShortRate(rate), QString::fromUtf8(text)) << rate;
 }
 
@@ -463,7 +474,8 @@ TEST_F(HostBarTest, AServersWordsStayText) {
     ASSERT_NE(hosts, nullptr);
     ASSERT_TRUE(WaitFor([&] { return FirstRoundsOver(*hosts); }));
     HostPoller& farm = *hosts->Watch().Pollers()[0];
-    std::vector<QByteArray> round(ServerRound(farm).size(), R"({"status":"success","data":{"resultType":"vector","result":[]}})");
+    std::vector<QByteArray> round(ServerRound(farm).size(),
+                                  R"({"status":"success","data":{"resultType":"vector","result":[]}})");
     round[0] = R"({"status":"success","data":{"resultType":"vector","result":[)"
                R"({"metric":{"__name__":"up","instance":"<i>web\u0007</i>","job":"node"},"value":[1,"1"]}]}})";
     farm.TakeQueryAnswers(round, 1);
@@ -479,9 +491,10 @@ TEST_F(HostBarTest, AServersWordsStayText) {
 
 TEST_F(HostBarTest, InstancesThatAppearAreLaidOutWithoutTouchingTheLocalGauges) {
     AppSettings.Position = DockEdge::Top;
-    WriteHosts({QStringLiteral("Name=web1\nURL=%1/metrics\nNetwork=False\nTemperature=False\n").arg(kClosed),
-                QStringLiteral("Name=farm\nURL=%1\nMatch=job=\"node\"\nPageFile=False\nNetwork=False\nTemperature=False\n")
-                    .arg(kClosed)});
+    WriteHosts(
+        {QStringLiteral("Name=web1\nURL=%1/metrics\nNetwork=False\nTemperature=False\n").arg(kClosed),
+         QStringLiteral("Name=farm\nURL=%1\nMatch=job=\"node\"\nPageFile=False\nNetwork=False\nTemperature=False\n")
+             .arg(kClosed)});
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     HostGauges* hosts = bar->Hosts();
@@ -506,8 +519,9 @@ TEST_F(HostBarTest, InstancesThatAppearAreLaidOutWithoutTouchingTheLocalGauges) 
     EXPECT_EQ(titleOf(1), QStringLiteral("127.0.0.1:19100"));
     EXPECT_EQ(titleOf(2), QStringLiteral("127.0.0.1:19101"));
     EXPECT_EQ(GaugeOf(*hosts, 1, Physical)->LastDrawing()->Used, 6);
-    EXPECT_TRUE(Hover(hosts->Boxes()[5].Widget)
-                    .startsWith(QStringLiteral("127.0.0.1:19100\nPrometheus「farm」：%1\n状態：応答あり").arg(kClosed)));
+    EXPECT_TRUE(
+        Hover(hosts->Boxes()[5].Widget)
+            .startsWith(QStringLiteral("127.0.0.1:19100\nPrometheus「farm」：%1\n状態：応答あり").arg(kClosed)));
     ASSERT_EQ(bar->GaugeCount(), int32_t(local.size()));
     for (int32_t n = 1; n <= bar->GaugeCount(); ++n) {
         EXPECT_EQ(bar->picMeter(n), local[size_t(n - 1)].first) << n;
