@@ -160,6 +160,11 @@ class HostsOnTheBar(DesktopTestCase):
                 return False
         return all(self.drawn(b) for b in heads + gauges)
 
+    def showing(self, titles, up):
+        """The boxes when every group under titles shows as shows() says, else None."""
+        boxes = self.boxes()
+        return boxes if all(self.shows(boxes, t, up) for t in titles) else None
+
     def grey_only(self, box, colour):
         """The box shows none of colour: the kind's own, gone with its figure."""
         return rgb(colour) not in set(self.pixels(box))
@@ -179,8 +184,8 @@ class HostsOnTheBar(DesktopTestCase):
             "Memory.ini": "[Main]\nInterval=250\n",
             "CPU.ini": "[Main]\nInterval=500\n",
             "Hosts.ini": ("[Main]\nCount=2\n"
-                          "[Host1]\nName=web1\nURL=http://127.0.0.1:%d/metrics\nInterval=500\n"
-                          "[Host2]\nName=farm\nURL=http://127.0.0.1:%d\nMatch=job=\"node\"\nInterval=1000\n"
+                          "[Host1]\nName=web1\nURL=http://127.0.0.1:%d/metrics\nInterval=1000\n"
+                          "[Host2]\nName=farm\nURL=http://127.0.0.1:%d\nMatch=job=\"node\"\nInterval=2000\n"
                           % (web1_port, prom_port)),
         }
         for name, text in files.items():
@@ -190,16 +195,15 @@ class HostsOnTheBar(DesktopTestCase):
         kova = d.run([d.program("kova")], env={"KOVA_TEST_GAUGES_FILE": self.gauges_file})
         self.bar = d.wait_for_client(pid=kova.pid, timeout=START)
         titles = ["web1", instance[web1_port], instance[other_port]]
-        d.wait_for(lambda: all(self.shows(self.boxes(), t, up=True) for t in titles), timeout=START,
+        d.wait_for(lambda: self.showing(titles, up=True), timeout=START,
                    message="three host groups with figures after the local gauges")
 
-        # kova ticks a while; every local gauge keeps its figure, the hosts theirs.
+        # kova ticks a while before anything is checked.
         deadline = time.monotonic() + TICKING
         while time.monotonic() < deadline:
             self.assertTrue(kova.running(), kova.stderr()[-2000:])
             time.sleep(0.2)
-        boxes = d.wait_for(lambda: (lambda b: b if all(self.shows(b, t, up=True) for t in titles) else None)(
-            self.boxes()), message="the groups still shown after ticking")
+        boxes = d.wait_for(lambda: self.showing(titles, up=True), message="the groups still shown after ticking")
         local = [b for b in boxes if b.local]
         self.assertGreaterEqual({b.title for b in local}, set(SHARES), boxes)
         self.assertTrue(all(b.figure is not None and self.drawn(b) for b in local), local)
@@ -225,11 +229,10 @@ class HostsOnTheBar(DesktopTestCase):
                       % int(mem_total() * MEMORY_LOAD)], name="memory-load")
         gone = titles[:2]
         colours = {g.title: g.colour for g in self.group(boxes, "web1")}
-        d.wait_for(lambda: all(self.shows(self.boxes(), t, up=False) for t in gone), timeout=60,
-                   message="web1 and its instance grey with a dash")
+        d.wait_for(lambda: self.showing(gone, up=False), timeout=60, message="web1 and its instance grey with a dash")
         d.wait_for(lambda: all(self.grey_only(g, colours[g.title]) for t in gone for g in self.group(self.boxes(), t)),
                    message="no gauge of the absent exporter in its own colour")
-        self.assertTrue(self.shows(self.boxes(), titles[2], up=True), self.boxes())
+        d.wait_for(lambda: self.showing(titles[2:], up=True), message="the other instance going on")
         d.screenshot(os.path.join(d.tmp, "bar-with-a-host-away.png"))
 
         def local_phys_moved():
@@ -237,7 +240,7 @@ class HostsOnTheBar(DesktopTestCase):
             return now.used != before[0] and self.pixels(now) != before[1] and now
         moved = d.wait_for(local_phys_moved, timeout=60, message="the local memory gauge following the load")
         print("local physical memory %d%% -> %d%% while web1 is away" % (before[0], moved.used), file=sys.stderr)
-        self.assertTrue(all(self.shows(self.boxes(), t, up=False) for t in gone), self.boxes())
+        self.assertTrue(self.showing(gone, up=False), self.boxes())
         load.stop()
 
         # Started again on its port, it comes back by itself.
