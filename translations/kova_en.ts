@@ -178,6 +178,53 @@
     </message>
 </context>
 <context>
+    <name>HostGauges</name>
+    <message>
+        <source>状態：応答あり</source>
+        <translation>State: answering</translation>
+    </message>
+    <message>
+        <source>状態：%1</source>
+        <translation>State: %1</translation>
+    </message>
+    <message>
+        <source>状態：応答なし（%1）</source>
+        <translation>State: not answering (%1)</translation>
+    </message>
+    <message>
+        <source>警告：%1°C以上</source>
+        <translation>Warning: %1°C or more</translation>
+    </message>
+    <message>
+        <source>Prometheus「%1」：%2</source>
+        <translation>Prometheus "%1": %2</translation>
+    </message>
+    <message>
+        <source>node_exporter：%1</source>
+        <translation>node_exporter: %1</translation>
+    </message>
+    <message>
+        <source>受信：%1 KB/s</source>
+        <translation>Received: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>送信：%1 KB/s</source>
+        <translation>Sent: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>回線速度：%1 KB/s（%2%）</source>
+        <translation>Link speed: %1 KB/s (%2%)</translation>
+    </message>
+    <message>
+        <source>%1：%2（上限 %3）</source>
+        <translation>%1: %2 (limit %3)</translation>
+    </message>
+    <message>
+        <source>このホストからの値がありません</source>
+        <translation>No figure from this host</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>設定(&amp;O)</source>
@@ -278,6 +325,10 @@
     <message>
         <source>%1を実行できませんでした。</source>
         <translation>%1 could not be run.</translation>
+    </message>
+    <message>
+        <source>ホスト(&amp;H)</source>
+        <translation>Hosts(&amp;H)</translation>
     </message>
 </context>
 <context>

@@ -15,10 +15,12 @@
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
+#include "kova/core/HostGauges.h"
 #include "kova/core/MainMenu.h"
 #include "kova/core/TitleBand.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
+#include "kova/hosts/HostList.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
@@ -106,11 +108,14 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
     connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
+    connect(menu_, &MainMenu::hostsRequested, this, [this] { emit settingsRequested(HostsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
     meters_.assign(static_cast<size_t>(MeterSlotCount(PlatformId, AppSettings.MeterOrder.split(QLatin1Char(' ')))),
                    nullptr);
     if (!CreateMeters(stop)) return;
+    hosts_ = HostGauges::Create(HostList::DefaultPath(), this, [this] { return NewGaugeBox(); });
     LayoutGauges();
+    if (hosts_) hosts_->Start();
     menu_->ApplyMenuGroups();
     menu_->LoadLaunchers();
     if (stop()) return;
@@ -391,11 +396,25 @@ void fMain::LayoutGauges() {
         gaugeTwips_.pop_back();
     }
     LayoutMetrics.GaugeOffset = gaugeStart_ + n * step;
+    LayoutHosts();
+}
+
+void fMain::LayoutHosts() {
+    if (!hosts_) return;
+    const DockEdge position = AppSettings.Position;
+    const bool horizontal = position == DockEdge::Top || position == DockEdge::Bottom;
+    const int32_t room = horizontal ? width() : IsVertical(position) ? height() : 0;
+    hosts_->Layout(HostGauges::Span{horizontal, LayoutMetrics.GaugeOffset, room, tpp_});
 }
 
 void fMain::SetupGaugeBox(int32_t n) {
-    auto* box = new GaugeBox(this);
+    GaugeBox* box = NewGaugeBox();
     box->setObjectName(QStringLiteral("picMeter%1").arg(n));
+    gauges_.push_back(box);
+}
+
+GaugeBox* fMain::NewGaugeBox() {
+    auto* box = new GaugeBox(this);
     box->SetBackColor(SkinSettings.BackColor);
     // A gauge box is a surface of its own: its moves do not reach the bar
     // (phantom mode), and its right click pops up the menu itself.
@@ -403,7 +422,7 @@ void fMain::SetupGaugeBox(int32_t n) {
     connect(box, &GaugeBox::rightClicked, this, &fMain::PopupMenu);
     box->show();
     box->lower();
-    gauges_.push_back(box);
+    return box;
 }
 
 void fMain::Form_Unload() {
@@ -418,6 +437,8 @@ void fMain::Form_Unload() {
         meter = nullptr;
     }
     meters_.clear();
+    // The hosts' requests end with their boxes.
+    hosts_.reset();
     for (size_t i = 0; i < meterTimers_.size(); ++i) {
         meterTimers_[i].stop();
         meterTimers_[i].setInterval(0);
@@ -465,13 +486,15 @@ bool fMain::event(QEvent* event) {
             // A gauge box passes the request on with the place in the bar.
             const auto* help = static_cast<QHelpEvent*>(event);
             const int32_t n = GaugeAt(help->pos());
-            const QString tip = GaugeTip(n);
+            QString tip = GaugeTip(n);
+            QRect area = n ? picMeter(n)->geometry() : QRect();
+            if (!n && hosts_ && !phantom_) tip = hosts_->TipAt(help->pos(), &area);
             if (tip.isEmpty()) {
                 QToolTip::hideText();
                 event->ignore();
             } else {
                 // Another gauge under the pointer asks afresh.
-                QToolTip::showText(help->globalPos(), tip, this, picMeter(n)->geometry());
+                QToolTip::showText(help->globalPos(), tip, this, area);
                 event->accept();
             }
             return true;

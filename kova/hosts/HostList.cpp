@@ -11,7 +11,16 @@
 namespace {
 const QString kMain = QStringLiteral("Main");
 
+const QString kDriveAlert = QStringLiteral("DriveAlert");
+const QString kTemperatureAlert = QStringLiteral("TemperatureAlert");
+
 QString Section(int k) { return QStringLiteral("Host%1").arg(k + 1); }
+
+// A level is written once it is set, and where the section holds one already:
+// a host that took the place of another must not inherit its level.
+void WriteLevel(IniBatch& ini, const QString& section, const QString& key, int32_t level, const QString& file) {
+    if (level != 0 || !ReadIniString(section, key, QString(), file).isEmpty()) ini.WriteLong(section, key, level);
+}
 }  // namespace
 
 QString HostEntry::DisplayName() const {
@@ -46,6 +55,8 @@ QList<HostEntry> Load(const QString& file) {
             h.Gauges[size_t(g)] = ReadIniBool(s, QLatin1String(GaugeKeys()[size_t(g)]), true, file);
         h.User = ReadIniString(s, QStringLiteral("User"), QString(), file);
         h.TokenFile = ReadIniString(s, QStringLiteral("TokenFile"), QString(), file).trimmed();
+        h.DriveAlert = std::clamp(ReadIniLong(s, kDriveAlert, 0, file), 0, 100);
+        h.TemperatureAlert = std::clamp(ReadIniLong(s, kTemperatureAlert, 0, file), 0, kMaxTemperatureAlert);
         hosts << h;
     }
     return hosts;
@@ -65,6 +76,8 @@ bool Save(const QList<HostEntry>& hosts, const QString& file) {
             ini.WriteBool(s, QLatin1String(GaugeKeys()[size_t(g)]), h.Gauges[size_t(g)]);
         ini.WriteString(s, QStringLiteral("User"), h.User);
         ini.WriteString(s, QStringLiteral("TokenFile"), h.TokenFile);
+        WriteLevel(ini, s, kDriveAlert, h.DriveAlert, file);
+        WriteLevel(ini, s, kTemperatureAlert, h.TemperatureAlert, file);
     }
     return ini.Commit();
 }

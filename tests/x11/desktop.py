@@ -71,6 +71,8 @@ PACKAGES = {
     "import": "imagemagick",
     "dbus-daemon": "dbus",
     "dbus-send": "dbus",
+    "prometheus-node-exporter": "prometheus-node-exporter",
+    "prometheus": "prometheus",
 }
 
 
