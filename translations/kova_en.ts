@@ -181,6 +181,42 @@
         <source>30%以下</source>
         <translation>30% or less</translation>
     </message>
+    <message>
+        <source>50°C以上</source>
+        <translation>50°C or more</translation>
+    </message>
+    <message>
+        <source>60°C以上</source>
+        <translation>60°C or more</translation>
+    </message>
+    <message>
+        <source>70°C以上</source>
+        <translation>70°C or more</translation>
+    </message>
+    <message>
+        <source>75°C以上</source>
+        <translation>75°C or more</translation>
+    </message>
+    <message>
+        <source>80°C以上</source>
+        <translation>80°C or more</translation>
+    </message>
+    <message>
+        <source>85°C以上</source>
+        <translation>85°C or more</translation>
+    </message>
+    <message>
+        <source>90°C以上</source>
+        <translation>90°C or more</translation>
+    </message>
+    <message>
+        <source>95°C以上</source>
+        <translation>95°C or more</translation>
+    </message>
+    <message>
+        <source>100°C以上</source>
+        <translation>100°C or more</translation>
+    </message>
 </context>
 <context>
     <name>MeterKinds</name>

@@ -96,11 +96,17 @@ protected:
     void SetSections(const QStringList& sections);
     // Reads every key, each with its default. The kind calls it from its constructor.
     void LoadSettings();
+    // Reads the keys of the sub-meters from first on alone: those of devices
+    // found after the meter was made.
+    void LoadGaugeSettings(int32_t first);
     // Writes every key in its order, then the kind's own (SaveKindSettings),
     // in one replacement of the file. The kind calls it from its destructor, first.
     void SaveSettings();
     // Keys of the kind's own, written with the common ones.
     virtual void SaveKindSettings(IniBatch&) {}
+    // Whether gauge i has its section written. A kind that offers more
+    // devices than it shows keeps those never chosen out of its file.
+    virtual bool Stored(int32_t) const { return true; }
 
     // The lines of a gauge of bytes: used of total with the share shown, and
     // free, in unit (megabytes where the unit is none of 0 to 3).
