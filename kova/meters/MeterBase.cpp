@@ -132,6 +132,11 @@ void MeterBase::Tick() {
         return;
     }
     bool sampled = false;
+    if (FollowsDevices()) {
+        // Before any box is looked up: a device that came moves the boxes.
+        Sample();
+        sampled = true;
+    }
     for (int32_t i = 0; i < Num(); ++i) {
         if (!Enabled(i)) continue;
         // A gauge the bar had no room for is neither read nor drawn.

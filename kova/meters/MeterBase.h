@@ -66,6 +66,9 @@ protected:
     // that sample. By default every sub-meter reads afresh; a kind whose
     // sub-meters share one source (memory) keeps one sample for the tick.
     virtual void Sample() {}
+    // Whether the kind looks for devices that came at every tick: it samples
+    // even with no gauge to draw, and says gaugesChanged when one came.
+    virtual bool FollowsDevices() const { return false; }
     virtual int32_t SampledUsed(int32_t i) { return Used(i); }
     // The exact figures of gauge i from what the last tick sampled, for its
     // tooltip; SampledUsed(i) of that tick is Shown(i).

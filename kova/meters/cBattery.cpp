@@ -83,7 +83,15 @@ void cBattery::Keep(const std::vector<BatteryStatus>& found) {
 
 void cBattery::ReadBatteries() { Keep(CurrentPlatform().GetBatteries()); }
 
-void cBattery::Sample() { ReadBatteries(); }
+void cBattery::Sample() {
+    const std::vector<BatteryStatus> found = CurrentPlatform().GetBatteries();
+    const int32_t before = Num();
+    Take(found, false);
+    // Its section may be from an earlier time.
+    LoadGaugeSettings(before);
+    Keep(found);
+    if (Num() > before) emit gaugesChanged();
+}
 
 int32_t cBattery::Used(int32_t i) {
     if (i < 0 || i >= Num()) return 0;

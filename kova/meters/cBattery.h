@@ -40,7 +40,9 @@ public:
 
 protected:
     // One reading of every battery per tick, shared by the gauges.
+    // A battery that came since the last tick gets its gauge at once.
     void Sample() override;
+    bool FollowsDevices() const override { return true; }
     int32_t SampledUsed(int32_t i) override;
     QString Figures(int32_t i) const override;
     std::optional<double> AlertMeasure(int32_t i) const override;

@@ -1273,6 +1273,40 @@ TEST_F(BarTest, AnOrderNamingKindsTheMachineLacksShowsNothingForThem) {
     EXPECT_EQ(err.Lines(), "");
 }
 
+// A battery put in while the bar runs gets its gauge at the battery's next
+// tick, in the battery's place of the order; the gauges after it move on.
+TEST_F(BarTest, ABatteryPutInWhileRunningTakesItsPlaceOnTheBar) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー バッテリー CPU");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* battery = MeterOfKind(bar, MeterKind::Battery);
+    MeterBase* cpu = MeterOfKind(bar, MeterKind::Cpu);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_EQ(battery->Num(), 0);
+    const int32_t gauges = bar->GaugeCount();
+    const int32_t cpuBox = cpu->Index(0);
+    ASSERT_EQ(cpuBox, gauges);
+
+    BatteryStatus bat0;
+    bat0.Name = QStringLiteral("BAT0");
+    bat0.Ok = true;
+    bat0.State = BatteryState::Discharging;
+    bat0.Percent = 64;
+    fake->Batteries = {bat0};
+    battery->Tick();
+    EXPECT_EQ(bar->GaugeCount(), gauges + 1);
+    EXPECT_EQ(battery->Index(0), cpuBox);
+    EXPECT_EQ(cpu->Index(0), cpuBox + 1);
+    ASSERT_TRUE(bar->picMeter(cpuBox)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox)->LastDrawing()->Text, "64%-");
+    cpu->Tick();
+    ASSERT_TRUE(bar->picMeter(cpuBox + 1)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox + 1)->LastDrawing()->Title, "CPU");
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("BAT0", "Enabled", "", home.File("Battery.ini")), "True");
+}
+
 // --- unload and the life cycle -------------------------------------------------------------
 
 TEST_F(BarTest, UnloadSavesSettingsWritesMeterFilesAndGivesTheStripBack) {

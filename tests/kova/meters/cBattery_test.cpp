@@ -163,8 +163,8 @@ TEST_F(BatteryTest, ABatteryTakenOutShowsADashAndComesBack) {
 }
 
 // The file's order first; a battery it names that is not there has no gauge,
-// its section is kept as it was and said once. A battery that comes later is
-// found when the meter looks again.
+// its section is kept as it was and said once. A battery that comes later
+// gets its gauge at the next tick, with its section's settings.
 TEST_F(BatteryTest, TheFilesOrderAndBatteriesThatAreNotThere) {
     fake->Batteries = {Battery("BAT0", BatteryState::Discharging, 50), Battery("BAT1", BatteryState::Full, 100)};
     Write("Battery.ini", "[BAT2]\nTitle=Slice\n[BAT1]\nTitle=Bay\n[Main]\nInterval=5000\n");
@@ -177,17 +177,42 @@ TEST_F(BatteryTest, TheFilesOrderAndBatteriesThatAreNotThere) {
         EXPECT_EQ(meter.Title(0), "Bay");
         EXPECT_EQ(meter.BatteryName(1), "BAT0");
 
+        int changes = 0;
+        QObject::connect(&meter, &Meter::gaugesChanged, [&] { ++changes; });
+        meter.Tick();
+        EXPECT_EQ(changes, 0);
         fake->Batteries.push_back(Battery("BAT2", BatteryState::Charging, 30));
         meter.Tick();
-        EXPECT_EQ(meter.Num(), 2) << "the gauges are laid out when the bar loads";
-        meter.FindBatteries();
+        EXPECT_EQ(changes, 1);
         ASSERT_EQ(meter.Num(), 3);
         EXPECT_EQ(meter.BatteryName(2), "BAT2");
         EXPECT_EQ(meter.Title(2), "Slice");
+        meter.Tick();
+        meter.FindBatteries();
+        EXPECT_EQ(meter.Num(), 3);
+        EXPECT_EQ(changes, 1);
     }
     QStringList sections;
     ReadIniSectionNames(sections, folder.File("Battery.ini"));
     EXPECT_EQ(sections, (QStringList{"BAT2", "BAT1", "Main", "BAT0"}));
+}
+
+// Put in while the bar runs, with none before: its gauge comes at the next
+// tick and is drawn by it, in the box the bar lays out for it then.
+TEST_F(BatteryTest, ABatteryPutInIsShownAtTheNextTick) {
+    cBattery meter;
+    ASSERT_EQ(meter.Num(), 0);
+    Show(meter);
+    QObject::connect(&meter, &Meter::gaugesChanged, [&] { Show(meter); });
+    StderrCapture err;
+    meter.Tick();
+    EXPECT_TRUE(boxes.empty());
+    fake->Batteries = {Battery("BAT0", BatteryState::Discharging, 64)};
+    meter.Tick();
+    ASSERT_EQ(meter.Num(), 1);
+    EXPECT_EQ(meter.Index(0), 1);
+    EXPECT_EQ(Drawn(meter, 0).Text, "64%-");
+    EXPECT_EQ(err.Lines(), "");
 }
 
 TEST_F(BatteryTest, NoBatteryNoGauge) {
