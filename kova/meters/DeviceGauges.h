@@ -26,6 +26,9 @@ public:
     // Writes "KOVA: battery BAT0: not there" the first time.
     void Gone(const QString& device, const QString& why);
     void Back(const QString& device) { gone_.remove(device); }
+    // Whether any device is gone: a tick that finds every one readable
+    // need not name them.
+    bool Any() const { return !gone_.isEmpty(); }
     bool IsGone(const QString& device) const { return gone_.contains(device); }
 
 private:

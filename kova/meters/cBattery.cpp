@@ -63,13 +63,12 @@ const BatteryStatus& cBattery::Status(int32_t i) const {
 void cBattery::Keep(const std::vector<BatteryStatus>& found) {
     for (int32_t i = 0; i < Num(); ++i) {
         BatteryStatus& kept = batteries_[i];
-        const QString device = Device(BatteryName(i));
         if (const BatteryStatus* b = Find(found, BatteryName(i))) {
             kept = *b;
-            if (kept.Ok)
-                gone_.Back(device);
-            else
-                gone_.Gone(device, QStringLiteral("no charge to read"));
+            if (!kept.Ok)
+                gone_.Gone(Device(BatteryName(i)), QStringLiteral("no charge to read"));
+            else if (gone_.Any())
+                gone_.Back(Device(BatteryName(i)));
             continue;
         }
         // Taken away: what it is stays known, its figures go.
@@ -77,7 +76,7 @@ void cBattery::Keep(const std::vector<BatteryStatus>& found) {
         kept = BatteryStatus{};
         kept.Name = BatteryName(i);
         kept.Model = model;
-        gone_.Gone(device, QStringLiteral("not there"));
+        gone_.Gone(Device(BatteryName(i)), QStringLiteral("not there"));
     }
 }
 

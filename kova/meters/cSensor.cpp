@@ -86,10 +86,10 @@ void cSensor::Keep(int32_t i, const TemperatureSensor& reading) {
         kept.Ok = false;
         kept.MilliCelsius = 0;
     }
-    if (kept.Ok)
-        gone_.Back(Device(SensorId(i)));
-    else
+    if (!kept.Ok)
         gone_.Gone(Device(SensorId(i)), QStringLiteral("no reading"));
+    else if (gone_.Any())
+        gone_.Back(Device(SensorId(i)));
 }
 
 void cSensor::ReadSensors() {
