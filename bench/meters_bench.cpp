@@ -19,6 +19,7 @@
 #include "kova/meters/mMeter.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ struct Bar {
     std::vector<std::unique_ptr<Meter>> meters;
 
     Bar(Platform& platform, bool everyKind) {
-        App();
-        qputenv("KOVA_HOME", home.path().toLocal8Bit());
-        SetCurrentPlatform(&platform);
-        PlatformId = PlatformFamily::NT;
-        LayoutMetrics.GaugeFontSize = 9;
-        SkinSettings = SkinSettingsRecord{};
+        Prepare(platform);
         // One drive: the root file system.
         Write(QStringLiteral("Drive.ini"), "[/]\n");
         if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
@@ -56,6 +52,27 @@ struct Bar {
             if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
             meters.emplace_back(kind.Create(nullptr));
         }
+        Lay();
+    }
+    // The kinds given alone, every gauge of theirs shown.
+    Bar(Platform& platform, std::initializer_list<MeterKind> kinds) {
+        Prepare(platform);
+        for (const MeterKind kind : kinds) {
+            meters.emplace_back(MeterKindOf(kind).Create(nullptr));
+            for (int32_t i = 0; i < meters.back()->Num(); ++i) meters.back()->SetEnabled(i, true);
+        }
+        Lay();
+    }
+    void Prepare(Platform& platform) {
+        App();
+        qputenv("KOVA_HOME", home.path().toLocal8Bit());
+        SetCurrentPlatform(&platform);
+        PlatformId = PlatformFamily::NT;
+        LayoutMetrics.GaugeFontSize = 9;
+        SkinSettings = SkinSettingsRecord{};
+    }
+    // A box for every shown gauge, numbered along the bar.
+    void Lay() {
         int32_t n = 0;
         for (const std::unique_ptr<Meter>& m : meters) {
             for (int32_t i = 0; i < m->Num(); ++i) {
@@ -103,6 +120,19 @@ void BM_FullTick_Real_EveryKind(benchmark::State& state) {
     state.counters["kinds"] = static_cast<double>(bar.meters.size());
 }
 BENCHMARK(BM_FullTick_Real_EveryKind)->Unit(benchmark::kMicrosecond);
+
+// The temperature and battery meters on the laptop of the tests' fixture
+// machines, each of its eleven sensors and its battery shown: the time per
+// gauge of these kinds, which a VM does not have. The fixture's /sys files are
+// plain files, so a driver's own time to answer (coretemp asks the processor)
+// is not in it.
+void BM_DeviceTick_Laptop(benchmark::State& state) {
+    LinuxPlatform laptop(QStringLiteral(KOVA_MACHINE_FIXTURES "/laptop"));
+    Bar bar(laptop, {MeterKind::Sensor, MeterKind::Battery});
+    for (auto _ : state) bar.Tick();
+    state.counters["gauges"] = static_cast<double>(bar.boxes.size());
+}
+BENCHMARK(BM_DeviceTick_Laptop)->Unit(benchmark::kMicrosecond);
 
 void BM_FullTick_Fake(benchmark::State& state) {
     FakePlatform fake;

@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/dialogs/fSensor.h"
 
 namespace {
 template <typename Form>
@@ -34,8 +36,8 @@ constexpr std::array<MeterDialog, kMeterKindCount> kMeterDialogs = {{
     {MeterKind::Cpu, &ShowForm<fCpu>},
     {MeterKind::Drive, &ShowForm<fDrive>},
     {MeterKind::Network, nullptr},
-    {MeterKind::Sensor, nullptr},
-    {MeterKind::Battery, nullptr},
+    {MeterKind::Sensor, &ShowForm<fSensor>},
+    {MeterKind::Battery, &ShowForm<fBattery>},
     {MeterKind::Disk, nullptr},
 }};
 

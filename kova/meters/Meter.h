@@ -57,4 +57,7 @@ public:
 signals:
     // The menu item was clicked: whoever owns the meter opens the settings.
     void settingsRequested();
+    // Gauges came while the meter runs (a battery was put in): whoever shows
+    // them lays them out again.
+    void gaugesChanged();
 };

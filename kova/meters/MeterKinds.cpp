@@ -4,10 +4,12 @@
 #include <QtGlobal>
 #include <array>
 
+#include "kova/meters/cBattery.h"
 #include "kova/meters/cCPU.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
 #include "kova/meters/cResource.h"
+#include "kova/meters/cSensor.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -28,7 +30,8 @@ constexpr MeterGaugeDefaults kCpuGauges[] = {{"CPU", "CPU", kRed}};
 constexpr MeterGaugeDefaults kDriveGauges[] = {{nullptr, nullptr, 16000000}};
 constexpr MeterGaugeDefaults kNetworkGauges[] = {{nullptr, nullptr, 65280}};
 constexpr MeterGaugeDefaults kSensorGauges[] = {{nullptr, nullptr, 33023}};
-constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 65535}};
+// Green: the title's white reads on it, where it would not on yellow.
+constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 40960}};
 constexpr MeterGaugeDefaults kDiskGauges[] = {{nullptr, nullptr, 12632064}};
 
 // An interface a gauge would be given by default: not loopback, not a member
@@ -67,10 +70,10 @@ constexpr std::array<MeterKindInfo, kMeterKindCount> kKinds = {{
      None, kRed, false, LinuxOnly, &HasNetworkInterface, nullptr},
     {MeterKind::Sensor, QT_TRANSLATE_NOOP("MeterKinds", "温度"), "Sensor.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "温度(&T)"), "mnuSensor", "tmrSensor", kSensorGauges,
-     AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, nullptr},
+     AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, &MakeMeter<cSensor>},
     {MeterKind::Battery, QT_TRANSLATE_NOOP("MeterKinds", "バッテリー"), "Battery.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "バッテリー(&B)"), "mnuBattery", "tmrBattery", kBatteryGauges,
-     AtOrBelow, kRed, false, LinuxOnly, &HasBattery, nullptr},
+     AtOrBelow, kRed, false, LinuxOnly, &HasBattery, &MakeMeter<cBattery>},
     {MeterKind::Disk, QT_TRANSLATE_NOOP("MeterKinds", "ディスク"), "Disk.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "ディスク(&K)"), "mnuDisk", "tmrDisk", kDiskGauges,
      None, kRed, false, LinuxOnly, &HasDisk, nullptr},

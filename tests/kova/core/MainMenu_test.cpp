@@ -104,6 +104,8 @@ TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {
         QStringLiteral("  mnuMemory メモリー(&M)"),
         QStringLiteral("  mnuCpu CPU(&C)"),
         QStringLiteral("  mnuDrive ドライブ(&D)"),
+        QStringLiteral("  mnuSensor 温度(&T)"),
+        QStringLiteral("  mnuBattery バッテリー(&B)"),
         QStringLiteral("  mnuHosts ホスト(&H)"),
         QStringLiteral("mnuBar2 -"),
         QStringLiteral("mnuManual 説明書(&M)"),

@@ -42,7 +42,9 @@
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
+#include "tests/support/FixtureMachine.h"
 #include "tests/support/LoggingPlatform.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StderrCapture.h"
@@ -1269,6 +1271,128 @@ TEST_F(BarTest, ADrivePastItsLevelWarnsOnTheBar) {
     fake->Space["/"] = DiskSpace{true, 50ull << 30, 100ull << 30, 50ull << 30};
     drive->Tick();
     EXPECT_EQ(bar->picMeter(5)->LastDrawing()->GraphColor, 100);
+}
+
+// The meter of a kind on the bar; nullptr when the order has none.
+MeterBase* MeterOfKind(const fMain* bar, MeterKind kind) {
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j)
+        if (bar->Meters(j) && bar->Meters(j)->Kind() == kind) return qobject_cast<MeterBase*>(bar->Meters(j));
+    return nullptr;
+}
+
+// The laptop: a new folder's order takes its temperatures and its battery.
+// The CPU package and the battery get gauges after the older kinds' and show
+// the degrees and the charge with its mark, the exact figures on hover, and
+// keep ticking. With KOVA_TEST_SCREENSHOTS naming a folder, the bar is left
+// there as laptop-bar.png.
+TEST_F(BarTest, TheLaptopShowsItsTemperatureAndItsBattery) {
+    fake->Machine = std::make_shared<LinuxPlatform>(FixtureMachinePath("laptop"));
+    AppSettings.MeterOrder = DefaultMeterOrder(PlatformFamily::NT);
+    EXPECT_TRUE(AppSettings.MeterOrder.endsWith(QStringLiteral("温度 バッテリー")) ||
+                AppSettings.MeterOrder.contains(QStringLiteral("温度 バッテリー ")))
+        << AppSettings.MeterOrder.toStdString();
+    for (const char* file : {"Sensor.ini", "Battery.ini"}) home.Write(file, "[Main]\nInterval=100\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* sensor = MeterOfKind(bar, MeterKind::Sensor);
+    MeterBase* battery = MeterOfKind(bar, MeterKind::Battery);
+    ASSERT_NE(sensor, nullptr);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_EQ(sensor->Num(), 11);
+    int32_t package = -1;
+    for (int32_t i = 0; i < sensor->Num(); ++i) {
+        if (!sensor->Enabled(i)) continue;
+        EXPECT_EQ(package, -1) << "one sensor shown";
+        package = i;
+    }
+    ASSERT_GE(package, 0);
+    const int32_t sensorBox = sensor->Index(package);
+    const int32_t batteryBox = battery->Index(0);
+    EXPECT_GT(sensorBox, 5) << "after memory, the CPU and the drive";
+    EXPECT_EQ(batteryBox, sensorBox + 1);
+    // Drawn by their own timers.
+    ASSERT_TRUE(
+        WaitFor([&] { return bar->picMeter(sensorBox)->LastDrawing() && bar->picMeter(batteryBox)->LastDrawing(); }));
+    const GaugeBox::Drawing temperature = *bar->picMeter(sensorBox)->LastDrawing();
+    EXPECT_EQ(temperature.Title, "CPU");
+    EXPECT_EQ(temperature.Text, QStringLiteral("52°C"));
+    EXPECT_EQ(temperature.Used, 52);
+    const GaugeBox::Drawing charge = *bar->picMeter(batteryBox)->LastDrawing();
+    EXPECT_EQ(charge.Title, "BAT0");
+    EXPECT_EQ(charge.Text, "57%+");
+    EXPECT_EQ(charge.Used, 57);
+
+    const auto hover = [&](QWidget* on) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), on->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(on, &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_TRUE(hover(bar->picMeter(sensorBox)).startsWith(QStringLiteral("coretemp Package id 0\n温度：52.0°C")));
+    EXPECT_TRUE(hover(bar->picMeter(batteryBox)).contains(QStringLiteral("満充電まで：1時間01分")));
+    QToolTip::hideText();
+
+    if (const QString folder = qEnvironmentVariable("KOVA_TEST_SCREENSHOTS"); !folder.isEmpty()) {
+        for (int32_t j = 0; j < bar->MeterSlots(); ++j)
+            if (auto* meter = qobject_cast<MeterBase*>(bar->Meters(j))) meter->Tick();
+        bar->grab().save(QDir(folder).filePath(QStringLiteral("laptop-bar.png")));
+    }
+
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("coretemp@coretemp.0/Package id 0", "Enabled", "", home.File("Sensor.ini")), "True");
+    EXPECT_EQ(ReadIniString("BAT0", "Enabled", "", home.File("Battery.ini")), "True");
+}
+
+// An order naming the temperature and the battery on a machine with neither:
+// no gauge for them, nothing said, the other gauges as always.
+TEST_F(BarTest, AnOrderNamingKindsTheMachineLacksShowsNothingForThem) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー CPU ドライブ 温度 バッテリー");
+    StderrCapture err;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->MeterSlots(), 5);
+    EXPECT_EQ(bar->GaugeCount(), 5);
+    ASSERT_NE(MeterOfKind(bar, MeterKind::Sensor), nullptr);
+    EXPECT_EQ(MeterOfKind(bar, MeterKind::Sensor)->Num(), 0);
+    EXPECT_EQ(MeterOfKind(bar, MeterKind::Battery)->Num(), 0);
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    UnloadBar();
+    EXPECT_EQ(err.Lines(), "");
+}
+
+// A battery put in while the bar runs gets its gauge at the battery's next
+// tick, in the battery's place of the order; the gauges after it move on.
+TEST_F(BarTest, ABatteryPutInWhileRunningTakesItsPlaceOnTheBar) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー バッテリー CPU");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* battery = MeterOfKind(bar, MeterKind::Battery);
+    MeterBase* cpu = MeterOfKind(bar, MeterKind::Cpu);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_EQ(battery->Num(), 0);
+    const int32_t gauges = bar->GaugeCount();
+    const int32_t cpuBox = cpu->Index(0);
+    ASSERT_EQ(cpuBox, gauges);
+
+    BatteryStatus bat0;
+    bat0.Name = QStringLiteral("BAT0");
+    bat0.Ok = true;
+    bat0.State = BatteryState::Discharging;
+    bat0.Percent = 64;
+    fake->Batteries = {bat0};
+    battery->Tick();
+    EXPECT_EQ(bar->GaugeCount(), gauges + 1);
+    EXPECT_EQ(battery->Index(0), cpuBox);
+    EXPECT_EQ(cpu->Index(0), cpuBox + 1);
+    ASSERT_TRUE(bar->picMeter(cpuBox)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox)->LastDrawing()->Text, "64%-");
+    cpu->Tick();
+    ASSERT_TRUE(bar->picMeter(cpuBox + 1)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox + 1)->LastDrawing()->Title, "CPU");
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("BAT0", "Enabled", "", home.File("Battery.ini")), "True");
 }
 
 // --- unload and the life cycle -------------------------------------------------------------

@@ -8,12 +8,14 @@
 #include "common/ColourBox.h"
 #include "common/mFunction.h"
 #include "kova/dialogs/Dialogs.h"
+#include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/dialogs/fSensor.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 using namespace MeterDialogs;
@@ -146,6 +148,13 @@ SettingsForm* Loaded() {
     return form;
 }
 
+// A form of a kind with a gauge per device, on a machine that has some.
+template <typename Form>
+SettingsForm* LoadedWithDevices() {
+    static_cast<FakePlatform&>(CurrentPlatform()).PlayLinuxDevices();
+    return Loaded<Form>();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, EveryForm,
     ::testing::Values(FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346,
@@ -160,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214, true},
                       FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
-                               QStringLiteral("O   K"), 615, 410, 204, 179, false}),
+                               QStringLiteral("O   K"), 615, 410, 204, 179, false},
+                      FormCase{"Sensor", LoadedWithDevices<fSensor>, QStringLiteral("KOVA - 温度メーター設定"),
+                               QStringLiteral("O   K"), 683, 342, 170, 213, true},
+                      FormCase{"Battery", LoadedWithDevices<fBattery>, QStringLiteral("KOVA - バッテリーメーター設定"),
+                               QStringLiteral("O   K"), 488, 342, 268, 213, true}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Every colour box of every page is reached with Tab and takes Space to open

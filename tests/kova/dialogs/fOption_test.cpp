@@ -34,6 +34,15 @@ protected:
         for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
         return lines;
     }
+    // The lines of the order page for an order of names: the names, then
+    // every other kind this platform runs, unchecked, in the standard order.
+    static QStringList Offered(QStringList lines) {
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            const QString caption = MeterKindCaption(QString::fromUtf8(kind.Name));
+            if (MeterKindRunsOn(kind, PlatformId) && !lines.contains(caption)) lines << caption;
+        }
+        return lines;
+    }
     static void ClickLine(fOption* f, int row) {
         QListWidget* list = f->lstMeterOrder;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -92,7 +101,7 @@ TEST_F(OptionDialog, LoadsAppSettings) {
     EXPECT_FALSE(f->chkTopMost->isChecked());
     EXPECT_EQ(Skins(f->cmbSkinList), (QStringList{"A", "b", "c", "Default"}));
     EXPECT_EQ(f->cmbSkinList->currentText(), "b");
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kResource, kMemory, kCpu, kDrive}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kResource, kMemory, kCpu, kDrive}));
     EXPECT_EQ(f->SelectedOrderIndex(), -1);
     EXPECT_FALSE(f->cmdUp->isEnabled() || f->cmdDown->isEnabled());
 
@@ -200,6 +209,8 @@ TEST_F(OptionDialog, CancelLeavesAppSettingsAlone) {
 
 // Up and Down: which buttons a selected line enables, and where it moves.
 TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
+    // The four kinds of the 95/98/Me family alone, all in the order.
+    PlatformId = PlatformFamily::Windows9x;
     QPointer<fOption> f = Open<fOption>();
     QTest::mouseClick(f->optTab[1], Qt::LeftButton);
     const struct {
@@ -237,12 +248,12 @@ TEST_F(OptionDialog, OrderNamesShowInTheLanguageAndAreStoredAsTheyWere) {
     AppSettings.MeterOrder = kMemory + " " + kCpu + " Gauges " + kDrive;
     QPointer<fOption> f = Open<fOption>();
     QTest::mouseClick(f->optTab[1], Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"Memory", "CPU", "Gauges", "Drives"}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({"Memory", "CPU", "Gauges", "Drives"}));
     ClickLine(f, 0);
     QTest::mouseClick(f->cmdDown, Qt::LeftButton);
     ClickLine(f, 3);
     QTest::mouseClick(f->cmdUp, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"CPU", "Memory", "Drives", "Gauges"}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({"CPU", "Memory", "Drives", "Gauges"}));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, kCpu + " " + kMemory + " " + kDrive + " Gauges");
@@ -252,7 +263,7 @@ TEST_F(OptionDialog, OrderNamesShowInTheLanguageAndAreStoredAsTheyWere) {
     // Default fills the list with the stored names too.
     QPointer<fOption> g = Open<fOption>();
     QTest::mouseClick(g->cmdDefault, Qt::LeftButton);
-    EXPECT_EQ(Lines(g->lstMeterOrder), (QStringList{"Memory", "CPU", "Drives"}));
+    EXPECT_EQ(Lines(g->lstMeterOrder), Offered({"Memory", "CPU", "Drives"}));
     QTest::mouseClick(g->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, kMemory + " " + kCpu + " " + kDrive);
@@ -288,19 +299,20 @@ TEST_F(OptionDialog, DefaultOrderByPlatform) {
 TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
     PlatformId = PlatformFamily::NT;
     QPointer<fOption> f = Open<fOption>();
-    ClickLine(f, 3);
+    const int last = f->lstMeterOrder->count() - 1;
+    ClickLine(f, last);
     QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
-    ASSERT_EQ(f->lstMeterOrder->count(), 3);
+    ASSERT_LE(f->lstMeterOrder->count(), last);
     EXPECT_TRUE(f->cmdUp->isEnabled());
     QTest::mouseClick(f->cmdUp, Qt::LeftButton);
     f->cmdDown_Click();
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kMemory, kCpu, kDrive}));
 
     // A remembered line that still exists moves as usual.
     ClickLine(f, 0);
     QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
     QTest::mouseClick(f->cmdDown, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kCpu, kMemory, kDrive}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kCpu, kMemory, kDrive}));
     EXPECT_EQ(f->SelectedOrderIndex(), 1);
 }
 
@@ -353,7 +365,7 @@ TEST_F(OptionDialog, EmptyOrderStoresEmptyText) {
     AppSettings.MeterOrder.clear();
     QPointer<fOption> f = Open<fOption>();
     // Every kind is offered, none taken.
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kMemory, kCpu, kDrive}));
     EXPECT_TRUE(f->MeterOrderNames().isEmpty());
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
