@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the side-by-side benchmark (bench/peers.py) and the system-call
 # count (bench/syscalls.py) need on Debian, and only what is missing: the peer
-# meters, the virtual desktop, a C compiler for the floor loop, strace.
+# meters, the virtual desktop, a C compiler and the X library for the floor loops, strace.
 # These are benchmark tools, not build or test dependencies.
 set -euo pipefail
 
 PACKAGES=(
   conky-std gkrellm polybar
   xvfb openbox xdotool x11-utils dbus
-  gcc libc6-dev strace
+  gcc libc6-dev libxcb1-dev strace
 )
 
 missing=()
