@@ -471,9 +471,9 @@ def summary(results, programs, intervals):
 
     n = max((len(v) for v in results.values()), default=0)
     print("\n%-48s" % ("means of %d run%s; ranges over all runs" % (n, "" if n == 1 else "s"))
-          + "".join("%18s" % TITLES[c] for c in columns) + "%22s%16s" % ("KOVA / best peer", "KOVA / bare X11"))
+          + "".join(" %17s" % TITLES[c] for c in columns) + "  %-28s%-16s" % ("KOVA / best peer", "KOVA / bare X11"))
     for label, cell, (best, bare) in rows:
-        print("%-48s" % label + "".join("%18s" % cell(c) for c in columns) + "%22s%16s" % (best, bare))
+        print("%-48s" % label + "".join(" %17s" % cell(c) for c in columns) + "  %-28s%-16s" % (best, bare))
     if "polybar" in programs and any(i < 1000 for i in intervals):
         print("(polybar samples every interval + 0.5 s: at 0.1 s, every 0.6 s)")
     print("(memory ratios: private dirty / PSS, each against the peer lowest in it)")

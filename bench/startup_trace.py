@@ -21,6 +21,7 @@ import collections
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -106,7 +107,7 @@ def traced(kova, gap_ms, session_bus):
         env.update(extra)
         out = os.path.join(tmp, "strace")
         start = time.time()
-        proc = subprocess.Popen(["strace", "-f", "-tt", "-T", "-s", "96", "-o", out] + argv, env=env,
+        proc = subprocess.Popen(["strace", "-f", "--seccomp-bpf", "-e", "trace=%file,%network,%process", "-tt", "-T", "-s", "96", "-o", out] + argv, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
         mapped = wait_for_map(conn, root, start + 120)
@@ -177,6 +178,61 @@ def timeline(lines, start, mapped, gap_ms):
                 print("  %7.1f ms  %-28s %s" % ((t - exec_t) * 1000, name, "" if pid == main_pid else "(thread)"))
 
 
+def profiled(kova, session_bus, frequency):
+    """perf's processor samples of every thread of KOVA from exec to the map, by library and by function."""
+    tmp = tempfile.mkdtemp(prefix="kova-perf-")
+    desktop = proc = None
+    try:
+        desktop, env, conn, root = start_desktop(tmp, session_bus)
+        argv, extra = prepare(tmp, kova)
+        env.update(extra)
+        data = os.path.join(tmp, "perf.data")
+        proc = subprocess.Popen(["perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-e", "cpu-clock", "-F",
+                                 str(frequency), "-o", data, "--"] + argv, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        start = time.monotonic()
+        wait_for_map(conn, root, time.time() + 120)
+        mapped = time.monotonic()
+        time.sleep(0.3)
+        os.killpg(proc.pid, signal.SIGINT)  # perf writes its data and ends KOVA
+        proc.wait(60)
+        proc = None
+        out = subprocess.run(["perf", "script", "-i", data, "-F", "tid,time,ip,sym,dso"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True).stdout
+    finally:
+        peers.stop(proc)
+        if desktop:
+            desktop.close()
+    shutil.rmtree(tmp, ignore_errors=True)
+    by_dso, by_sym, by_tid = collections.Counter(), collections.Counter(), collections.Counter()
+    first = None
+    samples = 0
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+)\s+(\d+\.\d+):\s+[0-9a-f]+\s+(.*?)\s+\((.*)\)\s*$", line)
+        if not m:
+            continue
+        t = float(m.group(2))
+        if t > mapped:
+            continue
+        first = t if first is None else min(first, t)
+        tid, sym, dso = int(m.group(1)), m.group(3), os.path.basename(m.group(4))
+        by_dso[dso] += 1
+        by_sym["%s  [%s]" % (sym, dso)] += 1
+        by_tid[tid] += 1
+        samples += 1
+    ms = 1000.0 / frequency
+    print("\nperf: %d processor samples (%.0f ms) from the first sample (%.0f ms after the launch) to the map "
+          "(%.0f ms after the launch)" % (samples, samples * ms, ((first or start) - start) * 1000,
+                                          (mapped - start) * 1000))
+    print("by thread:", ", ".join("%d: %.0f ms" % (t, n * ms) for t, n in by_tid.most_common()))
+    print("by library:")
+    for dso, n in by_dso.most_common(25):
+        print("  %7.1f ms  %s" % (n * ms, dso))
+    print("by function (the first 40):")
+    for sym, n in by_sym.most_common(40):
+        print("  %7.1f ms  %s" % (n * ms, sym[:140]))
+
+
 def untraced(kova, runs, session_bus):
     print("\n%d untraced starts (start to map, processor time until then):" % runs)
     figures = []
@@ -210,6 +266,8 @@ def main():
     parser.add_argument("--kova", help="the kova program (default: build/release/bin/kova)")
     parser.add_argument("--gap", type=float, default=2.0, help="list gaps of the main thread from this many ms (2)")
     parser.add_argument("--runs", type=int, default=0, help="also time this many untraced starts (0)")
+    parser.add_argument("--perf", type=int, default=0, metavar="HZ",
+                        help="also sample the start with perf at this frequency (0: not)")
     parser.add_argument("--no-session-bus", action="store_true", help="start KOVA with no session bus")
     args = parser.parse_args()
     kova = peers.find_kova(args.kova)
@@ -217,6 +275,8 @@ def main():
         if not shutil.which(tool):
             sys.exit("missing %s: bench/install-peers.sh installs it" % tool)
     traced(kova, args.gap, not args.no_session_bus)
+    if args.perf:
+        profiled(kova, not args.no_session_bus, args.perf)
     if args.runs:
         untraced(kova, args.runs, not args.no_session_bus)
 
