@@ -64,7 +64,7 @@ def is_kova(window):
     try:
         for w in [window] + list(window.query_tree().children):
             cls = w.get_wm_class()
-            if cls and "kova" in cls:
+            if cls and any("kova" in c for c in cls):
                 return True
     except Exception:  # gone meanwhile
         pass
@@ -178,6 +178,34 @@ def timeline(lines, start, mapped, gap_ms):
                 print("  %7.1f ms  %-28s %s" % ((t - exec_t) * 1000, name, "" if pid == main_pid else "(thread)"))
 
 
+# KOVA's own steps, innermost first: a sample goes to the first one found on its stack.
+PHASES = [
+    ("meters: first reading", re.compile(r"^(cMemory|cCPU|cDrive|cResource|MeterBase)::")),
+    ("gauges: drawing", re.compile(r"DrawPieGauge|GaugeBox::")),
+    ("menu", re.compile(r"^MainMenu::")),
+    ("bar: dock, skin, paint", re.compile(r"^fMain::(DockBar|PaintBar|PaintSkin|LayoutGauges|SetupGaugeBox|paintEvent)")),
+    ("bar: meters", re.compile(r"^fMain::CreateMeters")),
+    ("bar: show (window, accessibility, D-Bus)", re.compile(r"^QWidget::(show|setVisible)|^QWidgetPrivate::")),
+    ("bar: the rest of the load", re.compile(r"^fMain::|^LoadBar")),
+    ("settings and skin files", re.compile(r"^MainStartup|^LoadMainSettings|^LoadSkinFile")),
+    ("translations, font, user interface", re.compile(r"^PrepareUserInterface|^InstallUserLanguage")),
+    ("QApplication (display, plugins, fonts)", re.compile(r"^QApplication::QApplication|^QGuiApplication")),
+    ("font configuration (thread)", re.compile(r"^FcInit|^FcConfig")),
+    ("D-Bus thread", re.compile(r"dbus_|QDBus")),
+    ("program folder, display check", re.compile(r"^PrepareProgramFolder|^PrepareX11Display|^HandleStartOptions")),
+    ("dynamic loading and relocation", re.compile(r"^_dl_|^dl_main|^_dl_start")),
+    ("static constructors", re.compile(r"^_dl_init|^call_init|^__libc_start_main")),
+    ("exec (kernel)", re.compile(r"^(bprm|load_elf|do_execve|__x64_sys_execve)")),
+]
+
+
+def phase_of(frames):
+    for name, rx in PHASES:
+        if any(rx.search(sym) for sym, _ in frames):
+            return name
+    return "other (%s)" % frames[-1][0]
+
+
 def profiled(kova, session_bus, frequency):
     """perf's processor samples of every thread of KOVA from exec to the map, by library and by function."""
     tmp = tempfile.mkdtemp(prefix="kova-perf-")
@@ -187,11 +215,16 @@ def profiled(kova, session_bus, frequency):
         argv, extra = prepare(tmp, kova)
         env.update(extra)
         data = os.path.join(tmp, "perf.data")
-        proc = subprocess.Popen(["perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-e", "cpu-clock", "-F",
+        proc = subprocess.Popen(["perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "--call-graph", "dwarf,8192",
+                                 "-e", "cpu-clock", "-F",
                                  str(frequency), "-o", data, "--"] + argv, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "perf.log"), "w"), start_new_session=True)
         start = time.monotonic()
-        wait_for_map(conn, root, time.time() + 120)
+        try:
+            wait_for_map(conn, root, time.time() + 40)
+        except RuntimeError:
+            with open(os.path.join(tmp, "perf.log")) as f:
+                raise RuntimeError("no window under perf: " + f.read()[-2000:])
         mapped = time.monotonic()
         time.sleep(0.3)
         os.killpg(proc.pid, signal.SIGINT)  # perf writes its data and ends KOVA
@@ -204,32 +237,48 @@ def profiled(kova, session_bus, frequency):
         if desktop:
             desktop.close()
     shutil.rmtree(tmp, ignore_errors=True)
-    by_dso, by_sym, by_tid = collections.Counter(), collections.Counter(), collections.Counter()
+    by_dso, by_sym, by_tid, by_phase = (collections.Counter(), collections.Counter(), collections.Counter(),
+                                        collections.Counter())
     first = None
     samples = 0
-    for line in out.splitlines():
-        m = re.match(r"\s*(\d+)\s+(\d+\.\d+):\s+[0-9a-f]+\s+(.*?)\s+\((.*)\)\s*$", line)
+    for block in out.split("\n\n"):
+        lines = block.strip("\n").splitlines()
+        if not lines:
+            continue
+        m = re.match(r"\s*(\d+)\s+(\d+\.\d+):", lines[0])
         if not m:
             continue
         t = float(m.group(2))
         if t > mapped:
             continue
+        frames = []
+        for line in lines[1:]:
+            f = re.match(r"\s*[0-9a-f]+\s+(.*?)\s+\((.*)\)\s*$", line)
+            if f:
+                frames.append((f.group(1), os.path.basename(f.group(2))))
+        if not frames:
+            continue
         first = t if first is None else min(first, t)
-        tid, sym, dso = int(m.group(1)), m.group(3), os.path.basename(m.group(4))
+        tid = int(m.group(1))
+        sym, dso = frames[0]
         by_dso[dso] += 1
         by_sym["%s  [%s]" % (sym, dso)] += 1
         by_tid[tid] += 1
+        by_phase[phase_of(frames)] += 1
         samples += 1
     ms = 1000.0 / frequency
     print("\nperf: %d processor samples (%.0f ms) from the first sample (%.0f ms after the launch) to the map "
           "(%.0f ms after the launch)" % (samples, samples * ms, ((first or start) - start) * 1000,
                                           (mapped - start) * 1000))
     print("by thread:", ", ".join("%d: %.0f ms" % (t, n * ms) for t, n in by_tid.most_common()))
+    print("by phase of the start (the innermost of KOVA's own steps on the sample's stack):")
+    for phase, n in sorted(by_phase.items(), key=lambda kv: -kv[1]):
+        print("  %7.1f ms  %s" % (n * ms, phase))
     print("by library:")
-    for dso, n in by_dso.most_common(25):
+    for dso, n in by_dso.most_common(15):
         print("  %7.1f ms  %s" % (n * ms, dso))
-    print("by function (the first 40):")
-    for sym, n in by_sym.most_common(40):
+    print("by function (the first 30):")
+    for sym, n in by_sym.most_common(30):
         print("  %7.1f ms  %s" % (n * ms, sym[:140]))
 
 
@@ -268,13 +317,15 @@ def main():
     parser.add_argument("--runs", type=int, default=0, help="also time this many untraced starts (0)")
     parser.add_argument("--perf", type=int, default=0, metavar="HZ",
                         help="also sample the start with perf at this frequency (0: not)")
+    parser.add_argument("--no-strace", action="store_true", help="leave the system-call trace out")
     parser.add_argument("--no-session-bus", action="store_true", help="start KOVA with no session bus")
     args = parser.parse_args()
     kova = peers.find_kova(args.kova)
     for tool in ("strace", "Xvfb", "openbox", "dbus-daemon", "xdotool"):
         if not shutil.which(tool):
             sys.exit("missing %s: bench/install-peers.sh installs it" % tool)
-    traced(kova, args.gap, not args.no_session_bus)
+    if not args.no_strace:
+        traced(kova, args.gap, not args.no_session_bus)
     if args.perf:
         profiled(kova, not args.no_session_bus, args.perf)
     if args.runs:
