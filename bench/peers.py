@@ -572,6 +572,10 @@ def main():
     build = tempfile.mkdtemp(prefix="kova-floor-")
     try:
         floors = build_floors(build)
+        # A program file written lately (a fresh build, the floors just compiled) has pages not yet written
+        # back, and /proc/PID/smaps counts those as the program's private dirty memory until they are:
+        # written back first, every program is judged by what it dirties itself.
+        os.sync()
         print("kova: %s\nmeasuring %g s per run, %d runs each, on Xvfb + openbox %dx%d\n"
               % (kova, args.duration, args.repeat, SCREEN[0], SCREEN[1]), flush=True)
         results = {mode: {} for mode in modes}
