@@ -321,7 +321,7 @@ def main():
     parser.add_argument("--no-session-bus", action="store_true", help="start KOVA with no session bus")
     args = parser.parse_args()
     kova = peers.find_kova(args.kova)
-    for tool in ("strace", "Xvfb", "openbox", "dbus-daemon", "xdotool"):
+    for tool in ("strace", "Xvfb", "openbox", "dbus-daemon", "xdotool") + (("perf",) if args.perf else ()):
         if not shutil.which(tool):
             sys.exit("missing %s: bench/install-peers.sh installs it" % tool)
     if not args.no_strace:
