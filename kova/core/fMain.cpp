@@ -104,10 +104,15 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     if (stop()) return;
 
     DetectWindowsVersion();
+    menu_ = new MainMenu(this);
+    connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
+    connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
     meters_.assign(static_cast<size_t>(MeterSlotCount(PlatformId, AppSettings.MeterOrder.split(QLatin1Char(' ')))),
                    nullptr);
     if (!CreateMeters(stop)) return;
     LayoutGauges();
+    menu_->ApplyMenuGroups();
+    menu_->LoadLaunchers();
     if (stop()) return;
 
     CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
@@ -330,6 +335,7 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
             }
         }
         tickTimer_[static_cast<size_t>(kind->Kind)] = timer;
+        meter->SetMenuItem(menu_->MeterItem(kind->Kind));
         meter->SetTimer(timer);
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
         const SettingsDialog dialog = DialogFor(kind->Kind);
@@ -445,24 +451,6 @@ void fMain::Form_Unload() {
     }
 }
 
-MainMenu* fMain::Menu() {
-    BuildMenu();
-    return menu_;
-}
-
-void fMain::BuildMenu() {
-    // Nobody can right-click a bar that is not up yet: the menu waits for the
-    // first paint (or for whoever asks for it first).
-    if (menu_ || !loaded_) return;
-    menu_ = new MainMenu(this);
-    connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
-    connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
-    for (Meter* meter : meters_)
-        if (meter) meter->SetMenuItem(menu_->MeterItem(meter->Kind()));
-    menu_->ApplyMenuGroups();
-    menu_->LoadLaunchers();
-}
-
 void fMain::Form_GotFocus() {
     if (AppSettings.TopMost) SetTopMost(this);
 }
@@ -495,7 +483,6 @@ bool fMain::event(QEvent* event) {
 }
 
 void fMain::paintEvent(QPaintEvent*) {
-    if (!menu_ && loaded_) QTimer::singleShot(0, this, &fMain::BuildMenu);
     QPainter painter(this);
     if (background_.isNull())
         painter.fillRect(rect(), palette().color(QPalette::Window));
@@ -525,5 +512,5 @@ QString fMain::GaugeTip(int32_t n) const {
 }
 
 void fMain::PopupMenu(const QPoint& globalPos) {
-    if (MainMenu* menu = Menu()) menu->Popup(globalPos);
+    if (menu_) menu_->Popup(globalPos);
 }

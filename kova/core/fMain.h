@@ -37,9 +37,7 @@ public:
     void Form_Unload();
     bool Loaded() const { return loaded_; }
 
-    // The menu of a loaded bar: built once the bar has painted, or on the first
-    // call before that; null when the bar is not loaded.
-    MainMenu* Menu();
+    MainMenu* Menu() const { return menu_; }
     cPhantom* Phantom() const { return phantom_; }
     // Meters: 4 slots on the 95/98/Me family, 3 on the NT family, and one
     // more for each Linux-only kind the order names (MeterSlotCount); a slot
@@ -104,8 +102,6 @@ private:
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
     void PopupMenu(const QPoint& globalPos);
-    // Builds the menu and hands each meter its item; nothing when it is built.
-    void BuildMenu();
     // The number of the gauge box at pos (the bar's coordinates); 0 for none.
     int32_t GaugeAt(const QPoint& pos) const;
     // The tooltip of gauge box n: the exact figures of its last tick; empty
