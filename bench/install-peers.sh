@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the side-by-side benchmark (bench/peers.py) and the system-call
 # count (bench/syscalls.py) need on Debian, and only what is missing: the peer
-# meters, the virtual desktop, a C compiler for the floor loop, strace.
+# meters, the virtual desktop, a C compiler and the X library for the floor loops, strace,
+# and for bench/startup_trace.py python-xlib and perf.
 # These are benchmark tools, not build or test dependencies.
 set -euo pipefail
 
 PACKAGES=(
   conky-std gkrellm polybar
   xvfb openbox xdotool x11-utils dbus
-  gcc libc6-dev strace
+  gcc libc6-dev libxcb1-dev strace
+  # the start-up trace (bench/startup_trace.py): its X connection, the profiler
+  python3-xlib linux-perf
 )
 
 missing=()

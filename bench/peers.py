@@ -6,7 +6,10 @@ message bus), set to show the same figures (memory, swap, processor, the root
 file system) at the same interval, 1 s and 100 ms. The floor is a bare C loop
 (bench/floor.c) that reads what KOVA's gauges need at the same interval (one
 pread of /proc/meminfo and of /proc/stat from files kept open, one statvfs per
-drive) and draws nothing: no program can show those figures for less.
+drive) and draws nothing: no program can show those figures for less. The
+bare X11 meter (bench/floor-x11.c) is the least a windowed pie-gauge bar can do:
+the same reads, and for each of its five gauges whose whole percent changed one
+PutImage of a picture drawn once at start, then one flush; no toolkit, no text.
 
 So that the gauges move as they do on a working machine, a small load runs
 during every measurement, the same for every program: a process that is busy
@@ -23,7 +26,8 @@ cycle (--gauges still measures without it). For each run the script reports:
     given for comparison only: clean library pages count in it in full,
     though they are shared and can be dropped and read again at any time;
     a program is judged by its private dirty memory and its PSS;
-  - the time from start to its window being mapped (viewable).
+  - the time from start to its window being mapped (viewable), and the
+    processor time it used until then.
 
 polybar's timed modules sleep until the next whole interval and then half a
 second more, so it never samples faster than every interval + 0.5 s: set to
@@ -31,8 +35,9 @@ second more, so it never samples faster than every interval + 0.5 s: set to
 row at short intervals is that slower program; the report says so.
 
 Every combination runs --repeat times (2 by default), interleaved; the script
-prints every run, then the means as tables (interval rows, program columns)
-and how KOVA stands against the peers and the floor. The peers are Debian
+prints every run, then one table of the means (program columns, with KOVA's
+ratio to the best peer and to the bare X11 meter), the same by interval, and
+how KOVA stands against the peers and the floors. The peers are Debian
 packages; bench/install-peers.sh installs what is missing (the script runs it
 when something is).
 
@@ -59,8 +64,13 @@ ROOT = os.path.dirname(HERE)
 # command: Debian package
 NEEDED = {"conky": "conky-std", "gkrellm": "gkrellm", "polybar": "polybar", "Xvfb": "xvfb", "openbox": "openbox",
           "xdotool": "xdotool", "xprop": "x11-utils", "dbus-daemon": "dbus", "cc": "gcc"}
-PROGRAMS = ["kova", "polybar", "gkrellm", "conky", "floor"]
-TITLES = {"kova": "KOVA", "polybar": "polybar", "gkrellm": "GKrellM", "conky": "conky", "floor": "floor"}
+PROGRAMS = ["kova", "polybar", "gkrellm", "conky", "floor-x11", "floor"]
+TITLES = {"kova": "KOVA", "polybar": "polybar", "gkrellm": "GKrellM", "conky": "conky", "floor-x11": "bare X11",
+          "floor": "floor"}
+PEERS = ("polybar", "gkrellm", "conky")
+# The bare X11 meter names its window nowhere: it is the top-level window that
+# appears after it starts.
+NEW_WINDOW = ""
 SCREEN = (1280, 800)
 WARMUP = 3.0  # seconds after the window is mapped before measuring
 
@@ -97,10 +107,13 @@ def sanitized(binary):
     return "libasan" in out
 
 
-def build_floor(tmp):
-    binary = os.path.join(tmp, "floor")
-    subprocess.run(["cc", "-O2", "-o", binary, os.path.join(HERE, "floor.c")], check=True)
-    return binary
+def build_floors(tmp):
+    """{"floor": path, "floor-x11": path}, built from bench/ with the C compiler."""
+    floors = {}
+    for name, libs in (("floor", []), ("floor-x11", ["-lxcb", "-lm"])):
+        floors[name] = os.path.join(tmp, name)
+        subprocess.run(["cc", "-O2", "-o", floors[name], os.path.join(HERE, name + ".c")] + libs, check=True)
+    return floors
 
 
 # --- the load that makes the gauges move --------------------------------------------------
@@ -240,7 +253,12 @@ class Desktop:
         return subprocess.run(list(argv), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True).stdout
 
-    def visible(self, cls):
+    def top_level(self):
+        return set(self.x("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "").split())
+
+    def visible(self, cls, before=frozenset()):
+        if cls == NEW_WINDOW:
+            return self.top_level() - before
         return self.x("xdotool", "search", "--onlyvisible", "--class", cls).split()
 
     def close(self):
@@ -256,11 +274,13 @@ class Desktop:
 
 # --- the programs, set to show the same figures -------------------------------------------
 
-def prepare(name, tmp, interval_ms, kova, floor=None):
+def prepare(name, tmp, interval_ms, kova, floors=None):
     """(argv, extra environment, window class) of one program, its configuration written under tmp."""
     seconds = interval_ms / 1000.0
     if name == "floor":
-        return [floor, str(interval_ms), "/"], {}, None
+        return [floors["floor"], str(interval_ms), "/"], {}, None
+    if name == "floor-x11":
+        return [floors["floor-x11"], str(interval_ms)], {}, NEW_WINDOW
     if name == "kova":
         home = os.path.join(tmp, "kova-home")
         os.makedirs(home, exist_ok=True)
@@ -336,30 +356,34 @@ def stop(proc):
             proc.wait()
 
 
-def measure(name, interval_ms, duration, kova, floor, moving):
+def measure(name, interval_ms, duration, kova, floors, moving):
     tmp = tempfile.mkdtemp(prefix="kova-peers-")
     desktop = None
     proc = None
     load = None
     try:
-        argv, extra, cls = prepare(name, tmp, interval_ms, kova, floor)
+        argv, extra, cls = prepare(name, tmp, interval_ms, kova, floors)
         env = dict(os.environ, **extra)
-        if cls:
+        before = frozenset()
+        if cls is not None:
             desktop = Desktop(tmp).start()
             env = dict(desktop.env, **extra)
+            before = frozenset(desktop.top_level())
         load = Load(moving)
         start = time.monotonic()
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         mapped_ms = None
-        if cls:
-            while not desktop.visible(cls):
+        cpu_before_map_ms = None
+        if cls is not None:
+            while not desktop.visible(cls, before):
                 if proc.poll() is not None:
                     raise RuntimeError("%s ended at start (%d)" % (name, proc.returncode))
                 if time.monotonic() - start > 60:
                     raise RuntimeError("%s showed no window" % name)
                 time.sleep(0.005)
             mapped_ms = (time.monotonic() - start) * 1000
+            cpu_before_map_ms = cpu_ns(proc.pid) / 1e6
         time.sleep(WARMUP)
         x_pid = desktop.xvfb.pid if desktop else None
         own0, x0, t0 = cpu_ns(proc.pid), cpu_ns(x_pid) if x_pid else 0, time.monotonic()
@@ -369,7 +393,8 @@ def measure(name, interval_ms, duration, kova, floor, moving):
             raise RuntimeError("%s ended while measured" % name)
         memory = memory_mib(proc.pid)
         per_minute = 60.0 / (t1 - t0) / 1e6
-        return dict(memory, own=(own1 - own0) * per_minute, x=(x1 - x0) * per_minute, mapped=mapped_ms)
+        return dict(memory, own=(own1 - own0) * per_minute, x=(x1 - x0) * per_minute, mapped=mapped_ms,
+                    cpu_before_map=cpu_before_map_ms)
     finally:
         stop(proc)
         if load:
@@ -383,6 +408,75 @@ def measure(name, interval_ms, duration, kova, floor, moving):
 
 def interval_text(ms):
     return "%g s" % (ms / 1000.0)
+
+
+def summary(results, programs, intervals):
+    """The figures side by side: a row a figure, a column a program, then KOVA against the best peer and
+    against the bare X11 meter (KOVA / other: below 1 is KOVA lighter or faster)."""
+    def values(name, key, interval=None):
+        return [r[key] for (n, i), rs in results.items() if n == name and interval in (None, i) for r in rs
+                if r[key] is not None]
+
+    def mean(name, key, interval=None):
+        v = values(name, key, interval)
+        return statistics.mean(v) if v else None
+
+    def total(name, interval):
+        own, x = mean(name, "own", interval), mean(name, "x", interval)
+        return None if own is None else own + x
+
+    def ratio(kova, other):
+        return "-" if kova is None or not other else "%.2f" % (kova / other)
+
+    def against(figure, fmt=ratio):
+        """(KOVA / best peer, KOVA / bare X11) of figure(name), lower being better."""
+        kova = figure("kova") if "kova" in programs else None
+        peers = [(figure(p), TITLES[p]) for p in programs if p in PEERS and figure(p) is not None]
+        best = "-"
+        if peers and kova is not None:
+            value, title = min(peers)
+            best = "%s %s" % (fmt(kova, value), title)
+        bare = fmt(kova, figure("floor-x11")) if "floor-x11" in programs else "-"
+        return best, bare
+
+    columns = [p for p in ["kova", "conky", "gkrellm", "polybar", "floor-x11", "floor"] if p in programs]
+    rows = []
+    for interval in intervals:
+        def cpu(name, interval=interval):
+            own, x = mean(name, "own", interval), mean(name, "x", interval)
+            if own is None:
+                return "-"
+            return "%.0f" % own if name == "floor" else "%.0f + %.0f" % (own, x)
+        rows.append(("processor own + X server, ms/min, %s" % interval_text(interval), cpu,
+                     against(lambda n, i=interval: total(n, i))))
+
+    def spread(key):
+        def cell(name):
+            v = values(name, key)
+            return "-" if not v else "%.0f" % v[0] if len(v) == 1 else "%.0f-%.0f" % (min(v), max(v))
+        return cell
+
+    rows.append(("from start to window mapped, ms", spread("mapped"), against(lambda n: mean(n, "mapped"))))
+    rows.append(("processor time before the window is mapped, ms", spread("cpu_before_map"),
+                 against(lambda n: mean(n, "cpu_before_map"))))
+
+    def memory(name):
+        v = [mean(name, key) for key in ("dirty", "pss", "rss")]
+        return "-" if None in v else "%.1f / %.1f / %.1f" % tuple(v)
+
+    dirty_best, dirty_bare = against(lambda n: mean(n, "dirty"))
+    pss_best, pss_bare = against(lambda n: mean(n, "pss"))
+    rows.append(("private dirty / PSS / RSS, MiB", memory,
+                 ("%s / %s" % (dirty_best, pss_best), "%s / %s" % (dirty_bare, pss_bare))))
+
+    n = max((len(v) for v in results.values()), default=0)
+    print("\n%-48s" % ("means of %d run%s; ranges over all runs" % (n, "" if n == 1 else "s"))
+          + "".join(" %17s" % TITLES[c] for c in columns) + "  %-28s%-16s" % ("KOVA / best peer", "KOVA / bare X11"))
+    for label, cell, (best, bare) in rows:
+        print("%-48s" % label + "".join(" %17s" % cell(c) for c in columns) + "  %-28s%-16s" % (best, bare))
+    if "polybar" in programs and any(i < 1000 for i in intervals):
+        print("(polybar samples every interval + 0.5 s: at 0.1 s, every 0.6 s)")
+    print("(memory ratios: private dirty / PSS, each against the peer lowest in it)")
 
 
 def report(results, programs, intervals, title):
@@ -432,16 +526,19 @@ def report(results, programs, intervals, title):
         kova = total("kova", interval)
         if kova is None:
             continue
-        peers = [(TITLES[p], total(p, interval)) for p in programs if p not in ("kova", "floor")]
+        peers = [(TITLES[p], total(p, interval)) for p in programs if p in PEERS]
         peers = [(p, t) for p, t in peers if t is not None]
         line = "%s: KOVA own + X %.0f ms/min" % (interval_text(interval), kova)
         if peers:
             verdict = "below every peer" if all(kova < t for _, t in peers) else "NOT below every peer"
             parts = ["%s %.2f" % (p, kova / t) for p, t in peers if t > 0]
             line += ", %s (KOVA / peer: %s)" % (verdict, ", ".join(parts))
+        bare = total("floor-x11", interval)
+        if bare:
+            line += "; %.2f x the bare X11 meter (%s 1.2 x)" % (kova / bare, "within" if kova <= 1.2 * bare else "beyond")
         floor = total("floor", interval)
         if floor:
-            line += "; %.1f x the floor (%s 1.5 x)" % (kova / floor, "within" if kova <= 1.5 * floor else "beyond")
+            line += "; %.1f x the floor" % (kova / floor)
         print(line)
         if "polybar" in programs and interval < 1000:
             print("  (polybar samples every %.1f s here, not every %s)" % (interval / 1000 + 0.5, interval_text(interval)))
@@ -474,7 +571,11 @@ def main():
     modes = {"moving": [True], "still": [False], "both": [True, False]}[args.gauges]
     build = tempfile.mkdtemp(prefix="kova-floor-")
     try:
-        floor = build_floor(build)
+        floors = build_floors(build)
+        # A program file written lately (a fresh build, the floors just compiled) has pages not yet written
+        # back, and /proc/PID/smaps counts those as the program's private dirty memory until they are:
+        # written back first, every program is judged by what it dirties itself.
+        os.sync()
         print("kova: %s\nmeasuring %g s per run, %d runs each, on Xvfb + openbox %dx%d\n"
               % (kova, args.duration, args.repeat, SCREEN[0], SCREEN[1]), flush=True)
         results = {mode: {} for mode in modes}
@@ -482,17 +583,20 @@ def main():
             for moving in modes:
                 for interval in intervals:
                     for name in programs:
-                        r = measure(name, interval, args.duration, kova, floor, moving)
+                        r = measure(name, interval, args.duration, kova, floors, moving)
                         results[moving].setdefault((name, interval), []).append(r)
                         print("run %d %-6s %-8s %5d ms: own %7.1f + X %7.1f = %7.1f ms/min, "
-                              "private dirty %5.1f, PSS %5.1f, RSS %5.1f MiB, mapped %s"
+                              "private dirty %5.1f, PSS %5.1f, RSS %5.1f MiB, mapped %s (processor %s)"
                               % (rep + 1, "moving" if moving else "still", name, interval, r["own"], r["x"],
                                  r["own"] + r["x"], r["dirty"], r["pss"], r["rss"],
-                                 "-" if r["mapped"] is None else "%.0f ms" % r["mapped"]),
+                                 "-" if r["mapped"] is None else "%.0f ms" % r["mapped"],
+                                 "-" if r["cpu_before_map"] is None else "%.0f ms" % r["cpu_before_map"]),
                               flush=True)
     finally:
         shutil.rmtree(build, ignore_errors=True)
     for moving in modes:
+        print("\n=== gauges %s ===" % ("moving" if moving else "still"))
+        summary(results[moving], programs, intervals)
         report(results[moving], programs, intervals, "gauges moving" if moving else "gauges still")
 
 

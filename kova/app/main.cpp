@@ -44,6 +44,7 @@ int Main(int argc, char** argv) {
     // while Qt connects to the display, and Qt's first text finds it loaded.
     std::thread fontConfiguration([] { FcInit(); });
     auto connectionChoice = std::make_unique<DisplayConnectionChoice>();
+    auto busChoice = std::make_unique<SessionBusChoice>();
     QApplication app(argc, argv);
     connectionChoice.reset();
     fontConfiguration.join();
@@ -58,6 +59,9 @@ int Main(int argc, char** argv) {
     int code = 0;
     if (MainStartup(&StopStarting)) {
         LoadBar();
+        // The bar has shown, and Qt's accessibility bridge has looked for the
+        // session bus: programs KOVA starts get the environment as it was.
+        busChoice.reset();
         if (Bar()) code = app.exec();
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "common/ProgramFolder.h"
 #include "common/UiSeam.h"
@@ -109,7 +110,8 @@ void SetWorkArea(const PixelRect& rect) { CurrentPlatform().SetWorkArea(rect); }
 
 namespace {
 const char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
-}
+const char kSessionBus[] = "DBUS_SESSION_BUS_ADDRESS";
+}  // namespace
 
 DisplayConnectionChoice::DisplayConnectionChoice() {
     if (qEnvironmentVariableIsSet(kNoSharedImages)) return;
@@ -118,4 +120,35 @@ DisplayConnectionChoice::DisplayConnectionChoice() {
 
 DisplayConnectionChoice::~DisplayConnectionChoice() {
     if (chosen_) qunsetenv(kNoSharedImages);
+}
+
+QByteArray SessionBusChoice::UserBusAddress(const QString& folder) {
+    // Bytes other than these are written %XX in a D-Bus address.
+    static const QByteArray plain = QByteArrayLiteral(
+        "-_/.\\*"
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    QByteArray address = QByteArrayLiteral("unix:path=");
+    for (const char c : QFile::encodeName(folder + QStringLiteral("/bus"))) {
+        if (plain.contains(c))
+            address += c;
+        else
+            address += '%' + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+    }
+    return address;
+}
+
+SessionBusChoice::SessionBusChoice() {
+    if (!qEnvironmentVariableIsEmpty(kSessionBus)) return;
+    wasSet_ = qEnvironmentVariableIsSet(kSessionBus);
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty()) folder = QStringLiteral("/run/user/%1").arg(getuid());
+    chosen_ = qputenv(kSessionBus, UserBusAddress(folder));
+}
+
+SessionBusChoice::~SessionBusChoice() {
+    if (!chosen_) return;
+    if (wasSet_)
+        qputenv(kSessionBus, QByteArray());
+    else
+        qunsetenv(kSessionBus);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and the desktop work area KOVA takes its strip from.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -36,4 +37,27 @@ public:
 
 private:
     bool chosen_ = false;
+};
+
+// While one lives, the session bus is the user's own bus or none. Qt's
+// accessibility bridge connects to the session bus when the first window
+// shows; with no address to go by, the D-Bus library would start a bus of its
+// own (dbus-launch and a dbus-daemon) that outlives KOVA. So where no address
+// is set, the address is the user's bus socket in XDG_RUNTIME_DIR (or
+// /run/user/UID), which the library tries first anyway: a bus there is used,
+// none is started. Afterwards the environment is as it was, so programs KOVA
+// starts are not affected; an address the user set is left as it is.
+class SessionBusChoice {
+public:
+    SessionBusChoice();
+    ~SessionBusChoice();
+    SessionBusChoice(const SessionBusChoice&) = delete;
+    SessionBusChoice& operator=(const SessionBusChoice&) = delete;
+
+    // The address of the user's own bus socket in folder, escaped as D-Bus addresses are.
+    static QByteArray UserBusAddress(const QString& folder);
+
+private:
+    bool chosen_ = false;
+    bool wasSet_ = false;
 };

@@ -87,7 +87,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    static constexpr size_t kKeptPictures = 32;
+    // A picture costs 9.6 KB at 49 pixels, while drawing it again from the
+    // kept pie rows and glyphs takes a few microseconds: a handful covers a
+    // figure going back and forth between neighbours, more would not pay.
+    static constexpr size_t kKeptPictures = 4;
     struct Kept {
         Drawing drawing;
         QImage image;

@@ -1,6 +1,7 @@
 #include "kova/core/mKova.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -303,4 +304,68 @@ TEST(DisplayConnectionChoiceTest, OnlyWhileTheConnectionIsMadeAndNeverOverTheUse
         qputenv(name, was);
     else
         qunsetenv(name);
+}
+
+// With no session bus address, the D-Bus library would start a bus for KOVA's
+// first window; the user's own bus socket is named in its place, escaped as
+// addresses are, and only while KOVA starts. An address the user set stays.
+TEST(SessionBusChoiceTest, TheUsersOwnBusOnlyWhereNoAddressIsSet) {
+    const char* name = "DBUS_SESSION_BUS_ADDRESS";
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
+
+    qunsetenv(name);
+    {
+        SessionBusChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArray("unix:path=/run/user/1000/bus"));
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet(name));
+
+    qputenv(name, "");
+    {
+        SessionBusChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArray("unix:path=/run/user/1000/bus"));
+    }
+    EXPECT_TRUE(qEnvironmentVariableIsSet(name));
+    EXPECT_TRUE(qgetenv(name).isEmpty());
+
+    qputenv(name, "unix:path=/tmp/theirs");
+    {
+        SessionBusChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArray("unix:path=/tmp/theirs"));
+    }
+    EXPECT_EQ(qgetenv(name), QByteArray("unix:path=/tmp/theirs"));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv(name);
+    {
+        SessionBusChoice choice;
+        EXPECT_EQ(qgetenv(name), QByteArrayLiteral("unix:path=/run/user/") + QByteArray::number(getuid()) + "/bus");
+    }
+
+    if (wasSet)
+        qputenv(name, was);
+    else
+        qunsetenv(name);
+    if (runtimeWasSet)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SessionBusChoiceTest, AddressEscapesWhatAddressesDoNotAllow) {
+    const struct {
+        QString Folder;
+        QByteArray Address;
+    } cases[] = {
+        {QStringLiteral("/run/user/1000"), "unix:path=/run/user/1000/bus"},
+        {QStringLiteral("/tmp/a b,c;d=e"), "unix:path=/tmp/a%20b%2cc%3bd%3de/bus"},
+        {QStringLiteral("/tmp/x-y_z.w*\\"), "unix:path=/tmp/x-y_z.w*\\/bus"},
+        {QStringLiteral("/tmp/日本"), "unix:path=/tmp/%e6%97%a5%e6%9c%ac/bus"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SessionBusChoice::UserBusAddress(c.Folder), c.Address) << c.Folder.toStdString();
 }
