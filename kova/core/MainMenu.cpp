@@ -178,6 +178,17 @@ void MainMenu::ApplyMenuGroups() {
     EnableMeterItems();
 }
 
+void MainMenu::SetArrangesWindows(bool arranges) {
+    // Greyed, not hidden: the settings still name them, and the tooltip says why.
+    const QString why =
+        arranges ? QString() : tr("このデスクトップには、ほかのプログラムのウィンドウを並べる共通の方法がありません。");
+    for (QAction* a : d_->mnuDesktop) {
+        a->setEnabled(arranges);
+        a->setToolTip(why);
+    }
+    if (d_->main) d_->main->setToolTipsVisible(!arranges);
+}
+
 void MainMenu::LoadLaunchers() {
     d_->programEntries.clear();
     for (QAction* a : d_->mnuCommand) a->setVisible(false);

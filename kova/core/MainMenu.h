@@ -51,6 +51,9 @@ public:
 
     // Shows the desktop and exit groups as AppSettings says.
     void ApplyMenuGroups();
+    // Whether the desktop commands (cascade, tile, minimise all, undo) can
+    // work here; where they cannot they are greyed with a tooltip saying why.
+    void SetArrangesWindows(bool arranges);
     // Reads Program.ini into the launcher entries.
     void LoadLaunchers();
     const std::vector<ProgramEntry>& ProgramEntries() const;

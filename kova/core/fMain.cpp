@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 #include "common/Colours.h"
 #include "common/Twips.h"
@@ -24,6 +25,7 @@
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
+#include "platform/Dock.h"
 
 namespace {
 
@@ -52,10 +54,21 @@ void SetLayoutMetrics(SkinSize size) {
     }
 }
 
+ScreenEdge EdgeOf(DockEdge position) {
+    switch (position) {
+        case DockEdge::Top:
+            return ScreenEdge::Top;
+        case DockEdge::Bottom:
+            return ScreenEdge::Bottom;
+        case DockEdge::Left:
+            return ScreenEdge::Left;
+        default:
+            return ScreenEdge::Right;
+    }
+}
 }  // namespace
 
 fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    connect(&redock_, &QTimer::timeout, this, &fMain::Redock);
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("KOVA"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -107,6 +120,7 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
+    menu_->SetArrangesWindows(dock_->ArrangesWindows());
     connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
     connect(menu_, &MainMenu::hostsRequested, this, [this] { emit settingsRequested(HostsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
@@ -120,144 +134,84 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     menu_->LoadLaunchers();
     if (stop()) return;
 
-    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
-    WatchDesktop();
-    show();
-    // A dock is never given the focus on X11, so the focus handler's top-most
-    // request is made once the window is up, as the first focus would.
-    Form_GotFocus();
+    // Shown once it lies in its place: now, or when the window manager has answered.
+    built_ = true;
+    if (!IsDockEdge(AppSettings.Position) || dock_->Placed()) ShowBar();
 }
 
 void fMain::DockBar() {
-    // A dock before this one measures the desktop without its own strip.
-    if (strutSet_) {
-        CurrentPlatform().SetStrutWindow(0, PixelRect{});
-        strutSet_ = false;
+    if (!dock_) {
+        dock_ = CurrentPlatform().CreateDock();
+        dock_->SetHandlers({.Placing = [this](const DockGeometry& g) { LayAlong(g); },
+                            .Placed = [this] { ShowBar(); },
+                            .DesktopChanged =
+                                [this] {
+                                    // A new compositor knows nothing of the last one's opacity.
+                                    if (TranslucencyAvailable() && SkinSettings.Clear)
+                                        SetWindowAlpha(SkinSettings.Transparency, this);
+                                },
+                            .Pointer = {},
+                            .Lost = {}});
     }
-    RestoreWorkArea();
-    // Device pixels, as the window system counts them, on the primary screen.
-    PixelRect w = GetWorkArea();
     tpp_ = ScreenTwipsPerPixel();
-    const int32_t t = tpp_;
-
-    // The move in twips is worked out on the work area in logical pixels; the
-    // bar itself is placed in device pixels.
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary && primary != screen()) setScreen(primary);
-    const PixelScale scale{devicePixelRatioF(), ScaleOf(primary).Origin};
-    const QRect area = LogicalInside(w, scale);
-
-    // The work area's own left and top are kept: a bar never lies over, nor
-    // reserves the space of, a panel already on that edge.
-    const int32_t spanX = area.width();
-    const int32_t spanY = area.height();
     const DockEdge position = AppSettings.Position;
-    ScreenEdge edge{};
-    switch (position) {
+    if (!IsDockEdge(position)) {
+        dock_->Release();
+        barTwips_ = QRect();
+        barDevice_ = PixelRect{};
+        return;  // no edge: no move, nothing reserved
+    }
+    DockPlace place;
+    place.Edge = EdgeOf(position);
+    // As thick as its twips are in whole logical pixels: 850 at 15 are 56.
+    place.Thickness = (IsVertical(position) ? LayoutMetrics.BarWidth : LayoutMetrics.BarHeight) / tpp_;
+    place.Reserve = SkinSettings.Mode == SkinMode::Standard;
+    place.TopMost = AppSettings.TopMost;
+    place.Window = Handle();
+    place.GiveBack = SavedWorkArea();
+    dock_->Place(place);
+}
+
+void fMain::LayAlong(const DockGeometry& g) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == g.Output && s != screen()) setScreen(s);
+    // The move in twips is worked out on the work area in logical pixels.
+    const QRect& area = g.Area;
+    const int32_t t = tpp_;
+    switch (AppSettings.Position) {
         case DockEdge::Top:
-            barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
-            edge = ScreenEdge::Top;
+            barTwips_ = QRect(area.left() * t, area.top() * t, area.width() * t, LayoutMetrics.BarHeight);
             break;
         case DockEdge::Bottom:
-            barTwips_ = QRect(area.left() * t, (area.top() + spanY) * t - LayoutMetrics.BarHeight, spanX * t,
-                              LayoutMetrics.BarHeight);
-            edge = ScreenEdge::Bottom;
+            barTwips_ = QRect(area.left() * t, (area.top() + area.height()) * t - LayoutMetrics.BarHeight,
+                              area.width() * t, LayoutMetrics.BarHeight);
             break;
         case DockEdge::Left:
-            barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, spanY * t);
-            edge = ScreenEdge::Left;
-            break;
-        case DockEdge::Right:
-            barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
-                              LayoutMetrics.BarWidth, spanY * t);
-            edge = ScreenEdge::Right;
+            barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, area.height() * t);
             break;
         default:
-            barTwips_ = QRect();
-            barDevice_ = PixelRect{};
-            return;  // no edge: no move, nothing reserved
-    }
-
-    // As thick as its twips are in whole logical pixels (850 at 15 are 56),
-    // and along the work area's own edge in device pixels: flush with it at
-    // any scale, where the toolkit's logical places would round a pixel off.
-    const int32_t thickness = (IsVertical(position) ? barTwips_.width() : barTwips_.height()) / t;
-    barDevice_ = AlongEdge(w, edge, ToDevice(thickness, scale.Ratio));
-    // Laid out at the logical size the toolkit will find the window at.
-    setGeometry(ToLogical(barDevice_, scale));
-    CurrentPlatform().PlaceWindow(Handle(), barDevice_);
-
-    if (SkinSettings.Mode != SkinMode::Standard) return;
-    // The work area less the bar, as the window has it after the move.
-    switch (position) {
-        case DockEdge::Top:
-            w.Top = barDevice_.Bottom;
-            break;
-        case DockEdge::Bottom:
-            w.Bottom = barDevice_.Top;
-            break;
-        case DockEdge::Left:
-            w.Left = barDevice_.Right;
-            break;
-        default:
-            w.Right = barDevice_.Left;
+            barTwips_ = QRect((area.left() + area.width()) * t - LayoutMetrics.BarWidth, area.top() * t,
+                              LayoutMetrics.BarWidth, area.height() * t);
             break;
     }
-    CurrentPlatform().SetStrutWindow(Handle(), barDevice_);
-    strutSet_ = true;
-    SetWorkArea(w);
-}
-
-void fMain::WatchDesktop() {
-    // Several signals of one change make one new dock, from the event loop.
-    redock_.setSingleShot(true);
-    redock_.setInterval(0);
-    const auto later = [this] { redock_.start(); };
-    auto* app = qGuiApp;
-    screenWatch_ << connect(app, &QGuiApplication::screenAdded, this, later)
-                 << connect(app, &QGuiApplication::screenRemoved, this, later)
-                 << connect(app, &QGuiApplication::primaryScreenChanged, this, [this, later] {
-                        WatchPrimaryScreen();
-                        later();
-                    });
-    WatchPrimaryScreen();
-    CurrentPlatform().SetDesktopChangeHandler([this](DesktopChange what) {
-        // The toolkit's screens tell of new monitors too, but a screen that
-        // changes size does not always come with a signal of theirs.
-        if (what == DesktopChange::Monitors)
-            redock_.start();
-        else
-            DesktopChanged();
-    });
-}
-
-void fMain::WatchPrimaryScreen() {
-    disconnect(primaryWatch_);
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        primaryWatch_ = connect(primary, &QScreen::geometryChanged, this, [this] { redock_.start(); });
-}
-
-void fMain::UnwatchDesktop() {
-    CurrentPlatform().SetDesktopChangeHandler(nullptr);
-    for (const QMetaObject::Connection& c : std::as_const(screenWatch_)) disconnect(c);
-    screenWatch_.clear();
-    disconnect(primaryWatch_);
-    redock_.stop();
-}
-
-void fMain::Redock() {
-    if (!loaded_) return;
-    DockBar();
+    barDevice_ = g.Device;
+    setGeometry(g.Logical);
+    // The window is made before the bar knows its place, and the toolkit puts
+    // a hidden window's place off until it shows, when it would undo the
+    // dock's move in device pixels: it is told at once.
+    if (QWindow* window = windowHandle(); window && !isVisible()) window->setGeometry(g.Logical);
+    // A new place once the bar is built: its gauges and skin follow.
+    if (!built_) return;
     LayoutGauges();
     PaintSkin();
 }
 
-void fMain::DesktopChanged() {
-    if (!loaded_) return;
-    // A new window manager or compositor knows nothing of what the last one was asked.
-    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
+void fMain::ShowBar() {
+    if (!built_ || std::exchange(shown_, true)) return;
+    show();
+    // A dock is never given the focus on X11, so the focus handler's top-most
+    // request is made once the window is up, as the first focus would.
     Form_GotFocus();
-    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
 }
 
 void fMain::PaintBar() {
@@ -433,7 +387,8 @@ GaugeBox* fMain::NewGaugeBox() {
 void fMain::Form_Unload() {
     if (!loaded_) return;
     loaded_ = false;
-    UnwatchDesktop();
+    built_ = false;
+    shown_ = false;
     SaveMainSettings();
 
     // Each meter writes its profile file as it goes.
@@ -461,12 +416,10 @@ void fMain::Form_Unload() {
             phantom_ = nullptr;
         }
         tmrPhantom_.stop();
-    } else {
-        RestoreWorkArea();
     }
-    if (strutSet_) {
-        CurrentPlatform().SetStrutWindow(0, PixelRect{});
-        strutSet_ = false;
+    if (dock_) {
+        dock_->Release();
+        dock_.reset();
     }
 
     if (menu_) {
@@ -478,7 +431,7 @@ void fMain::Form_Unload() {
 }
 
 void fMain::Form_GotFocus() {
-    if (AppSettings.TopMost) SetTopMost(this);
+    if (dock_) dock_->KeepAbove();
 }
 
 bool fMain::event(QEvent* event) {

@@ -20,6 +20,9 @@
 #include "kova/meters/MeterKinds.h"
 #include "platform/Platform.h"
 
+struct DockGeometry;
+
+class Dock;
 class GaugeBox;
 class HostGauges;
 class MainMenu;
@@ -89,17 +92,15 @@ protected:
 
 private:
     void Form_GotFocus();
+    // Asks the dock for the bar's place; the dock says when it has one
+    // (LayAlong), at once or once the window manager has answered, and again
+    // whenever the monitors change.
     void DockBar();
+    void LayAlong(const DockGeometry& geometry);
+    // Shows the bar once it is built and lies in its place.
+    void ShowBar();
     void PaintBar();
     void PaintSkin();
-    // A monitor added, removed or resized, or another primary: the bar docks
-    // again where it belongs. A new window manager or compositor: it is asked
-    // again for what the bar needs of it.
-    void WatchDesktop();
-    void WatchPrimaryScreen();
-    void UnwatchDesktop();
-    void Redock();
-    void DesktopChanged();
     // False when stopRequested stopped it after one of the meters.
     bool CreateMeters(const std::function<bool()>& stopRequested);
     // Gives each enabled sub-meter, in meter order, a box along the bar while
@@ -118,14 +119,13 @@ private:
     QString GaugeTip(int32_t n) const;
 
     bool loaded_ = false;
-    bool strutSet_ = false;
+    bool built_ = false;  // Form_Load has made everything
+    bool shown_ = false;
     int32_t tpp_ = 15;
     int32_t gaugeStart_ = 0;  // twips along the bar to the first gauge
     QRect barTwips_;
     PixelRect barDevice_;
-    QTimer redock_;
-    QList<QMetaObject::Connection> screenWatch_;
-    QMetaObject::Connection primaryWatch_;
+    std::unique_ptr<Dock> dock_;
     QImage background_;
     std::array<QTimer, kMeterKindCount> meterTimers_;   // by MeterKind
     std::array<QTimer*, kMeterKindCount> tickTimer_{};  // the timer each kind ticks on

@@ -4,6 +4,7 @@
 #include <xcb/xfixes.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -53,6 +54,22 @@ DesktopWatch::DesktopWatch(xcb_connection_t* c, xcb_window_t root, int screen, x
     if (QCoreApplication* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
 }
 
+void DesktopWatch::SetRootPropertyHandler(std::vector<xcb_atom_t> atoms, std::function<void()> changed) {
+    rootAtoms_ = std::move(atoms);
+    rootChanged_ = std::move(changed);
+    // The toolkit listens to the root's properties itself; what this needs is
+    // asked for here all the same, added to what the connection asks already.
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, root_), nullptr);
+    if (!attributes) return;
+    const uint32_t mask = attributes->your_event_mask;
+    std::free(attributes);
+    if (mask & XCB_EVENT_MASK_PROPERTY_CHANGE) return;
+    const uint32_t wanted = mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &wanted);
+    xcb_flush(c_);
+}
+
 DesktopWatch::~DesktopWatch() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
@@ -66,6 +83,9 @@ bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         managers = p->window == root_ && p->atom == supportingWmCheck_;
+        if (p->window == root_ && rootChanged_ &&
+            std::find(rootAtoms_.begin(), rootAtoms_.end(), p->atom) != rootAtoms_.end())
+            rootChanged_();
     } else if (xfixesEvent_ != 0 && type == xfixesEvent_) {
         const auto* s = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
         managers = s->window == root_ && (s->selection == windowManager_ || s->selection == compositor_);

@@ -6,7 +6,9 @@
 // monitors change (RandR's screen-change event, which the toolkit asks for
 // itself). It listens to the events that reach the toolkit's own connection,
 // so it costs nothing while nothing happens. Several events of one change
-// make one call for each kind, from the event loop.
+// make one call for each kind, from the event loop. It also passes on, as
+// they come, the changes of root-window properties that a waiter names (the
+// window manager's work area and desktop geometry).
 
 #include <xcb/xcb.h>
 
@@ -28,6 +30,9 @@ public:
     // Called, from the event loop, when one of the toolkit's windows has been
     // mapped: the window manager has placed it.
     void SetMappedHandler(std::function<void(xcb_window_t)> mapped) { mapped_ = std::move(mapped); }
+    // Called, from the event loop, when one of atoms on the root window
+    // changes; the root's property changes are asked for here.
+    void SetRootPropertyHandler(std::vector<xcb_atom_t> atoms, std::function<void()> changed);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -42,6 +47,8 @@ private:
     bool managersChanged_ = false;
     bool monitorsChanged_ = false;
     std::vector<xcb_window_t> mappedWindows_;
+    std::vector<xcb_atom_t> rootAtoms_;
+    std::function<void()> rootChanged_;
     QTimer pending_;
     std::function<void(DesktopChange)> changed_;
     std::function<void(xcb_window_t)> mapped_;
