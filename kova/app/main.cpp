@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -15,6 +16,9 @@
 #include "common/mIniFile.h"
 #include "kova/core/BarControl.h"
 #include "kova/core/mKova.h"
+#include "platform/wayland/LayerDock.h"
+#include "platform/wayland/LayerShellProbe.h"
+#include "platform/wayland/WaylandDisplay.h"
 #include "platform/x11/DisplayCheck.h"
 
 namespace {
@@ -35,8 +39,64 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "\n"
                           "See kova(1).\n"};
 
+// How long the compositor has to tell its outputs before KOVA gives up.
+constexpr int kCompositorAnswerMs = 30000;
+
+char kPlatformOption[] = "-platform";
+char kWayland[] = "wayland";
+char kXcb[] = "xcb";
+
+// On a Wayland compositor with the layer shell the bar docks there, on a
+// surface of its own; the toolkit shows only the dialogs, on its Wayland
+// platform where it has one, else through XWayland. False, with one line on
+// standard error, where neither is to be had; toolkitArguments as
+// PrepareX11Display makes them.
+bool PrepareLayerShell(int argc, char** argv, std::vector<char*>& toolkitArguments) {
+    toolkitArguments.assign(argv, argv + argc);
+    if (ToolkitHasWayland()) {
+        toolkitArguments.push_back(kPlatformOption);
+        toolkitArguments.push_back(kWayland);
+    } else if (!qgetenv("DISPLAY").isEmpty()) {
+        toolkitArguments.push_back(kPlatformOption);
+        toolkitArguments.push_back(kXcb);
+    } else {
+        std::cerr << "kova: KOVA needs Qt's Wayland platform (qt6-wayland) or XWayland for its dialogs, and has "
+                     "neither\n";
+        return false;
+    }
+    toolkitArguments.push_back(nullptr);
+    return true;
+}
+
+// Whether the bar is to dock through the compositor's layer shell: in a
+// Wayland session whose compositor offers it, unless the toolkit is named a
+// platform without a desktop on purpose.
+bool WantsLayerShell(int argc, char** argv) {
+    if (qgetenv("WAYLAND_DISPLAY").isEmpty()) return false;
+    const QByteArray platform = ChosenPlatform(argc, argv, qgetenv("QT_QPA_PLATFORM"));
+    if (ChooseToolkitRoute(platform, "x", QByteArray()) == ToolkitRoute::AsNamed) return false;
+    return AskLayerShell() == LayerShellAnswer::Offered;
+}
+
+// The bar's connection to the compositor, ready to dock: false, with one line
+// on standard error, when the compositor went or did not answer in time.
+bool ConnectCompositor(WaylandDisplay& display) {
+    if (!display.Connect()) {
+        std::cerr << "kova: " << display.Error().toLocal8Bit().constData() << "\n";
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!display.Ready() && !display.Lost() && !ExitRequested() && waited.elapsed() < kCompositorAnswerMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (display.Ready() && !display.Lost()) return true;
+    if (!display.Lost() && !ExitRequested())
+        std::cerr << "kova: the Wayland compositor did not describe its outputs in time\n";
+    return false;
+}
+
 // The arguments are the toolkit's (-display and the like): KOVA has none of its own beyond the above.
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, bool layerShell) {
     // The other threads are Qt's helpers and the font reading below: one
     // allocation arena for all keeps the heap in one piece.
     mallopt(M_ARENA_MAX, 1);
@@ -55,6 +115,22 @@ int Main(int argc, char** argv) {
     SetCurrentPlatform(platform.get());
     SetIniWriteFailureReporting(true);
 
+    // The compositor's connection lives as long as the program: every load
+    // of the bar docks through it.
+    std::unique_ptr<WaylandDisplay> wayland;
+    if (layerShell) {
+        wayland = std::make_unique<WaylandDisplay>();
+        QObject::connect(wayland.get(), &WaylandDisplay::lost, &app, [](const QString& reason) {
+            std::cerr << "kova: " << reason.toLocal8Bit().constData() << "\n";
+            QCoreApplication::exit(1);
+        });
+        if (!ConnectCompositor(*wayland)) {
+            SetCurrentPlatform(nullptr);
+            return ExitRequested() ? 0 : 1;
+        }
+        SetSurfaceDockMaker([display = wayland.get()] { return std::make_unique<LayerDock>(*display); });
+    }
+
     int code = 0;
     if (MainStartup(&StopStarting)) {
         LoadBar();
@@ -62,6 +138,8 @@ int Main(int argc, char** argv) {
         // However the loop ended, the settings are written and the strip is given back.
         UnloadBar();
     }
+    DeleteUnloadedBars();
+    SetSurfaceDockMaker(nullptr);
     SetCurrentPlatform(nullptr);
     return code;
 }
@@ -76,10 +154,13 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
     std::vector<char*> toolkitArguments;
-    if (!PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments)) return 1;
+    const bool layerShell = WantsLayerShell(argc, argv);
+    if (layerShell ? !PrepareLayerShell(argc, argv, toolkitArguments)
+                   : !PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments))
+        return 1;
     if (ExitRequested()) return 0;
     PrepareProgramFolder();
     if (ExitRequested()) return 0;
     int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
-    return Main(toolkitArgc, toolkitArguments.data());
+    return Main(toolkitArgc, toolkitArguments.data(), layerShell);
 }

@@ -16,12 +16,14 @@
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
 #include "kova/core/MainMenu.h"
+#include "kova/core/SurfaceBar.h"
 #include "kova/core/TitleBand.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
+#include "platform/Dock.h"
 
 namespace {
 
@@ -98,7 +100,18 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     SetLayoutMetrics(SkinSettings.Size);
     gaugeStart_ = LayoutMetrics.GaugeOffset;
-    DockBar();
+    if (std::unique_ptr<Dock> dock = MakeSurfaceDock()) {
+        SurfaceBar::Hooks hooks;
+        hooks.Laying = [this](const DockGeometry& geometry) { LayOnSurface(geometry); };
+        hooks.GaugeAt = [this](QPoint pos) { return GaugeAt(pos); };
+        hooks.GaugeRect = [this](int32_t n) { return picMeter(n) ? picMeter(n)->geometry() : QRect(); };
+        hooks.GaugeTip = [this](int32_t n) { return GaugeTip(n); };
+        hooks.Menu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
+        surface_ = new SurfaceBar(std::move(dock), std::move(hooks), this);
+        DockOnSurface();
+    } else {
+        DockBar();
+    }
     if (stop()) return;
     PaintBar();
     if (stop()) return;
@@ -114,6 +127,8 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     menu_->ApplyMenuGroups();
     menu_->LoadLaunchers();
     if (stop()) return;
+    // The window is an image holder there: the dock shows what it holds.
+    if (surface_) return;
 
     CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
     WatchDesktop();
@@ -203,6 +218,34 @@ void fMain::DockBar() {
     SetWorkArea(w);
 }
 
+void fMain::DockOnSurface() {
+    const DockEdge position = AppSettings.Position;
+    if (!IsDockEdge(position)) return;  // no edge: nowhere to show
+    DockPlace place;
+    place.Edge = position == DockEdge::Top      ? ScreenEdge::Top
+                 : position == DockEdge::Bottom ? ScreenEdge::Bottom
+                 : position == DockEdge::Left   ? ScreenEdge::Left
+                                                : ScreenEdge::Right;
+    place.Output = AppSettings.Output;
+    tpp_ = ScreenTwipsPerPixel();
+    place.Thickness = (IsVertical(position) ? LayoutMetrics.BarWidth : LayoutMetrics.BarHeight) / tpp_;
+    place.Reserve = SkinSettings.Mode == SkinMode::Standard;
+    place.TopMost = AppSettings.TopMost;
+    surface_->Place(place, SkinSettings.Mode == SkinMode::Phantom);
+}
+
+void fMain::LayOnSurface(const DockGeometry& geometry) {
+    if (!loaded_) return;
+    // The toolkit's screen of the dock's output, whose scale the gauges are drawn at.
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == geometry.Output && screen != this->screen()) setScreen(screen);
+    setGeometry(geometry.Logical);
+    barDevice_ = geometry.Device;
+    barTwips_ = QRect(0, 0, geometry.Logical.width() * tpp_, geometry.Logical.height() * tpp_);
+    LayoutGauges();
+    PaintSkin();
+}
+
 void fMain::WatchDesktop() {
     // Several signals of one change make one new dock, from the event loop.
     redock_.setSingleShot(true);
@@ -256,14 +299,15 @@ void fMain::DesktopChanged() {
 }
 
 void fMain::PaintBar() {
-    if (SkinSettings.Mode == SkinMode::Phantom) {
+    // On a surface the dock clears the bar under the pointer itself.
+    if (SkinSettings.Mode == SkinMode::Phantom && !surface_) {
         phantom_ = new cPhantom(this);
         phantom_->SetForm(this);
         phantom_->SetTimer(&tmrPhantom_);
         phantom_->SetInterval(kPhantomInterval);
         phantom_->SetEnabled(true);
     }
-    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
+    if (!surface_ && TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
     PaintSkin();
 }
 
@@ -275,7 +319,7 @@ void fMain::PaintSkin() {
 
     background_ = QImage();
     if (width() <= 0 || height() <= 0) return;  // no work area to lie in: nothing to paint
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = surface_ ? surface_->GetDock().Scale() : devicePixelRatioF();
     background_ = QImage(size() * dpr, QImage::Format_RGB32);
     background_.setDevicePixelRatio(dpr);
     MatchTwipsResolution(background_, tpp_);
@@ -309,7 +353,10 @@ void fMain::PaintSkin() {
         }
     }
     painter.end();
-    update();
+    if (surface_)
+        surface_->ShowSkin(background_);
+    else
+        update();
 }
 
 bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
@@ -396,6 +443,7 @@ void fMain::LayoutGauges() {
 void fMain::SetupGaugeBox(int32_t n) {
     auto* box = new GaugeBox(this);
     box->setObjectName(QStringLiteral("picMeter%1").arg(n));
+    if (surface_) box->SetPictureSource([surface = surface_] { return surface->CreatePicture(); });
     box->SetBackColor(SkinSettings.BackColor);
     // A gauge box is a surface of its own: its moves do not reach the bar
     // (phantom mode), and its right click pops up the menu itself.
@@ -435,12 +483,19 @@ void fMain::Form_Unload() {
             phantom_ = nullptr;
         }
         tmrPhantom_.stop();
-    } else {
+    } else if (!surface_) {
         RestoreWorkArea();
     }
     if (strutSet_) {
         CurrentPlatform().SetStrutWindow(0, PixelRect{});
         strutSet_ = false;
+    }
+    if (surface_) {
+        // The strip goes back at once; a handler of the surface's may be
+        // the caller, so the rest goes from the event loop.
+        surface_->Release();
+        surface_->deleteLater();
+        surface_ = nullptr;
     }
 
     if (menu_) {

@@ -21,6 +21,8 @@
 
 class GaugeBox;
 class MainMenu;
+class SurfaceBar;
+struct DockGeometry;
 class Meter;
 class cPhantom;
 
@@ -38,6 +40,9 @@ public:
     bool Loaded() const { return loaded_; }
 
     MainMenu* Menu() const { return menu_; }
+    // The bar on a dock's surface of its own (a Wayland compositor's layer
+    // shell), its window never shown; nullptr where the bar is its window.
+    SurfaceBar* Surface() const { return surface_; }
     cPhantom* Phantom() const { return phantom_; }
     // Meters: 4 slots on the 95/98/Me family, 3 on the NT family, and one
     // more for each Linux-only kind the order names (MeterSlotCount); a slot
@@ -85,6 +90,9 @@ protected:
 private:
     void Form_GotFocus();
     void DockBar();
+    // The bar on a surface: placed by the dock, laid out when it answers.
+    void DockOnSurface();
+    void LayOnSurface(const DockGeometry& geometry);
     void PaintBar();
     void PaintSkin();
     // A monitor added, removed or resized, or another primary: the bar docks
@@ -122,6 +130,7 @@ private:
     std::array<QTimer*, kMeterKindCount> tickTimer_{};  // the timer each kind ticks on
     QTimer tmrPhantom_;
     MainMenu* menu_ = nullptr;
+    SurfaceBar* surface_ = nullptr;
     cPhantom* phantom_ = nullptr;
     std::vector<Meter*> meters_;
     std::vector<GaugeBox*> gauges_;  // picMeter(n) is gauges_[n - 1]
