@@ -76,8 +76,10 @@ void SurfaceBar::Pointer(const DockPointer& event) {
         case DockPointer::Kind::Enter:
         case DockPointer::Kind::Move: {
             const int32_t gauge = hooks_.GaugeAt ? hooks_.GaugeAt(pointer_) : 0;
-            if (phantom_ && !cleared_ && !event.Modifiers.testFlag(Qt::ControlModifier) && gauge == 0) {
-                // Out of the pointer's way until it leaves.
+            // Out of the pointer's way until it leaves. Ctrl is known from
+            // the first move: the keyboard comes with the pointer's arrival.
+            if (phantom_ && !cleared_ && event.What == DockPointer::Kind::Move &&
+                !event.Modifiers.testFlag(Qt::ControlModifier) && gauge == 0) {
                 cleared_ = true;
                 dock_->SetVisible(false);
             }
