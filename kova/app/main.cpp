@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,8 +44,8 @@ const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
 constexpr int kCompositorAnswerMs = 30000;
 
 char kPlatformOption[] = "-platform";
-char kWayland[] = "wayland";
-char kXcb[] = "xcb";
+char kWaylandPlatform[] = "wayland";
+char kXcbPlatform[] = "xcb";
 
 // On a Wayland compositor with the layer shell the bar docks there, on a
 // surface of its own; the toolkit shows only the dialogs, on its Wayland
@@ -53,12 +54,12 @@ char kXcb[] = "xcb";
 // PrepareX11Display makes them.
 bool PrepareLayerShell(int argc, char** argv, std::vector<char*>& toolkitArguments) {
     toolkitArguments.assign(argv, argv + argc);
-    if (ToolkitHasWayland()) {
+    if (ToolkitHasWaylandPlatform()) {
         toolkitArguments.push_back(kPlatformOption);
-        toolkitArguments.push_back(kWayland);
+        toolkitArguments.push_back(kWaylandPlatform);
     } else if (!qgetenv("DISPLAY").isEmpty()) {
         toolkitArguments.push_back(kPlatformOption);
-        toolkitArguments.push_back(kXcb);
+        toolkitArguments.push_back(kXcbPlatform);
     } else {
         std::cerr << "kova: KOVA needs Qt's Wayland platform (qt6-wayland) or XWayland for its dialogs, and has "
                      "neither\n";
@@ -70,12 +71,12 @@ bool PrepareLayerShell(int argc, char** argv, std::vector<char*>& toolkitArgumen
 
 // Whether the bar is to dock through the compositor's layer shell: in a
 // Wayland session whose compositor offers it, unless the toolkit is named a
-// platform without a desktop on purpose.
-bool WantsLayerShell(int argc, char** argv) {
-    if (qgetenv("WAYLAND_DISPLAY").isEmpty()) return false;
+// platform without a desktop on purpose. What the compositor answered.
+std::optional<LayerShellAnswer> AskedLayerShell(int argc, char** argv) {
+    if (qgetenv("WAYLAND_DISPLAY").isEmpty()) return std::nullopt;
     const QByteArray platform = ChosenPlatform(argc, argv, qgetenv("QT_QPA_PLATFORM"));
-    if (ChooseToolkitRoute(platform, "x", QByteArray()) == ToolkitRoute::AsNamed) return false;
-    return AskLayerShell() == LayerShellAnswer::Offered;
+    if (ChooseToolkitRoute(platform, "x", QByteArray()) == ToolkitRoute::AsNamed) return std::nullopt;
+    return AskLayerShell();
 }
 
 // The bar's connection to the compositor, ready to dock: false, with one line
@@ -154,7 +155,14 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, kAbout, std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
     std::vector<char*> toolkitArguments;
-    const bool layerShell = WantsLayerShell(argc, argv);
+    const std::optional<LayerShellAnswer> layerShellAnswer = AskedLayerShell(argc, argv);
+    const bool layerShell = layerShellAnswer == LayerShellAnswer::Offered;
+    if (layerShellAnswer == LayerShellAnswer::NotOffered && ChosenDisplay(argc, argv, qgetenv("DISPLAY")).isEmpty()) {
+        // Neither way to dock: said as what is missing of each.
+        std::cerr << "kova: the Wayland compositor offers no layer shell (zwlr_layer_shell_v1) to dock KOVA on, and "
+                     "there is no XWayland (DISPLAY is not set)\n";
+        return 1;
+    }
     if (layerShell ? !PrepareLayerShell(argc, argv, toolkitArguments)
                    : !PrepareX11Display(QStringLiteral("KOVA"), argc, argv, toolkitArguments))
         return 1;

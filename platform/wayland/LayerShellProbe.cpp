@@ -2,8 +2,6 @@
 
 #include <wayland-client.h>
 
-#include <QDir>
-#include <QLibraryInfo>
 #include <cstring>
 
 namespace {
@@ -28,9 +26,4 @@ LayerShellAnswer AskLayerShell() {
     wl_display_disconnect(display);
     if (!answered) return LayerShellAnswer::NoCompositor;
     return offered ? LayerShellAnswer::Offered : LayerShellAnswer::NotOffered;
-}
-
-bool ToolkitHasWayland() {
-    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-    return platforms.exists(QStringLiteral("libqwayland-generic.so"));
 }

@@ -13,7 +13,3 @@ enum class LayerShellAnswer {
 };
 
 LayerShellAnswer AskLayerShell();
-
-// Whether the toolkit has its Wayland platform (Debian's qt6-wayland) to show
-// the dialogs with.
-bool ToolkitHasWayland();

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +49,7 @@ QByteArray FirstPlatform(const QByteArray& platform) {
 
 char kPlatformOption[] = "-platform";
 char kXcb[] = "xcb";
+char kWayland[] = "wayland";
 
 }  // namespace
 
@@ -125,6 +128,24 @@ bool PrepareX11Display(const QString& program, int argc, char** argv, std::vecto
             toolkitArguments.push_back(kXcb);
         }
     }
+    toolkitArguments.push_back(nullptr);
+    return true;
+}
+
+bool ToolkitHasWaylandPlatform() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return platforms.exists(QStringLiteral("libqwayland-generic.so"));
+}
+
+bool PrepareDisplay(const QString& program, int argc, char** argv, std::vector<char*>& toolkitArguments) {
+    const QByteArray display = ChosenDisplay(argc, argv, qgetenv("DISPLAY"));
+    const QByteArray platform = ChosenPlatform(argc, argv, qgetenv("QT_QPA_PLATFORM"));
+    if (ChooseToolkitRoute(platform, display, qgetenv("WAYLAND_DISPLAY")) != ToolkitRoute::NeedsXWayland ||
+        !ToolkitHasWaylandPlatform())
+        return PrepareX11Display(program, argc, argv, toolkitArguments);
+    toolkitArguments.assign(argv, argv + argc);
+    toolkitArguments.push_back(kPlatformOption);
+    toolkitArguments.push_back(kWayland);
     toolkitArguments.push_back(nullptr);
     return true;
 }
