@@ -161,6 +161,10 @@ void MainMenu::EnableMeterItems() {
         if (QAction* a = MeterItem(kind.Kind)) a->setEnabled(MeterKindRunsOn(kind, PlatformId));
 }
 
+void MainMenu::SetWindowArranging(bool available) {
+    for (QAction* item : d_->mnuDesktop) item->setEnabled(available);
+}
+
 void MainMenu::ApplyMenuGroups() {
     const bool desktop = AppSettings.ShowDesktopMenu;
     d_->mnuBar5->setVisible(desktop);

@@ -125,6 +125,7 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     if (!CreateMeters(stop)) return;
     LayoutGauges();
     menu_->ApplyMenuGroups();
+    if (surface_) menu_->SetWindowArranging(surface_->GetDock().ArrangesWindows());
     menu_->LoadLaunchers();
     if (stop()) return;
     // The window is an image holder there: the dock shows what it holds.
