@@ -27,8 +27,9 @@ namespace {
 const ProgramAbout kAbout{"KOVA " KOVA_VERSION,
                           "Usage: kova [--help] [--version]\n"
                           "\n"
-                          "KOVA is a sidebar PC meter for X11 desktops: a bar docked on one edge of the\n"
-                          "screen with small pie gauges for memory, swap, processor and drive usage.\n"
+                          "KOVA is a sidebar PC meter for X11 desktops and Wayland compositors with the\n"
+                          "layer shell: a bar docked on one edge of the screen with small pie gauges for\n"
+                          "memory, swap, processor and drive usage.\n"
                           "Right-click the bar for its menu: settings, skin editor, manual, quit.\n"
                           "\n"
                           "Settings, skins and the manual live in the program folder: $KOVA_HOME when\n"

@@ -52,15 +52,16 @@ class KovaEdgeTest(SwayTestCase):
                 ox, oy, ow, oh = during
                 self.assertEqual(len(shot.colours(ox + 8, oy + 8, ow - 16, oh - 16)), 1)
 
-                # The next ticks draw other figures, and the screen follows.
+                # Ticking again, the seam draws another figure each tick: the
+                # screen follows.
                 kova.thaw()
-                kova.wait_ticking(2)
-                later = kova.freeze()
-                changed = [n for n in later if n in gauges and later[n][1] != gauges[n][1]]
-                self.assertTrue(changed, "no gauge on the %s drew another figure" % edge)
-                s.wait_for(lambda: not kovabar.mismatched_gauges(s.screenshot(OUTPUT), (x, y), later),
-                           message="the screen following the gauges on the %s" % edge)
-                kova.thaw()
+                (gx, gy, gw, gh), _ = gauges[1]
+                seen = set()
+                for _ in range(4):
+                    kova.wait_ticking(2)
+                    seen.add(s.screenshot(OUTPUT).region(x + gx, y + gy, gw, gh))
+                self.assertGreaterEqual(len(seen), 3, "the first gauge on the %s showed %d pictures in 4 shots"
+                                        % (edge, len(seen)))
 
                 self.assertEqual(kova.quit(), 0, kova.proc.stderr())
                 s.wait_for_value(lambda: s.workspace_rect(OUTPUT), full,

@@ -49,8 +49,15 @@ class KovaPhantomTest(SwayTestCase):
         self.assertEqual(s.workspace_rect(OUTPUT), full)
 
         s.move(*on_bar)
-        s.move(on_bar[0], on_bar[1] - 4)
-        wait_for(lambda: not bar_shown(), message="the bar cleared under the pointer")
+        steps = [0]
+
+        def moved_and_cleared():
+            # The pointer moving on the bar, as a hand does.
+            steps[0] += 1
+            s.move(on_bar[0], on_bar[1] - steps[0] % 8)
+            return not bar_shown()
+
+        wait_for(moved_and_cleared, message="the bar cleared under the pointer")
         kova.wait_ticking(2)
         self.assertFalse(bar_shown(), "the bar stays clear while the pointer is on it")
 
