@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class Dock;
 class QImage;
 
 // Rectangle in screen pixels, edges as the work area has them.
@@ -376,6 +377,12 @@ public:
     // first where it was dropped), or the monitors change. An empty handler
     // stops the calls.
     virtual void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) = 0;
+    // Calls then, on the user-interface thread, once the window manager has
+    // answered the work-area changes asked for so far (or has had its time to):
+    // at once when none is outstanding. Never waits itself.
+    virtual void WhenWorkAreaSettled(std::function<void()> then) = 0;
+    // The bar's dock on this desktop (see Dock).
+    virtual std::unique_ptr<Dock> CreateDock() = 0;
 
     // --- windows -----------------------------------------------------------------
     // Borderless dock: no task-list entry, on all desktops. Call before the

@@ -224,6 +224,10 @@
         <translation>Undo minimise(&amp;U)</translation>
     </message>
     <message>
+        <source>このデスクトップには、ほかのプログラムのウィンドウを並べる共通の方法がありません。</source>
+        <translation>This desktop has no common way to arrange other programs&apos; windows.</translation>
+    </message>
+    <message>
         <source>ログオフ(&amp;L)</source>
         <translation>Log off(&amp;L)</translation>
     </message>

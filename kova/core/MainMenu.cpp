@@ -161,10 +161,6 @@ void MainMenu::EnableMeterItems() {
         if (QAction* a = MeterItem(kind.Kind)) a->setEnabled(MeterKindRunsOn(kind, PlatformId));
 }
 
-void MainMenu::SetWindowArranging(bool available) {
-    for (QAction* item : d_->mnuDesktop) item->setEnabled(available);
-}
-
 void MainMenu::ApplyMenuGroups() {
     const bool desktop = AppSettings.ShowDesktopMenu;
     d_->mnuBar5->setVisible(desktop);
@@ -176,6 +172,17 @@ void MainMenu::ApplyMenuGroups() {
 
     // The version is known by now (the bar detects it before the menu groups).
     EnableMeterItems();
+}
+
+void MainMenu::SetArrangesWindows(bool arranges) {
+    // Greyed, not hidden: the settings still name them, and the tooltip says why.
+    const QString why =
+        arranges ? QString() : tr("このデスクトップには、ほかのプログラムのウィンドウを並べる共通の方法がありません。");
+    for (QAction* a : d_->mnuDesktop) {
+        a->setEnabled(arranges);
+        a->setToolTip(why);
+    }
+    if (d_->main) d_->main->setToolTipsVisible(!arranges);
 }
 
 void MainMenu::LoadLaunchers() {

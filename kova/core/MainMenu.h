@@ -49,9 +49,9 @@ public:
 
     // Shows the desktop and exit groups as AppSettings says.
     void ApplyMenuGroups();
-    // Where the desktop has no way for one program to arrange the others'
-    // windows (a Wayland compositor), the desktop group is greyed.
-    void SetWindowArranging(bool available);
+    // Whether the desktop commands (cascade, tile, minimise all, undo) can
+    // work here; where they cannot they are greyed with a tooltip saying why.
+    void SetArrangesWindows(bool arranges);
     // Reads Program.ini into the launcher entries.
     void LoadLaunchers();
     const std::vector<ProgramEntry>& ProgramEntries() const;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 #include "common/Colours.h"
 #include "common/Twips.h"
@@ -52,10 +53,21 @@ void SetLayoutMetrics(SkinSize size) {
     }
 }
 
+ScreenEdge EdgeOf(DockEdge position) {
+    switch (position) {
+        case DockEdge::Top:
+            return ScreenEdge::Top;
+        case DockEdge::Bottom:
+            return ScreenEdge::Bottom;
+        case DockEdge::Left:
+            return ScreenEdge::Left;
+        default:
+            return ScreenEdge::Right;
+    }
+}
 }  // namespace
 
 fMain::fMain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    connect(&redock_, &QTimer::timeout, this, &fMain::Redock);
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("KOVA"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -100,24 +112,14 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     SetLayoutMetrics(SkinSettings.Size);
     gaugeStart_ = LayoutMetrics.GaugeOffset;
-    if (std::unique_ptr<Dock> dock = MakeSurfaceDock()) {
-        SurfaceBar::Hooks hooks;
-        hooks.Laying = [this](const DockGeometry& geometry) { LayOnSurface(geometry); };
-        hooks.GaugeAt = [this](QPoint pos) { return GaugeAt(pos); };
-        hooks.GaugeRect = [this](int32_t n) { return picMeter(n) ? picMeter(n)->geometry() : QRect(); };
-        hooks.GaugeTip = [this](int32_t n) { return GaugeTip(n); };
-        hooks.Menu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
-        surface_ = new SurfaceBar(std::move(dock), std::move(hooks), this);
-        DockOnSurface();
-    } else {
-        DockBar();
-    }
+    DockBar();
     if (stop()) return;
     PaintBar();
     if (stop()) return;
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
+    menu_->SetArrangesWindows(TheDock()->ArrangesWindows());
     connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
     meters_.assign(static_cast<size_t>(MeterSlotCount(PlatformId, AppSettings.MeterOrder.split(QLatin1Char(' ')))),
@@ -125,178 +127,108 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     if (!CreateMeters(stop)) return;
     LayoutGauges();
     menu_->ApplyMenuGroups();
-    if (surface_) menu_->SetWindowArranging(surface_->GetDock().ArrangesWindows());
     menu_->LoadLaunchers();
     if (stop()) return;
-    // The window is an image holder there: the dock shows what it holds.
-    if (surface_) return;
 
-    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
-    WatchDesktop();
+    // Shown once it lies in its place: now, or when the window manager has answered.
+    built_ = true;
+    if (!IsDockEdge(AppSettings.Position) || TheDock()->Placed()) ShowBar();
+}
+
+Dock* fMain::TheDock() const { return surface_ ? &surface_->GetDock() : dock_.get(); }
+
+void fMain::DockBar() {
+    if (!dock_ && !surface_) {
+        if (std::unique_ptr<Dock> surfaceDock = MakeSurfaceDock()) {
+            SurfaceBar::Hooks hooks;
+            hooks.Laying = [this](const DockGeometry& g) { LayAlong(g); };
+            hooks.GaugeAt = [this](QPoint pos) { return GaugeAt(pos); };
+            hooks.GaugeRect = [this](int32_t n) { return picMeter(n) ? picMeter(n)->geometry() : QRect(); };
+            hooks.GaugeTip = [this](int32_t n) { return GaugeTip(n); };
+            hooks.Menu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
+            surface_ = new SurfaceBar(std::move(surfaceDock), std::move(hooks), this);
+        }
+    }
+    if (!dock_ && !surface_) {
+        dock_ = CurrentPlatform().CreateDock();
+        dock_->SetHandlers({.Placing = [this](const DockGeometry& g) { LayAlong(g); },
+                            .Placed = [this] { ShowBar(); },
+                            .DesktopChanged =
+                                [this] {
+                                    // A new compositor knows nothing of the last one's opacity.
+                                    if (TranslucencyAvailable() && SkinSettings.Clear)
+                                        SetWindowAlpha(SkinSettings.Transparency, this);
+                                },
+                            .Pointer = {},
+                            .Lost = {}});
+    }
+    tpp_ = ScreenTwipsPerPixel();
+    const DockEdge position = AppSettings.Position;
+    if (!IsDockEdge(position)) {
+        TheDock()->Release();
+        barTwips_ = QRect();
+        barDevice_ = PixelRect{};
+        return;  // no edge: no move, nothing reserved
+    }
+    DockPlace place;
+    place.Edge = EdgeOf(position);
+    // As thick as its twips are in whole logical pixels: 850 at 15 are 56.
+    place.Thickness = (IsVertical(position) ? LayoutMetrics.BarWidth : LayoutMetrics.BarHeight) / tpp_;
+    place.Reserve = SkinSettings.Mode == SkinMode::Standard;
+    place.TopMost = AppSettings.TopMost;
+    place.Output = AppSettings.Output;
+    if (surface_) {
+        // No window of the toolkit's: the surface is the bar.
+        surface_->Place(place, SkinSettings.Mode == SkinMode::Phantom);
+        return;
+    }
+    place.Window = Handle();
+    place.GiveBack = SavedWorkArea();
+    dock_->Place(place);
+}
+
+void fMain::LayAlong(const DockGeometry& g) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == g.Output && s != screen()) setScreen(s);
+    // The move in twips is worked out on the work area in logical pixels.
+    const QRect& area = g.Area;
+    const int32_t t = tpp_;
+    switch (AppSettings.Position) {
+        case DockEdge::Top:
+            barTwips_ = QRect(area.left() * t, area.top() * t, area.width() * t, LayoutMetrics.BarHeight);
+            break;
+        case DockEdge::Bottom:
+            barTwips_ = QRect(area.left() * t, (area.top() + area.height()) * t - LayoutMetrics.BarHeight,
+                              area.width() * t, LayoutMetrics.BarHeight);
+            break;
+        case DockEdge::Left:
+            barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, area.height() * t);
+            break;
+        default:
+            barTwips_ = QRect((area.left() + area.width()) * t - LayoutMetrics.BarWidth, area.top() * t,
+                              LayoutMetrics.BarWidth, area.height() * t);
+            break;
+    }
+    barDevice_ = g.Device;
+    setGeometry(g.Logical);
+    // The window is made before the bar knows its place, and the toolkit puts
+    // a hidden window's place off until it shows, when it would undo the
+    // dock's move in device pixels: it is told at once.
+    if (QWindow* window = windowHandle(); window && !isVisible()) window->setGeometry(g.Logical);
+    // A new place once the bar is built: its gauges and skin follow.
+    if (!built_) return;
+    LayoutGauges();
+    PaintSkin();
+}
+
+void fMain::ShowBar() {
+    if (!built_ || std::exchange(shown_, true)) return;
+    // On a surface the dock shows what the window holds.
+    if (surface_) return;
     show();
     // A dock is never given the focus on X11, so the focus handler's top-most
     // request is made once the window is up, as the first focus would.
     Form_GotFocus();
-}
-
-void fMain::DockBar() {
-    // A dock before this one measures the desktop without its own strip.
-    if (strutSet_) {
-        CurrentPlatform().SetStrutWindow(0, PixelRect{});
-        strutSet_ = false;
-    }
-    RestoreWorkArea();
-    // Device pixels, as the window system counts them, on the primary screen.
-    PixelRect w = GetWorkArea();
-    tpp_ = ScreenTwipsPerPixel();
-    const int32_t t = tpp_;
-
-    // The move in twips is worked out on the work area in logical pixels; the
-    // bar itself is placed in device pixels.
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary && primary != screen()) setScreen(primary);
-    const PixelScale scale{devicePixelRatioF(), ScaleOf(primary).Origin};
-    const QRect area = LogicalInside(w, scale);
-
-    // The work area's own left and top are kept: a bar never lies over, nor
-    // reserves the space of, a panel already on that edge.
-    const int32_t spanX = area.width();
-    const int32_t spanY = area.height();
-    const DockEdge position = AppSettings.Position;
-    ScreenEdge edge{};
-    switch (position) {
-        case DockEdge::Top:
-            barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
-            edge = ScreenEdge::Top;
-            break;
-        case DockEdge::Bottom:
-            barTwips_ = QRect(area.left() * t, (area.top() + spanY) * t - LayoutMetrics.BarHeight, spanX * t,
-                              LayoutMetrics.BarHeight);
-            edge = ScreenEdge::Bottom;
-            break;
-        case DockEdge::Left:
-            barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, spanY * t);
-            edge = ScreenEdge::Left;
-            break;
-        case DockEdge::Right:
-            barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
-                              LayoutMetrics.BarWidth, spanY * t);
-            edge = ScreenEdge::Right;
-            break;
-        default:
-            barTwips_ = QRect();
-            barDevice_ = PixelRect{};
-            return;  // no edge: no move, nothing reserved
-    }
-
-    // As thick as its twips are in whole logical pixels (850 at 15 are 56),
-    // and along the work area's own edge in device pixels: flush with it at
-    // any scale, where the toolkit's logical places would round a pixel off.
-    const int32_t thickness = (IsVertical(position) ? barTwips_.width() : barTwips_.height()) / t;
-    barDevice_ = AlongEdge(w, edge, ToDevice(thickness, scale.Ratio));
-    // Laid out at the logical size the toolkit will find the window at.
-    setGeometry(ToLogical(barDevice_, scale));
-    CurrentPlatform().PlaceWindow(Handle(), barDevice_);
-
-    if (SkinSettings.Mode != SkinMode::Standard) return;
-    // The work area less the bar, as the window has it after the move.
-    switch (position) {
-        case DockEdge::Top:
-            w.Top = barDevice_.Bottom;
-            break;
-        case DockEdge::Bottom:
-            w.Bottom = barDevice_.Top;
-            break;
-        case DockEdge::Left:
-            w.Left = barDevice_.Right;
-            break;
-        default:
-            w.Right = barDevice_.Left;
-            break;
-    }
-    CurrentPlatform().SetStrutWindow(Handle(), barDevice_);
-    strutSet_ = true;
-    SetWorkArea(w);
-}
-
-void fMain::DockOnSurface() {
-    const DockEdge position = AppSettings.Position;
-    if (!IsDockEdge(position)) return;  // no edge: nowhere to show
-    DockPlace place;
-    place.Edge = position == DockEdge::Top      ? ScreenEdge::Top
-                 : position == DockEdge::Bottom ? ScreenEdge::Bottom
-                 : position == DockEdge::Left   ? ScreenEdge::Left
-                                                : ScreenEdge::Right;
-    place.Output = AppSettings.Output;
-    tpp_ = ScreenTwipsPerPixel();
-    place.Thickness = (IsVertical(position) ? LayoutMetrics.BarWidth : LayoutMetrics.BarHeight) / tpp_;
-    place.Reserve = SkinSettings.Mode == SkinMode::Standard;
-    place.TopMost = AppSettings.TopMost;
-    surface_->Place(place, SkinSettings.Mode == SkinMode::Phantom);
-}
-
-void fMain::LayOnSurface(const DockGeometry& geometry) {
-    if (!loaded_) return;
-    // The toolkit's screen of the dock's output, whose scale the gauges are drawn at.
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == geometry.Output && screen != this->screen()) setScreen(screen);
-    setGeometry(geometry.Logical);
-    barDevice_ = geometry.Device;
-    barTwips_ = QRect(0, 0, geometry.Logical.width() * tpp_, geometry.Logical.height() * tpp_);
-    LayoutGauges();
-    PaintSkin();
-}
-
-void fMain::WatchDesktop() {
-    // Several signals of one change make one new dock, from the event loop.
-    redock_.setSingleShot(true);
-    redock_.setInterval(0);
-    const auto later = [this] { redock_.start(); };
-    auto* app = qGuiApp;
-    screenWatch_ << connect(app, &QGuiApplication::screenAdded, this, later)
-                 << connect(app, &QGuiApplication::screenRemoved, this, later)
-                 << connect(app, &QGuiApplication::primaryScreenChanged, this, [this, later] {
-                        WatchPrimaryScreen();
-                        later();
-                    });
-    WatchPrimaryScreen();
-    CurrentPlatform().SetDesktopChangeHandler([this](DesktopChange what) {
-        // The toolkit's screens tell of new monitors too, but a screen that
-        // changes size does not always come with a signal of theirs.
-        if (what == DesktopChange::Monitors)
-            redock_.start();
-        else
-            DesktopChanged();
-    });
-}
-
-void fMain::WatchPrimaryScreen() {
-    disconnect(primaryWatch_);
-    if (QScreen* primary = QGuiApplication::primaryScreen())
-        primaryWatch_ = connect(primary, &QScreen::geometryChanged, this, [this] { redock_.start(); });
-}
-
-void fMain::UnwatchDesktop() {
-    CurrentPlatform().SetDesktopChangeHandler(nullptr);
-    for (const QMetaObject::Connection& c : std::as_const(screenWatch_)) disconnect(c);
-    screenWatch_.clear();
-    disconnect(primaryWatch_);
-    redock_.stop();
-}
-
-void fMain::Redock() {
-    if (!loaded_) return;
-    DockBar();
-    LayoutGauges();
-    PaintSkin();
-}
-
-void fMain::DesktopChanged() {
-    if (!loaded_) return;
-    // A new window manager or compositor knows nothing of what the last one was asked.
-    CurrentPlatform().PrepareDockWindow(Handle(), barDevice_);
-    Form_GotFocus();
-    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
 }
 
 void fMain::PaintBar() {
@@ -458,7 +390,8 @@ void fMain::SetupGaugeBox(int32_t n) {
 void fMain::Form_Unload() {
     if (!loaded_) return;
     loaded_ = false;
-    UnwatchDesktop();
+    built_ = false;
+    shown_ = false;
     SaveMainSettings();
 
     // Each meter writes its profile file as it goes.
@@ -484,12 +417,10 @@ void fMain::Form_Unload() {
             phantom_ = nullptr;
         }
         tmrPhantom_.stop();
-    } else if (!surface_) {
-        RestoreWorkArea();
     }
-    if (strutSet_) {
-        CurrentPlatform().SetStrutWindow(0, PixelRect{});
-        strutSet_ = false;
+    if (dock_) {
+        dock_->Release();
+        dock_.reset();
     }
     if (surface_) {
         // The strip goes back at once; a handler of the surface's may be
@@ -508,7 +439,7 @@ void fMain::Form_Unload() {
 }
 
 void fMain::Form_GotFocus() {
-    if (AppSettings.TopMost) SetTopMost(this);
+    if (dock_) dock_->KeepAbove();
 }
 
 bool fMain::event(QEvent* event) {

@@ -13,16 +13,19 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "kova/dialogs/Dialogs.h"
 #include "kova/meters/MeterKinds.h"
 #include "platform/Platform.h"
 
+struct DockGeometry;
+
+class Dock;
 class GaugeBox;
 class MainMenu;
 class SurfaceBar;
-struct DockGeometry;
 class Meter;
 class cPhantom;
 
@@ -89,20 +92,17 @@ protected:
 
 private:
     void Form_GotFocus();
+    // Asks the dock for the bar's place; the dock says when it has one
+    // (LayAlong), at once or once the window manager has answered, and again
+    // whenever the monitors change.
     void DockBar();
-    // The bar on a surface: placed by the dock, laid out when it answers.
-    void DockOnSurface();
-    void LayOnSurface(const DockGeometry& geometry);
+    // The dock: the platform's, or the surface's.
+    Dock* TheDock() const;
+    void LayAlong(const DockGeometry& geometry);
+    // Shows the bar once it is built and lies in its place.
+    void ShowBar();
     void PaintBar();
     void PaintSkin();
-    // A monitor added, removed or resized, or another primary: the bar docks
-    // again where it belongs. A new window manager or compositor: it is asked
-    // again for what the bar needs of it.
-    void WatchDesktop();
-    void WatchPrimaryScreen();
-    void UnwatchDesktop();
-    void Redock();
-    void DesktopChanged();
     // False when stopRequested stopped it after one of the meters.
     bool CreateMeters(const std::function<bool()>& stopRequested);
     // Gives each enabled sub-meter, in meter order, a box along the bar while
@@ -117,20 +117,19 @@ private:
     QString GaugeTip(int32_t n) const;
 
     bool loaded_ = false;
-    bool strutSet_ = false;
+    bool built_ = false;  // Form_Load has made everything
+    bool shown_ = false;
     int32_t tpp_ = 15;
     int32_t gaugeStart_ = 0;  // twips along the bar to the first gauge
     QRect barTwips_;
     PixelRect barDevice_;
-    QTimer redock_;
-    QList<QMetaObject::Connection> screenWatch_;
-    QMetaObject::Connection primaryWatch_;
+    std::unique_ptr<Dock> dock_;
+    SurfaceBar* surface_ = nullptr;  // owns the dock where there is one (dock_ empty)
     QImage background_;
     std::array<QTimer, kMeterKindCount> meterTimers_;   // by MeterKind
     std::array<QTimer*, kMeterKindCount> tickTimer_{};  // the timer each kind ticks on
     QTimer tmrPhantom_;
     MainMenu* menu_ = nullptr;
-    SurfaceBar* surface_ = nullptr;
     cPhantom* phantom_ = nullptr;
     std::vector<Meter*> meters_;
     std::vector<GaugeBox*> gauges_;  // picMeter(n) is gauges_[n - 1]

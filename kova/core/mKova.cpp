@@ -93,19 +93,17 @@ bool MainStartup(const std::function<bool()>& stopRequested) {
     return true;
 }
 
-void RestoreWorkArea() {
+PixelRect SavedWorkArea() {
     const PixelRect& saved = AppSettings.SavedWorkArea;
     PixelRect area;
     area.Top = ReadIniLong(SecWorkArea, QStringLiteral("Top"), saved.Top, IniPath);
     area.Left = ReadIniLong(SecWorkArea, QStringLiteral("Left"), saved.Left, IniPath);
     area.Right = ReadIniLong(SecWorkArea, QStringLiteral("Right"), saved.Right, IniPath);
     area.Bottom = ReadIniLong(SecWorkArea, QStringLiteral("Bottom"), saved.Bottom, IniPath);
-    SetWorkArea(area);
+    return area;
 }
 
 PixelRect GetWorkArea() { return CurrentPlatform().GetWorkArea(); }
-
-void SetWorkArea(const PixelRect& rect) { CurrentPlatform().SetWorkArea(rect); }
 
 namespace {
 const char kNoSharedImages[] = "QT_XCB_NO_MITSHM";

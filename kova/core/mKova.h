@@ -17,9 +17,10 @@ extern QString HistoryPath;
 // quitting writes them.
 bool MainStartup(const std::function<bool()>& stopRequested = {});
 
-void RestoreWorkArea();
+// The desktop as it was before the bar ever took a strip of it, which the bar
+// gives back when it goes.
+PixelRect SavedWorkArea();
 PixelRect GetWorkArea();
-void SetWorkArea(const PixelRect& rect);
 
 // While one lives, the display connection Qt makes sends images inside its
 // requests rather than through shared memory: a gauge repaint is one small

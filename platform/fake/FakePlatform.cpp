@@ -1,5 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 
+#include "platform/WorkAreaDock.h"
+
 FakePlatform::FakePlatform() {
     // 8 GiB of memory, half of it free, 2 GiB of swap unused, 6 GiB committed
     // against the commit limit of 10 GiB.
@@ -94,6 +96,23 @@ void FakePlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> ha
 void FakePlatform::ChangeDesktop(DesktopChange what) {
     if (DesktopChangeHandler) DesktopChangeHandler(what);
 }
+void FakePlatform::WhenWorkAreaSettled(std::function<void()> then) {
+    if (HoldWorkArea || !Unsettled.isEmpty())
+        Unsettled << std::move(then);
+    else
+        then();
+}
+
+void FakePlatform::SettleWorkArea() {
+    HoldWorkArea = false;
+    // A step may ask for more: it comes after those already waiting.
+    while (!Unsettled.isEmpty() && !HoldWorkArea) Unsettled.takeFirst()();
+}
+
+std::unique_ptr<Dock> FakePlatform::CreateDock() {
+    return DockFactory ? DockFactory() : std::make_unique<WorkAreaDock>();
+}
+
 void FakePlatform::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
     DockWindows << window;
     DockBars << bar;

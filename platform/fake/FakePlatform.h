@@ -63,6 +63,13 @@ public:
     // compositing manager taking over, or monitors that change.
     std::function<void(DesktopChange)> DesktopChangeHandler;
     void ChangeDesktop(DesktopChange what = DesktopChange::Managers);
+    // While set, the window manager has not answered yet: what waits for its
+    // answer (WhenWorkAreaSettled) waits in Unsettled until SettleWorkArea().
+    bool HoldWorkArea = false;
+    QList<std::function<void()>> Unsettled;
+    void SettleWorkArea();
+    // Makes the dock CreateDock gives; empty: a WorkAreaDock on this platform.
+    std::function<std::unique_ptr<Dock>()> DockFactory;
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
     // Every window placed in device pixels, in order.
@@ -152,6 +159,8 @@ public:
     void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
     void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) override;
+    void WhenWorkAreaSettled(std::function<void()> then) override;
+    std::unique_ptr<Dock> CreateDock() override;
     void PrepareDockWindow(NativeWindow window, const PixelRect& bar) override;
     void SetTopMost(NativeWindow window) override;
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;

@@ -19,6 +19,7 @@
 #include <ctime>
 
 #include "platform/DevicePixels.h"
+#include "platform/WorkAreaDock.h"
 #include "platform/linux/BatterySource.h"
 #include "platform/linux/DiskActivitySource.h"
 #include "platform/linux/LogindSession.h"
@@ -352,6 +353,15 @@ void LinuxPlatform::SetDesktopChangeHandler(std::function<void(DesktopChange)> h
     desktopChanged_ = std::move(handler);
     if (X11Desktop* d = Desktop()) d->SetChangeHandler(desktopChanged_);
 }
+
+void LinuxPlatform::WhenWorkAreaSettled(std::function<void()> then) {
+    if (X11Desktop* d = Desktop())
+        d->WhenSettled(std::move(then));
+    else
+        then();
+}
+
+std::unique_ptr<Dock> LinuxPlatform::CreateDock() { return std::make_unique<WorkAreaDock>(); }
 
 void LinuxPlatform::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
     if (X11Desktop* d = Desktop()) d->PrepareDockWindow(window, bar);

@@ -45,6 +45,8 @@ public:
     void SetStrutWindow(NativeWindow window, const PixelRect& bar) override;
     PixelRect GetScreenRect() override;
     void SetDesktopChangeHandler(std::function<void(DesktopChange)> handler) override;
+    void WhenWorkAreaSettled(std::function<void()> then) override;
+    std::unique_ptr<Dock> CreateDock() override;
     void PrepareDockWindow(NativeWindow window, const PixelRect& bar) override;
     void SetTopMost(NativeWindow window) override;
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;

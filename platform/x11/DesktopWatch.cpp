@@ -83,7 +83,8 @@ bool DesktopWatch::nativeEventFilter(const QByteArray& eventType, void* message,
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         managers = p->window == root_ && p->atom == supportingWmCheck_;
-        if (p->window == root_ && rootChanged_ && std::find(rootAtoms_.begin(), rootAtoms_.end(), p->atom) != rootAtoms_.end())
+        if (p->window == root_ && rootChanged_ &&
+            std::find(rootAtoms_.begin(), rootAtoms_.end(), p->atom) != rootAtoms_.end())
             rootChanged_();
     } else if (xfixesEvent_ != 0 && type == xfixesEvent_) {
         const auto* s = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);

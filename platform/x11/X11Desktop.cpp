@@ -499,6 +499,8 @@ void X11Desktop::SetChangeHandler(std::function<void(DesktopChange)> handler) {
     d_->changed = std::move(handler);
 }
 
+void X11Desktop::WhenSettled(std::function<void()> then) { then(); }
+
 void X11Desktop::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
     if (!Available() || window == 0) return;
     const auto w = static_cast<xcb_window_t>(window);

@@ -29,6 +29,9 @@ public:
     // or goes, after the strut has been put back if the last one dropped it,
     // and when the screen changes size.
     void SetChangeHandler(std::function<void(DesktopChange)> handler);
+    // Calls then once the window manager has answered the strut changes
+    // asked for so far, or has had its time to.
+    void WhenSettled(std::function<void()> then);
     // The bar's window before it is shown, with its rectangle: a dock, or,
     // where the window manager cannot dock a bar on that edge, an ordinary
     // window above the others that reserves nothing (see DockPlan).

@@ -41,6 +41,7 @@
 #include "kova/meters/MeterBase.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
+#include "platform/WorkAreaDock.h"
 #include "platform/fake/FakePlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
 #include "tests/support/LoggingPlatform.h"
@@ -1125,6 +1126,89 @@ TEST_F(BarTest, MenuGroupsFollowTheSettings) {
     EXPECT_FALSE(visible("mnuClose1"));
 }
 
+// A dock like the X11 one, on a desktop with no common way to arrange the
+// windows of other programs.
+class DockWithoutArranging : public WorkAreaDock {
+public:
+    bool ArrangesWindows() const override { return false; }
+};
+
+TEST_F(BarTest, DesktopCommandsAreGreyedWithTheReasonWhereTheDockCannotArrangeWindows) {
+    const auto items = [](fMain* bar) {
+        std::map<QString, QAction*> byName;
+        for (QAction* a : bar->Menu()->mnuMain()->actions()) byName[a->objectName()] = a;
+        return byName;
+    };
+    const QString desktop[] = {"mnuDesktop0", "mnuDesktop1", "mnuDesktop2", "mnuDesktop3", "mnuDesktop4"};
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    for (const QString& name : desktop) {
+        QAction* a = items(bar)[name];
+        ASSERT_NE(a, nullptr) << name.toStdString();
+        EXPECT_TRUE(a->isEnabled()) << name.toStdString();
+        EXPECT_EQ(a->toolTip(), QString(a->text()).remove(QLatin1Char('&'))) << "no reason given where none is due";
+    }
+    EXPECT_FALSE(bar->Menu()->mnuMain()->toolTipsVisible());
+    UnloadBar();
+
+    fake->DockFactory = [] { return std::make_unique<DockWithoutArranging>(); };
+    bar = Load();
+    ASSERT_NE(bar, nullptr);
+    for (const QString& name : desktop) {
+        QAction* a = items(bar)[name];
+        EXPECT_FALSE(a->isEnabled()) << name.toStdString();
+        EXPECT_EQ(a->toolTip(),
+                  QStringLiteral("このデスクトップには、ほかのプログラムのウィンドウを並べる共通の方法がありません。"))
+            << name.toStdString();
+        EXPECT_TRUE(a->isVisible()) << "greyed, not hidden";
+    }
+    EXPECT_TRUE(bar->Menu()->mnuMain()->toolTipsVisible());
+    for (const QString& other : {"mnuOption", "mnuClose0", "mnuQuit"}) EXPECT_TRUE(items(bar)[other]->isEnabled());
+}
+
+// The window manager answers a change of the work area in its own time; the
+// bar goes on meanwhile and shows once it lies in its place.
+TEST_F(BarTest, TheBarShowsInItsPlaceOnceTheWindowManagerHasAnswered) {
+    AppSettings.Position = Right;
+    fake->HoldWorkArea = true;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible()) << "shown before it lies in its place";
+    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{Screen}) << "measured before the old strip was given back";
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+    fake->SettleWorkArea();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
+    EXPECT_EQ(bar->GaugeCount(), 5);
+    EXPECT_EQ(bar->Background().height(), 768);
+    EXPECT_EQ(fake->StrutWindow, bar->Handle());
+    EXPECT_EQ(fake->TopMostCalls, QList<NativeWindow>{bar->Handle()});
+
+    // Two monitor changes while the answer to the first is out: the bar docks
+    // for the newest alone.
+    fake->HoldWorkArea = true;
+    fake->DesktopWorkArea = PixelRect{0, 0, 1024, 600};
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return fake->Unsettled.size() == 1; }));
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return fake->Unsettled.size() == 2; }));
+    const qsizetype places = fake->WindowPlaces.size();
+    fake->SettleWorkArea();
+    EXPECT_EQ(bar->BarDevice(), (PixelRect{968, 0, 1024, 600}));
+    EXPECT_EQ(bar->Background().height(), 600);
+    EXPECT_EQ(fake->WindowPlaces.size(), places + 1);
+
+    // Gone before the answer came: the answer places nothing.
+    fake->HoldWorkArea = true;
+    fake->ChangeDesktop(DesktopChange::Monitors);
+    ASSERT_TRUE(WaitFor([&] { return fake->Unsettled.size() == 1; }));
+    UnloadBar();
+    fake->SettleWorkArea();
+    EXPECT_EQ(fake->WindowPlaces.size(), places + 1);
+    EXPECT_EQ(fake->StrutWindow, NativeWindow{0});
+    EXPECT_EQ(fake->WorkArea, Screen);
+}
+
 // --- phantom mode on the bar ------------------------------------------------------------
 
 TEST_F(BarTest, PhantomBarHidesOverItsOwnSurfaceOnlyAndComesBack) {
@@ -1525,7 +1609,7 @@ TEST_F(BarTest, ATerminationSignalDuringTheLoadStopsItAfterTheStepUnderWay) {
         LoadBar();
         EXPECT_EQ(Bar(), nullptr) << c.request;
         EXPECT_TRUE(platform.RaiseIn.isEmpty()) << c.request << ": never asked";
-        EXPECT_TRUE(platform.DockWindows.isEmpty()) << c.request;
+        EXPECT_TRUE(platform.TopMostCalls.isEmpty()) << c.request << ": shown";
         EXPECT_EQ(platform.WorkArea, Screen) << c.request;
         EXPECT_EQ(platform.StrutWindow, NativeWindow{0}) << c.request;
         EXPECT_EQ(ReadIniLong("Main", "Position", -1, IniPath), 3) << c.request;

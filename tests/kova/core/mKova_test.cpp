@@ -256,28 +256,20 @@ TEST_F(StartupTest, AStopBetweenStepsEndsTheStartWritingWhatItRead) {
     EXPECT_EQ(ReadIniLong("Main", "Position", -1, fresh.File("KOVA.ini")), -1);  // written by the bar's unload
 }
 
-TEST_F(StartupTest, RestoreWorkAreaPassesTheStoredRectangle) {
+TEST_F(StartupTest, TheSavedWorkAreaIsTheStoredRectangle) {
     home.Write("KOVA.ini", "[WorkArea]\nLeft=10\nTop=20\nRight=1000\nBottom=700\n");
     ASSERT_TRUE(MainStartup());
     fake->WorkArea = PixelRect{0, 0, 50, 50};  // whatever the desktop says now
-    RestoreWorkArea();
-    ASSERT_EQ(fake->WorkAreaSets.size(), 1);
-    EXPECT_EQ(fake->WorkAreaSets[0], (PixelRect{10, 20, 1000, 700}));
+    EXPECT_EQ(SavedWorkArea(), (PixelRect{10, 20, 1000, 700}));
 }
 
-TEST_F(StartupTest, RestoreWorkAreaFillsMissingKeysFromTheCapture) {
+TEST_F(StartupTest, TheSavedWorkAreaFillsMissingKeysFromTheCapture) {
     ASSERT_TRUE(MainStartup());  // captures {0, 24, 1920, 1080}
     home.Write("KOVA.ini", "[WorkArea]\nTop=30\nBottom=1000\n");
-    RestoreWorkArea();
-    ASSERT_EQ(fake->WorkAreaSets.size(), 1);
-    EXPECT_EQ(fake->WorkAreaSets[0], (PixelRect{0, 30, 1920, 1000}));
+    EXPECT_EQ(SavedWorkArea(), (PixelRect{0, 30, 1920, 1000}));
 }
 
-TEST_F(StartupTest, WorkAreaGoesThroughThePlatform) {
-    EXPECT_EQ(GetWorkArea(), (PixelRect{0, 24, 1920, 1080}));
-    SetWorkArea(PixelRect{0, 24, 1800, 1080});
-    EXPECT_EQ(fake->WorkAreaSets, QList<PixelRect>{(PixelRect{0, 24, 1800, 1080})});
-}
+TEST_F(StartupTest, WorkAreaGoesThroughThePlatform) { EXPECT_EQ(GetWorkArea(), (PixelRect{0, 24, 1920, 1080})); }
 
 }  // namespace
 
