@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -68,6 +70,12 @@ struct X11Desktop::State {
     std::unique_ptr<DesktopWatch> watch;
     std::unique_ptr<PictureWindows> pictures;
     std::function<void(DesktopChange)> changed;
+    // What waits for the window manager: the steps in turn, and while one of
+    // them awaits its answer, the test of it and the time it may take.
+    std::deque<std::function<void()>> queued;
+    std::function<bool()> awaited;
+    QTimer settleDeadline;
+    bool running = false;
 
     enum class Minimized { None, ShowingDesktop, Iconified };
     Minimized minimized = Minimized::None;
@@ -138,10 +146,15 @@ struct X11Desktop::State {
 
     // Sets or clears the strut of window: the one place the bar's strip is
     // reserved and given back; a strut the window already has is left alone.
-    // Waits (bounded) until the window manager's work area shows the change,
-    // so a work-area read right after it is not stale.
+    // Each change is made once the window manager has answered the last, and
+    // what comes after it (WhenSettled) waits for its answer in turn, so a
+    // work-area read then is not stale.
     void ApplyStrut(xcb_window_t window, const StrutValues& strut) {
         if (window == XCB_WINDOW_NONE) return;
+        WhenSettled([this, window, strut] { ChangeStrut(window, strut, false); });
+    }
+
+    void ChangeStrut(xcb_window_t window, const StrutValues& strut, bool screenAwaited) {
         const StrutValues before = StrutOf(window);
         if (strut == before) return;
 
@@ -150,7 +163,11 @@ struct X11Desktop::State {
         // A screen that has just changed size changes the work area too: the
         // window manager catches up with it first, or its new table would be
         // taken for the answer to this strut.
-        if (managed) WaitForWindowManagerScreen();
+        if (managed && !screenAwaited && !ScreenCaughtUp()) {
+            queued.push_front([this, window, strut] { ChangeStrut(window, strut, true); });
+            Await([this] { return ScreenCaughtUp(); });
+            return;
+        }
         const std::vector<uint32_t> wmBefore = managed ? WorkAreaTable() : std::vector<uint32_t>{};
         if (IsEmptyStrut(strut)) {
             Ewmh::DeleteProperty(c, window, atoms._NET_WM_STRUT_PARTIAL);
@@ -164,14 +181,52 @@ struct X11Desktop::State {
         // A window manager that publishes no work area (i3) gives no answer to wait for.
         if (!managed || wmBefore.empty()) return;
         const PixelRect span = MonitorsSpan(ReadMonitors(c, root), Screen());
-        // Answered: the table is new and its work area no longer moves for this strut.
-        const auto answered = [&](const std::vector<uint32_t>& table) {
-            return table != wmBefore && !StrutMovesWorkArea(before, strut, AreaOf(table), span);
-        };
         if (!StrutMovesWorkArea(before, strut, AreaOf(wmBefore), span)) return;
-        const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
-        while (!answered(WorkAreaTable()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Answered: the table is new and its work area no longer moves for this strut.
+        Await([this, wmBefore, before, strut, span] {
+            const std::vector<uint32_t> table = WorkAreaTable();
+            return table != wmBefore && !StrutMovesWorkArea(before, strut, AreaOf(table), span);
+        });
+    }
+
+    // Runs then once nothing is awaited: at once, or from the event loop when
+    // the window manager's answer has come or its time is up.
+    void WhenSettled(std::function<void()> then) {
+        queued.push_back(std::move(then));
+        RunQueued();
+    }
+
+    void RunQueued() {
+        // A step queued by a step runs in this loop, in its turn.
+        if (running) return;
+        running = true;
+        while (!awaited && !queued.empty()) {
+            const std::function<void()> step = std::move(queued.front());
+            queued.pop_front();
+            step();
+        }
+        running = false;
+    }
+
+    // The queue waits until answered says the window manager has answered,
+    // asked again at each change of its work area or desktop geometry, and
+    // for no longer than the settle time: a window manager may never answer.
+    void Await(std::function<bool()> answered) {
+        awaited = std::move(answered);
+        settleDeadline.start(WindowManagerSettleTime);
+    }
+
+    // Heard inside the toolkit's event handling: what waited goes on from the
+    // event loop proper.
+    void RootPropertyChanged() {
+        if (!awaited || !awaited()) return;
+        settleDeadline.start(0);
+    }
+
+    void Settle() {
+        awaited = nullptr;
+        settleDeadline.stop();
+        RunQueued();
     }
 
     // A new window manager reads the strut when it takes the window on; one
@@ -179,8 +234,14 @@ struct X11Desktop::State {
     // is told. New monitors are the program's to dock on again: the old strut
     // stays until it gives it back.
     void DesktopChanged(DesktopChange what) {
-        if (what == DesktopChange::Managers) ApplyStrut(strutWindow, WantedStrut());
-        if (changed) changed(what);
+        if (what == DesktopChange::Monitors) {
+            if (changed) changed(what);
+            return;
+        }
+        ApplyStrut(strutWindow, WantedStrut());
+        WhenSettled([this, what] {
+            if (changed) changed(what);
+        });
     }
 
     // A window manager places and sizes a new window as it likes (i3 widens a
@@ -333,27 +394,26 @@ struct X11Desktop::State {
              static_cast<uint32_t>(std::max<int64_t>(width, 1)), static_cast<uint32_t>(std::max<int64_t>(height, 1))});
     }
 
-    // The current desktop's work area as the window manager publishes it.
     // When the screen has just changed size, the window manager's work area
     // still describes the old one until it has caught up, which its desktop
-    // geometry shows: wait for that, for a bounded time.
-    void WaitForWindowManagerScreen() const {
-        if (!WindowManagerSupports(atoms._NET_DESKTOP_GEOMETRY)) return;
+    // geometry shows.
+    bool ScreenCaughtUp() const {
+        if (!WindowManagerSupports(atoms._NET_DESKTOP_GEOMETRY)) return true;
         const PixelRect screen = Screen();
-        const auto caughtUp = [&] {
-            const std::vector<uint32_t> g = Ewmh::Get32(c, root, atoms._NET_DESKTOP_GEOMETRY, XCB_ATOM_CARDINAL);
-            return g.size() >= 2 && int64_t{g[0]} == int64_t{screen.Right} - screen.Left &&
-                   int64_t{g[1]} == int64_t{screen.Bottom} - screen.Top;
-        };
-        const auto deadline = std::chrono::steady_clock::now() + WindowManagerSettleTime;
-        while (!caughtUp() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::vector<uint32_t> g = Ewmh::Get32(c, root, atoms._NET_DESKTOP_GEOMETRY, XCB_ATOM_CARDINAL);
+        return g.size() >= 2 && int64_t{g[0]} == int64_t{screen.Right} - screen.Left &&
+               int64_t{g[1]} == int64_t{screen.Bottom} - screen.Top;
     }
 
-    PixelRect WorkArea() const {
-        WaitForWindowManagerScreen();
-        return AreaOf(WorkAreaTable());
+    // Waits, in the queue, for the window manager to catch up with the screen.
+    void AwaitScreen() {
+        WhenSettled([this] {
+            if (!ScreenCaughtUp()) Await([this] { return ScreenCaughtUp(); });
+        });
     }
+
+    // The current desktop's work area as the window manager publishes it.
+    PixelRect WorkArea() const { return AreaOf(WorkAreaTable()); }
 
     // The current desktop's rectangle in a _NET_WORKAREA table.
     PixelRect AreaOf(const std::vector<uint32_t>& table) const {
@@ -454,6 +514,10 @@ X11Desktop::X11Desktop() {
     State* d = state.get();
     state->watch->SetHandler([d](DesktopChange what) { d->DesktopChanged(what); });
     state->watch->SetMappedHandler([d](xcb_window_t w) { d->WindowMapped(w); });
+    state->watch->SetRootPropertyHandler({state->atoms._NET_WORKAREA, state->atoms._NET_DESKTOP_GEOMETRY},
+                                         [d] { d->RootPropertyChanged(); });
+    state->settleDeadline.setSingleShot(true);
+    QObject::connect(&state->settleDeadline, &QTimer::timeout, [d] { d->Settle(); });
     d_ = std::move(state);
 }
 
@@ -499,7 +563,11 @@ void X11Desktop::SetChangeHandler(std::function<void(DesktopChange)> handler) {
     d_->changed = std::move(handler);
 }
 
-void X11Desktop::WhenSettled(std::function<void()> then) { then(); }
+void X11Desktop::WhenSettled(std::function<void()> then) {
+    if (!Available()) return then();
+    d_->AwaitScreen();
+    d_->WhenSettled(std::move(then));
+}
 
 void X11Desktop::PrepareDockWindow(NativeWindow window, const PixelRect& bar) {
     if (!Available() || window == 0) return;
@@ -615,7 +683,9 @@ bool X11Desktop::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {
         case DesktopCommand::Cascade:
         case DesktopCommand::TileHorizontally:
         case DesktopCommand::TileVertically:
-            return d_->Arrange(command, barWindow);
+            // On the work area the window manager has caught up with.
+            WhenSettled([this, command, barWindow] { d_->Arrange(command, barWindow); });
+            return true;
         case DesktopCommand::MinimizeAll:
             return d_->MinimizeAll(barWindow);
         case DesktopCommand::UndoMinimizeAll:

@@ -29,8 +29,10 @@ public:
     // or goes, after the strut has been put back if the last one dropped it,
     // and when the screen changes size.
     void SetChangeHandler(std::function<void(DesktopChange)> handler);
-    // Calls then once the window manager has answered the strut changes
-    // asked for so far, or has had its time to.
+    // Calls then, from the event loop where it must wait, once the window
+    // manager has answered the strut changes asked for so far and caught up
+    // with the screen's size, or has had its time to. Nothing here waits:
+    // the answers are heard as changes of the root window's properties.
     void WhenSettled(std::function<void()> then);
     // The bar's window before it is shown, with its rectangle: a dock, or,
     // where the window manager cannot dock a bar on that edge, an ordinary

@@ -133,6 +133,20 @@ protected:
         return *bars.back();
     }
 
+    // Whether the desktop said, within the test's patience, that the window
+    // manager has answered what was asked of it so far.
+    bool Settled() {
+        auto settled = std::make_shared<bool>(false);
+        desktop.WhenSettled([settled] { *settled = true; });
+        return WaitUntil([&] { return *settled; });
+    }
+
+    // The work area once the window manager has answered.
+    PixelRect SettledWorkArea() {
+        EXPECT_TRUE(Settled());
+        return desktop.GetWorkArea();
+    }
+
     void Show(QWidget& w) {
         w.show();
         const xcb_window_t id = Xid(w);
@@ -212,18 +226,18 @@ TEST_F(X11DesktopTest, WorkAreaShrinksByExactlyTheStripAndComesBackOnEveryEdge) 
         QWidget& bar = ShowBar(e.bar);
         desktop.SetStrutWindow(Native(bar), e.bar);
         desktop.SetWorkArea(screen);  // the saved, whole desktop: reserves nothing
-        EXPECT_EQ(desktop.GetWorkArea(), screen);
+        EXPECT_EQ(SettledWorkArea(), screen);
 
         desktop.SetWorkArea(e.workArea);
-        // Read at once, as the bar's load does: the change must already show.
-        EXPECT_EQ(desktop.GetWorkArea(), e.workArea);
+        // Read once the window manager has answered, as the dock does.
+        EXPECT_EQ(SettledWorkArea(), e.workArea);
         EXPECT_EQ(obs.WorkArea(), e.workArea);
         EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), e.strut);
         EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT", XCB_ATOM_CARDINAL),
                   std::vector<uint32_t>(e.strut.begin(), e.strut.begin() + 4));
 
         desktop.SetWorkArea(screen);
-        EXPECT_EQ(desktop.GetWorkArea(), screen);
+        EXPECT_EQ(SettledWorkArea(), screen);
         EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL").empty());
         EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT").empty());
 
@@ -245,9 +259,9 @@ TEST_F(X11DesktopTest, ARectangleThatIsNoBarsGivesTheStripBack) {
     for (const auto& [what, rect] : others) {
         SCOPED_TRACE(what);
         desktop.SetWorkArea(right.workArea);
-        ASSERT_EQ(desktop.GetWorkArea(), right.workArea);
+        ASSERT_EQ(SettledWorkArea(), right.workArea);
         desktop.SetWorkArea(rect);
-        EXPECT_EQ(desktop.GetWorkArea(), screen);
+        EXPECT_EQ(SettledWorkArea(), screen);
         EXPECT_TRUE(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL").empty());
     }
 }
@@ -258,21 +272,21 @@ TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
 
     // The rectangle before the window: nothing to reserve it with yet.
     desktop.SetWorkArea(bottom.workArea);
-    EXPECT_EQ(desktop.GetWorkArea(), screen);
+    EXPECT_EQ(SettledWorkArea(), screen);
     desktop.SetStrutWindow(Native(first), bottom.bar);
-    EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
+    EXPECT_EQ(SettledWorkArea(), bottom.workArea);
 
     // Another window takes over: the first gives its strip back.
     QWidget& second = ShowBar(bottom.bar);
     desktop.SetStrutWindow(Native(second), bottom.bar);
+    EXPECT_EQ(SettledWorkArea(), bottom.workArea);
     EXPECT_TRUE(obs.Property(Xid(first), "_NET_WM_STRUT_PARTIAL").empty());
     EXPECT_EQ(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), bottom.strut);
-    EXPECT_EQ(desktop.GetWorkArea(), bottom.workArea);
 
     // No window: nothing reserved, and a window destroyed meanwhile is no error.
     bars.erase(bars.begin());
     desktop.SetStrutWindow(0, {});
-    EXPECT_EQ(desktop.GetWorkArea(), screen);
+    EXPECT_EQ(SettledWorkArea(), screen);
     EXPECT_TRUE(obs.Property(Xid(second), "_NET_WM_STRUT_PARTIAL").empty());
 }
 
@@ -287,6 +301,7 @@ TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromIt
     QWidget& bar = ShowBar(right.bar);
     desktop.SetStrutWindow(Native(bar), right.bar);
     desktop.SetWorkArea(right.workArea);
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(obs.WorkArea(), right.workArea);
 
     // The window manager stops; what it last published is a screen 100 pixels
@@ -322,9 +337,51 @@ TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromIt
         ::kill(wm, SIGCONT);
     });
     desktop.SetStrutWindow(0, {});
-    const PixelRect read = desktop.GetWorkArea();
+    const PixelRect read = SettledWorkArea();
     windowManager.join();
     EXPECT_EQ(read, screen);
+}
+
+// The window manager answers in its own time, and may never answer: the
+// program goes on meanwhile, and what waits for the answer runs once it has
+// come, or once the window manager has had its time.
+TEST_F(X11DesktopTest, WaitingForTheWindowManagersAnswerLeavesTheEventLoopRunning) {
+    const pid_t wm = static_cast<pid_t>(qEnvironmentVariableIntValue("KOVA_TEST_WM_PID"));
+    ASSERT_GT(wm, 0) << "with_desktop.py names the window manager's process in KOVA_TEST_WM_PID";
+    const EdgeCase right = Edges(screen)[3];
+    QWidget& bar = ShowBar(right.bar);
+    desktop.SetStrutWindow(Native(bar), right.bar);
+    ASSERT_TRUE(Settled());
+
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{wm};
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the window manager answers" : "the window manager never answers");
+        ASSERT_EQ(::kill(wm, SIGSTOP), 0);
+        // Each strip given and taken back waits for the answer to the last.
+        const PixelRect wanted = answers ? right.workArea : screen;
+        desktop.SetWorkArea(answers ? right.workArea : screen);
+        auto settled = std::make_shared<bool>(false);
+        desktop.WhenSettled([settled] { *settled = true; });
+        EXPECT_FALSE(*settled) << "settled before the window manager could answer";
+        // The event loop turns while the answer is out.
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!*settled) ++turns;
+        });
+        ticker.start(0);
+        EXPECT_TRUE(WaitUntil([&] { return turns >= 3; })) << "the event loop stood still";
+        EXPECT_FALSE(*settled);
+        if (answers) ASSERT_EQ(::kill(wm, SIGCONT), 0);
+        // Once answered, or once its time is up when no answer comes.
+        EXPECT_TRUE(WaitUntil([&] { return *settled; }));
+        if (answers) EXPECT_EQ(desktop.GetWorkArea(), wanted);
+        ASSERT_EQ(::kill(wm, SIGCONT), 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return obs.WorkArea() == screen; }));
 }
 
 TEST_F(X11DesktopTest, AStrutSetBeforeTheWindowIsMappedTakesEffectWhenItIs) {
@@ -336,7 +393,7 @@ TEST_F(X11DesktopTest, AStrutSetBeforeTheWindowIsMappedTakesEffectWhenItIs) {
     Show(bar);
     EXPECT_TRUE(WaitUntil([&] { return desktop.GetWorkArea() == left.workArea; })) << desktop.GetWorkArea();
     desktop.SetWorkArea(screen);
-    EXPECT_EQ(desktop.GetWorkArea(), screen);
+    EXPECT_EQ(SettledWorkArea(), screen);
 }
 
 TEST_F(X11DesktopTest, OtherPanelsKeepTheirSpace) {
@@ -344,26 +401,26 @@ TEST_F(X11DesktopTest, OtherPanelsKeepTheirSpace) {
     const xcb_window_t panel = obs.CreatePanel({0, 0, W, 30}, {0, 0, 30, 0, 0, 0, 0, 0, 0, uint32_t(W - 1), 0, 0});
     const PixelRect withPanel{0, 30, W, H};
     ASSERT_TRUE(WaitUntil([&] { return obs.WorkArea() == withPanel; }));
-    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+    EXPECT_EQ(SettledWorkArea(), withPanel);
 
     // A bottom bar below the panel.
     QWidget& bottom = ShowBar({0, H - 56, W, H});
     desktop.SetStrutWindow(Native(bottom), {0, H - 56, W, H});
     desktop.SetWorkArea({0, 30, W, H - 56});
-    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 30, W, H - 56}));
+    EXPECT_EQ(SettledWorkArea(), (PixelRect{0, 30, W, H - 56}));
     desktop.SetWorkArea(withPanel);
-    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+    EXPECT_EQ(SettledWorkArea(), withPanel);
 
     // A top bar below the panel: its strut counts from the screen edge, so it
     // spans the panel's strip too; giving it back leaves the panel's.
     QWidget& top = ShowBar({0, 30, W, 86});
     desktop.SetStrutWindow(Native(top), {0, 30, W, 86});
     desktop.SetWorkArea({0, 86, W, H});
-    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{0, 86, W, H}));
+    EXPECT_EQ(SettledWorkArea(), (PixelRect{0, 86, W, H}));
     EXPECT_EQ(obs.Property(Xid(top), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL),
               (std::vector<uint32_t>{0, 0, 86, 0, 0, 0, 0, 0, 0, uint32_t(W - 1), 0, 0}));
     desktop.SetWorkArea(screen);  // a rectangle saved before the panel came
-    EXPECT_EQ(desktop.GetWorkArea(), withPanel);
+    EXPECT_EQ(SettledWorkArea(), withPanel);
 
     obs.Destroy(panel);
 }
@@ -376,7 +433,7 @@ TEST_F(X11DesktopTest, TheBarReservesItsStripBesideAWindowManagersOwnPanel) {
     const PixelRect held = obs.WorkArea();
     const std::vector<xcb_window_t> clients = obs.ClientList();
     ASSERT_EQ(std::find(clients.begin(), clients.end(), app), clients.end());
-    EXPECT_EQ(desktop.GetWorkArea(), held);
+    EXPECT_EQ(SettledWorkArea(), held);
 
     struct Case {
         const char* name;
@@ -401,9 +458,9 @@ TEST_F(X11DesktopTest, TheBarReservesItsStripBesideAWindowManagersOwnPanel) {
         desktop.SetStrutWindow(Native(bar), c.bar);
         desktop.SetWorkArea(c.workArea);
         EXPECT_EQ(obs.Property(Xid(bar), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL), c.strut);
-        EXPECT_EQ(desktop.GetWorkArea(), c.workArea);
+        EXPECT_EQ(SettledWorkArea(), c.workArea);
         desktop.SetWorkArea(held);
-        EXPECT_EQ(desktop.GetWorkArea(), held);
+        EXPECT_EQ(SettledWorkArea(), held);
         desktop.SetStrutWindow(0, {});
         bars.clear();
     }
@@ -450,7 +507,7 @@ TEST_F(TwoMonitorTest, AnOuterEdgeReservesTheStripAndAnInnerEdgeNothing) {
     desktop.SetWorkArea({half, 0, W - 56, H});
     EXPECT_EQ(obs.Property(Xid(outer), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL),
               (std::vector<uint32_t>{0, 56, 0, 0, 0, 0, 0, uint32_t(H - 1), 0, 0, 0, 0}));
-    EXPECT_EQ(desktop.GetWorkArea(), (PixelRect{half, 0, W - 56, H}));
+    EXPECT_EQ(SettledWorkArea(), (PixelRect{half, 0, W - 56, H}));
     desktop.SetStrutWindow(0, {});
     bars.clear();
     EXPECT_TRUE(WaitUntil([&] { return desktop.GetWorkArea() == PixelRect{half, 0, W, H}; }));
@@ -827,6 +884,7 @@ protected:
         desktop.SetStrutWindow(Native(b), right.bar);
         desktop.SetWorkArea(right.workArea);
         area = right.workArea;
+        ASSERT_TRUE(Settled());
         ASSERT_EQ(obs.WorkArea(), area);
         barStrut = obs.Property(bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
 
