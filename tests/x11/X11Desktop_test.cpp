@@ -87,6 +87,15 @@ struct Client {
     xcb_window_t id = XCB_WINDOW_NONE;
 };
 
+// The window manager's process (with_desktop.py names it); 0 when unknown.
+pid_t WindowManagerPid() { return static_cast<pid_t>(qEnvironmentVariableIntValue("KOVA_TEST_WM_PID")); }
+
+// A window manager a test stops goes on again whatever the test's end.
+struct ResumeAtEnd {
+    pid_t pid;
+    ~ResumeAtEnd() { ::kill(pid, SIGCONT); }
+};
+
 NativeWindow Native(const QWidget& w) { return static_cast<NativeWindow>(w.winId()); }
 xcb_window_t Xid(const QWidget& w) { return static_cast<xcb_window_t>(w.winId()); }
 
@@ -295,7 +304,7 @@ TEST_F(X11DesktopTest, TheStrutFollowsTheWindowWhicheverComesFirst) {
 // is for that screen, with the bar's strip still in it. The work area read
 // afterwards is the window manager's answer to the strip given back.
 TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromItsAnswer) {
-    const pid_t wm = static_cast<pid_t>(qEnvironmentVariableIntValue("KOVA_TEST_WM_PID"));
+    const pid_t wm = WindowManagerPid();
     ASSERT_GT(wm, 0) << "with_desktop.py names the window manager's process in KOVA_TEST_WM_PID";
     const EdgeCase right = Edges(screen)[3];
     QWidget& bar = ShowBar(right.bar);
@@ -315,10 +324,7 @@ TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromIt
         return t;
     };
     ASSERT_EQ(::kill(wm, SIGSTOP), 0);
-    struct Resume {
-        pid_t pid;
-        ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{wm};
+    const ResumeAtEnd resume{wm};
     obs.SetCardinals(obs.Root(), "_NET_DESKTOP_GEOMETRY", {W, H - 100});
     obs.SetCardinals(obs.Root(), "_NET_WORKAREA", tableOf(H - 100));
 
@@ -346,17 +352,14 @@ TEST_F(X11DesktopTest, AStripGivenBackWhileTheWindowManagerCatchesUpIsReadFromIt
 // program goes on meanwhile, and what waits for the answer runs once it has
 // come, or once the window manager has had its time.
 TEST_F(X11DesktopTest, WaitingForTheWindowManagersAnswerLeavesTheEventLoopRunning) {
-    const pid_t wm = static_cast<pid_t>(qEnvironmentVariableIntValue("KOVA_TEST_WM_PID"));
+    const pid_t wm = WindowManagerPid();
     ASSERT_GT(wm, 0) << "with_desktop.py names the window manager's process in KOVA_TEST_WM_PID";
     const EdgeCase right = Edges(screen)[3];
     QWidget& bar = ShowBar(right.bar);
     desktop.SetStrutWindow(Native(bar), right.bar);
     ASSERT_TRUE(Settled());
 
-    struct Resume {
-        pid_t pid;
-        ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{wm};
+    const ResumeAtEnd resume{wm};
     for (const bool answers : {true, false}) {
         SCOPED_TRACE(answers ? "the window manager answers" : "the window manager never answers");
         ASSERT_EQ(::kill(wm, SIGSTOP), 0);
