@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/DevicePixels.h"
 #include "platform/Platform.h"
@@ -149,3 +150,9 @@ public:
     // windows (cascade, tile, minimise all).
     virtual bool ArrangesWindows() const = 0;
 };
+
+// Where the bar's dock is a surface of its own rather than the platform's
+// window (a Wayland compositor's layer shell), the start names its maker here;
+// MakeSurfaceDock gives nullptr where none was named.
+void SetSurfaceDockMaker(std::function<std::unique_ptr<Dock>()> maker);
+std::unique_ptr<Dock> MakeSurfaceDock();

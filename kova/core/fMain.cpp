@@ -18,6 +18,7 @@
 #include "common/mWndFunction.h"
 #include "kova/core/HostGauges.h"
 #include "kova/core/MainMenu.h"
+#include "kova/core/SurfaceBar.h"
 #include "kova/core/TitleBand.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
@@ -120,7 +121,7 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
-    menu_->SetArrangesWindows(dock_->ArrangesWindows());
+    menu_->SetArrangesWindows(TheDock()->ArrangesWindows());
     connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
     connect(menu_, &MainMenu::hostsRequested, this, [this] { emit settingsRequested(HostsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
@@ -136,11 +137,24 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
 
     // Shown once it lies in its place: now, or when the window manager has answered.
     built_ = true;
-    if (!IsDockEdge(AppSettings.Position) || dock_->Placed()) ShowBar();
+    if (!IsDockEdge(AppSettings.Position) || TheDock()->Placed()) ShowBar();
 }
 
+Dock* fMain::TheDock() const { return surface_ ? &surface_->GetDock() : dock_.get(); }
+
 void fMain::DockBar() {
-    if (!dock_) {
+    if (!dock_ && !surface_) {
+        if (std::unique_ptr<Dock> surfaceDock = MakeSurfaceDock()) {
+            SurfaceBar::Hooks hooks;
+            hooks.Laying = [this](const DockGeometry& g) { LayAlong(g); };
+            hooks.GaugeAt = [this](QPoint pos) { return GaugeAt(pos); };
+            hooks.GaugeRect = [this](int32_t n) { return picMeter(n) ? picMeter(n)->geometry() : QRect(); };
+            hooks.GaugeTip = [this](int32_t n) { return GaugeTip(n); };
+            hooks.Menu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
+            surface_ = new SurfaceBar(std::move(surfaceDock), std::move(hooks), this);
+        }
+    }
+    if (!dock_ && !surface_) {
         dock_ = CurrentPlatform().CreateDock();
         dock_->SetHandlers({.Placing = [this](const DockGeometry& g) { LayAlong(g); },
                             .Placed = [this] { ShowBar(); },
@@ -156,7 +170,7 @@ void fMain::DockBar() {
     tpp_ = ScreenTwipsPerPixel();
     const DockEdge position = AppSettings.Position;
     if (!IsDockEdge(position)) {
-        dock_->Release();
+        TheDock()->Release();
         barTwips_ = QRect();
         barDevice_ = PixelRect{};
         return;  // no edge: no move, nothing reserved
@@ -167,6 +181,12 @@ void fMain::DockBar() {
     place.Thickness = (IsVertical(position) ? LayoutMetrics.BarWidth : LayoutMetrics.BarHeight) / tpp_;
     place.Reserve = SkinSettings.Mode == SkinMode::Standard;
     place.TopMost = AppSettings.TopMost;
+    place.Output = AppSettings.Output;
+    if (surface_) {
+        // No window of the toolkit's: the surface is the bar.
+        surface_->Place(place, SkinSettings.Mode == SkinMode::Phantom);
+        return;
+    }
     place.Window = Handle();
     place.GiveBack = SavedWorkArea();
     dock_->Place(place);
@@ -208,6 +228,8 @@ void fMain::LayAlong(const DockGeometry& g) {
 
 void fMain::ShowBar() {
     if (!built_ || std::exchange(shown_, true)) return;
+    // On a surface the dock shows what the window holds.
+    if (surface_) return;
     show();
     // A dock is never given the focus on X11, so the focus handler's top-most
     // request is made once the window is up, as the first focus would.
@@ -215,14 +237,15 @@ void fMain::ShowBar() {
 }
 
 void fMain::PaintBar() {
-    if (SkinSettings.Mode == SkinMode::Phantom) {
+    // On a surface the dock clears the bar under the pointer itself.
+    if (SkinSettings.Mode == SkinMode::Phantom && !surface_) {
         phantom_ = new cPhantom(this);
         phantom_->SetForm(this);
         phantom_->SetTimer(&tmrPhantom_);
         phantom_->SetInterval(kPhantomInterval);
         phantom_->SetEnabled(true);
     }
-    if (TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
+    if (!surface_ && TranslucencyAvailable() && SkinSettings.Clear) SetWindowAlpha(SkinSettings.Transparency, this);
     PaintSkin();
 }
 
@@ -234,7 +257,7 @@ void fMain::PaintSkin() {
 
     background_ = QImage();
     if (width() <= 0 || height() <= 0) return;  // no work area to lie in: nothing to paint
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = surface_ ? surface_->GetDock().Scale() : devicePixelRatioF();
     background_ = QImage(size() * dpr, QImage::Format_RGB32);
     background_.setDevicePixelRatio(dpr);
     MatchTwipsResolution(background_, tpp_);
@@ -268,7 +291,10 @@ void fMain::PaintSkin() {
         }
     }
     painter.end();
-    update();
+    if (surface_)
+        surface_->ShowSkin(background_);
+    else
+        update();
 }
 
 bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
@@ -374,6 +400,7 @@ void fMain::SetupGaugeBox(int32_t n) {
 
 GaugeBox* fMain::NewGaugeBox() {
     auto* box = new GaugeBox(this);
+    if (surface_) box->SetPictureSource([surface = surface_] { return surface->CreatePicture(); });
     box->SetBackColor(SkinSettings.BackColor);
     // A gauge box is a surface of its own: its moves do not reach the bar
     // (phantom mode), and its right click pops up the menu itself.
@@ -420,6 +447,13 @@ void fMain::Form_Unload() {
     if (dock_) {
         dock_->Release();
         dock_.reset();
+    }
+    if (surface_) {
+        // The strip goes back at once; a handler of the surface's may be
+        // the caller, so the rest goes from the event loop.
+        surface_->Release();
+        surface_->deleteLater();
+        surface_ = nullptr;
     }
 
     if (menu_) {

@@ -26,6 +26,7 @@ class Dock;
 class GaugeBox;
 class HostGauges;
 class MainMenu;
+class SurfaceBar;
 class Meter;
 class cPhantom;
 
@@ -43,6 +44,9 @@ public:
     bool Loaded() const { return loaded_; }
 
     MainMenu* Menu() const { return menu_; }
+    // The bar on a dock's surface of its own (a Wayland compositor's layer
+    // shell), its window never shown; nullptr where the bar is its window.
+    SurfaceBar* Surface() const { return surface_; }
     cPhantom* Phantom() const { return phantom_; }
     // Meters: 4 slots on the 95/98/Me family, 3 on the NT family, and one
     // more for each Linux-only kind the order names (MeterSlotCount); a slot
@@ -96,6 +100,8 @@ private:
     // (LayAlong), at once or once the window manager has answered, and again
     // whenever the monitors change.
     void DockBar();
+    // The dock: the platform's, or the surface's.
+    Dock* TheDock() const;
     void LayAlong(const DockGeometry& geometry);
     // Shows the bar once it is built and lies in its place.
     void ShowBar();
@@ -126,6 +132,7 @@ private:
     QRect barTwips_;
     PixelRect barDevice_;
     std::unique_ptr<Dock> dock_;
+    SurfaceBar* surface_ = nullptr;  // owns the dock where there is one (dock_ empty)
     QImage background_;
     std::array<QTimer, kMeterKindCount> meterTimers_;   // by MeterKind
     std::array<QTimer*, kMeterKindCount> tickTimer_{};  // the timer each kind ticks on

@@ -297,7 +297,26 @@ void GaugeBox::SetBackColor(int32_t colour) {
 
 void GaugeBox::MoveTwips(int32_t left, int32_t top, int32_t width, int32_t height) {
     setGeometry(left / twipsPerPixel_, top / twipsPerPixel_, width / twipsPerPixel_, height / twipsPerPixel_);
+    // A box on a window never shown hears of no move or resize.
+    if (pictureSource_) {
+        PlacePicture();
+        if (image_.size() != SizeOf(DeviceRect())) Clear();
+    }
 }
+
+void GaugeBox::SetPictureSource(std::function<std::unique_ptr<PictureWindow>()> make) {
+    pictureSource_ = std::move(make);
+    picture_.reset();
+    picturePlatform_ = nullptr;
+    pictureParent_ = 0;
+    if (pictureSource_) {
+        picture_ = pictureSource_();
+        PlacePicture();
+        if (picture_ && Showing()) picture_->Show(image_);
+    }
+}
+
+bool GaugeBox::Showing() const { return pictureSource_ ? !isHidden() : isVisible(); }
 
 PixelRect GaugeBox::DeviceRect() const {
     return ToDevice(QRect(mapTo(window(), QPoint(0, 0)), size()), PixelScale{devicePixelRatioF(), QPoint(0, 0)});
@@ -347,13 +366,14 @@ void GaugeBox::ClearImage() {
 void GaugeBox::Present() {
     if (PictureWindow* picture = Picture()) {
         // A hidden bar shows nothing; its picture goes when it shows again.
-        if (isVisible()) picture->Show(image_);
+        if (Showing()) picture->Show(image_);
         return;
     }
     update();
 }
 
 PictureWindow* GaugeBox::Picture() {
+    if (pictureSource_) return picture_.get();
     Platform* platform = CurrentPlatformOrNull();
     // The bar's native window, once it has one: asking for its id would make it.
     const NativeWindow parent = window()->internalWinId();

@@ -51,6 +51,10 @@ public:
     // The box inside its window, in the window's device pixels: where its
     // picture shows.
     PixelRect DeviceRect() const;
+    // Where the bar is a dock's surface rather than a window of the
+    // platform's: the box's picture comes from make, and shows while the box
+    // is not hidden, its window never being shown by the toolkit.
+    void SetPictureSource(std::function<std::unique_ptr<PictureWindow>()> make);
 
     void Clear();
     // The picture shown: the box's device pixels.
@@ -106,12 +110,15 @@ private:
     PictureWindow* Picture();
     // The picture window where the box is, shown while the box is.
     void PlacePicture();
+    // The box shows: its window shown, or a dock's surface.
+    bool Showing() const;
 
     std::vector<Kept> kept_;  // the most recently shown last
     QImage image_;
     int32_t twipsPerPixel_;
     int32_t backColor_ = 0;
     std::unique_ptr<PictureWindow> picture_;
+    std::function<std::unique_ptr<PictureWindow>()> pictureSource_;
     // What picture_ was made for: the platform and the bar's native window.
     Platform* picturePlatform_ = nullptr;
     NativeWindow pictureParent_ = 0;

@@ -40,6 +40,7 @@ void LoadMainSettings(const QString& programFolder) {
     AppSettings.Position = static_cast<DockEdge>(
         ReadIniLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(DockEdge::Right), IniPath));
     AppSettings.TopMost = ReadIniBool(SecMain, QStringLiteral("TopMost"), true, IniPath);
+    AppSettings.Output = ReadIniString(SecMain, QStringLiteral("Output"), QString(), IniPath);
 
     // A folder that is not there (a path from Windows, a program folder moved
     // since) gives way to the program folder's own; the next save writes it.
@@ -64,6 +65,8 @@ void SaveMainSettings() {
     IniBatch ini(IniPath);  // one replacement of the file for all its keys
     ini.WriteLong(SecMain, QStringLiteral("Position"), static_cast<int32_t>(AppSettings.Position));
     ini.WriteBool(SecMain, QStringLiteral("TopMost"), AppSettings.TopMost);
+    // Written once set: a file that never named an output stays as it was.
+    if (!AppSettings.Output.isEmpty()) ini.WriteString(SecMain, QStringLiteral("Output"), AppSettings.Output);
     ini.WriteString(SecSkin, QStringLiteral("Folder"), AppSettings.SkinFolder);
     ini.WriteString(SecSkin, QStringLiteral("FileName"), AppSettings.SkinName);
     ini.WriteString(SecMeter, QStringLiteral("Order"), AppSettings.MeterOrder);

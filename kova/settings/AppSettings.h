@@ -20,6 +20,9 @@ bool IsVertical(DockEdge edge);
 struct AppSettingsRecord {
     DockEdge Position = DockEdge::Right;
     bool TopMost = true;
+    // The monitor by its name ("DP-2") where the window system has no
+    // primary one (Wayland); empty: the first.
+    QString Output;
     QString SkinFolder;
     QString SkinName;
     QString MeterOrder;

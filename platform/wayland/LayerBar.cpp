@@ -4,6 +4,7 @@
 
 #include <QRegion>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -183,6 +184,8 @@ void LayerBar::Destroy() {
     layer_ = nullptr;
     surface_ = nullptr;
     for (auto& buffer : buffers_) buffer.reset();
+    clearBuffer_.reset();
+    inside_ = false;
     front_ = nullptr;
     pending_.clear();
     configured_ = false;
@@ -238,6 +241,7 @@ void LayerBar::Resize() {
     fullDamage_ = true;
     pending_.clear();
     emit configured();
+    if (clear_) CommitClear();
     Flush();
 }
 
@@ -253,16 +257,16 @@ void LayerBar::Closed() {
 }
 
 void LayerBar::Put(const QImage& image, const QRect& source, const QPoint& target) {
-    for (Piece& piece : pending_) {
-        if (piece.target == target && piece.source.size() == source.size()) {
-            piece = Piece{image, source, target};
-            QTimer::singleShot(0, this, &LayerBar::Flush);
-            return;
-        }
-    }
+    // What was put later lies above: a piece put again moves to the top.
+    const bool first = pending_.empty();
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [&](const Piece& piece) {
+                                      return piece.target == target && piece.source.size() == source.size();
+                                  }),
+                   pending_.end());
     pending_.push_back(Piece{image, source, target});
     // Everything put in one turn of the event loop goes in one frame.
-    if (pending_.size() == 1) QTimer::singleShot(0, this, &LayerBar::Flush);
+    if (first) QTimer::singleShot(0, this, &LayerBar::Flush);
 }
 
 ShmBuffer* LayerBar::FreeBuffer() {
@@ -273,8 +277,31 @@ ShmBuffer* LayerBar::FreeBuffer() {
     return nullptr;
 }
 
+void LayerBar::SetClear(bool clear) {
+    if (clear == clear_) return;
+    clear_ = clear;
+    if (!configured_ || display_.Lost()) return;
+    if (clear) {
+        CommitClear();
+    } else {
+        // The last frame's buffer, brought up to date, shows again whole.
+        fullDamage_ = true;
+        Flush();
+    }
+}
+
+void LayerBar::CommitClear() {
+    if (!clearBuffer_ || clearBuffer_->Size() != device_)
+        clearBuffer_ = std::make_unique<ShmBuffer>(display_.Shm(), device_, nullptr, ShmBuffer::Alpha::Translucent);
+    if (!clearBuffer_->Valid()) return;
+    // Its pixels never change: the compositor may keep reading it.
+    wl_surface_attach(surface_, clearBuffer_->Buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, device_.width(), device_.height());
+    wl_surface_commit(surface_);
+}
+
 void LayerBar::Flush() {
-    if (!configured_ || frame_ || display_.Lost()) return;
+    if (!configured_ || frame_ || display_.Lost() || clear_) return;
     if (pending_.empty() && !fullDamage_) return;
     ShmBuffer* buffer = FreeBuffer();
     if (!buffer) return;  // its release calls again
@@ -327,6 +354,7 @@ bool LayerBar::AdoptPopup(xdg_popup* popup) {
 
 void LayerBar::PointerEnter(QPointF pos) {
     pointer_ = pos;
+    inside_ = true;
     emit pointerEntered(pos);
 }
 
@@ -335,7 +363,10 @@ void LayerBar::PointerMotion(QPointF pos) {
     emit pointerMoved(pos);
 }
 
-void LayerBar::PointerLeave() { emit pointerLeft(); }
+void LayerBar::PointerLeave() {
+    inside_ = false;
+    emit pointerLeft();
+}
 
 void LayerBar::PointerButton(Qt::MouseButton button, bool pressed, uint32_t serial) {
     if (pressed) lastSerial_ = serial;

@@ -70,6 +70,13 @@ public:
     // replaces it.
     void Put(const QImage& image, const QRect& source, const QPoint& target);
 
+    // Shown, or mapped but wholly clear: the surface stays where it is and
+    // keeps hearing the pointer. What is put meanwhile shows when it is shown.
+    void SetClear(bool clear);
+    bool Clear() const { return clear_; }
+    // The pointer is on the bar.
+    bool PointerInside() const { return inside_; }
+
     // Makes popup a child of the bar; call before the popup's first commit.
     bool AdoptPopup(xdg_popup* popup);
     uint32_t LastButtonSerial() const { return lastSerial_; }
@@ -101,6 +108,7 @@ private:
     void Resize();
     void Flush();
     void FrameDone();
+    void CommitClear();
     ShmBuffer* FreeBuffer();
 
     void PointerEnter(QPointF pos) override;
@@ -126,6 +134,9 @@ private:
     QSize logical_;
     QSize device_;
     std::array<std::unique_ptr<ShmBuffer>, 2> buffers_;
+    std::unique_ptr<ShmBuffer> clearBuffer_;  // shown while clear
+    bool clear_ = false;
+    bool inside_ = false;
     ShmBuffer* front_ = nullptr;  // the buffer of the last frame
     std::vector<Piece> pending_;
     int32_t frames_ = 0;

@@ -34,13 +34,16 @@ LayerPopup::LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent)
 
 LayerPopup::~LayerPopup() { Close(); }
 
-bool LayerPopup::Open(QPoint at, QSize size) {
+bool LayerPopup::Open(const QRect& anchor, QSize size, bool grab) {
     Close();
-    if (!display_.WmBase() || !bar_.Configured() || size.isEmpty()) return false;
+    if (!display_.WmBase() || !bar_.Configured() || size.isEmpty() || anchor.isEmpty()) return false;
     xdg_positioner* positioner = xdg_wm_base_create_positioner(display_.WmBase());
     xdg_positioner_set_size(positioner, size.width(), size.height());
-    xdg_positioner_set_anchor_rect(positioner, at.x(), at.y(), 1, 1);
-    xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_BOTTOM_RIGHT);
+    xdg_positioner_set_anchor_rect(positioner, anchor.x(), anchor.y(), anchor.width(), anchor.height());
+    const bool point = anchor.width() == 1 && anchor.height() == 1;
+    xdg_positioner_set_anchor(positioner, point                              ? XDG_POSITIONER_ANCHOR_BOTTOM_RIGHT
+                                          : anchor.width() > anchor.height() ? XDG_POSITIONER_ANCHOR_TOP_RIGHT
+                                                                             : XDG_POSITIONER_ANCHOR_BOTTOM_LEFT);
     xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
     // A menu opened near the screen's edge turns back onto it, as menus do.
     xdg_positioner_set_constraint_adjustment(
@@ -55,11 +58,12 @@ bool LayerPopup::Open(QPoint at, QSize size) {
     xdg_popup_add_listener(popup_, &LayerPopupEvents::popup, this);
     xdg_positioner_destroy(positioner);
     bar_.AdoptPopup(popup_);
-    if (WaylandSeat* seat = display_.Seat()) xdg_popup_grab(popup_, seat->Seat(), bar_.LastButtonSerial());
+    if (WaylandSeat* seat = display_.Seat(); seat && grab)
+        xdg_popup_grab(popup_, seat->Seat(), bar_.LastButtonSerial());
     if (display_.CompositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
         wl_surface_set_buffer_scale(surface_, static_cast<int32_t>(bar_.Scale()));
     wl_surface_commit(surface_);
-    geometry_ = QRect(at, size);
+    geometry_ = QRect(anchor.bottomRight() + QPoint(1, 1), size);
     return true;
 }
 

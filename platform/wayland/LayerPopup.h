@@ -25,10 +25,15 @@ public:
     LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent = nullptr);
     ~LayerPopup() override;
 
-    // Opens a popup of size (logical pixels) beside at (the bar's logical
-    // pixels), kept on the output by the compositor. The grab needs the
-    // bar's last button press. False when the bar is not shown.
-    bool Open(QPoint at, QSize size);
+    // Opens a popup of size (logical pixels) below and right of at (the
+    // bar's logical pixels), kept on the output by the compositor, holding
+    // the pointer and keyboard. The grab needs the bar's last button press.
+    // False when the bar is not shown.
+    bool Open(QPoint at, QSize size) { return Open(QRect(at, QSize(1, 1)), size, true); }
+    // The same beside anchor: below it, or at its right where it is wider
+    // than high (an item of a menu). Without grab it takes nothing from the
+    // pointer and stays until closed (a tooltip).
+    bool Open(const QRect& anchor, QSize size, bool grab);
     // What the popup shows, device pixels at the bar's scale.
     void Show(const QImage& image);
     void Close();

@@ -33,7 +33,8 @@ void ShmBuffer::Released(void* data, wl_buffer*) {
     if (self->released_) self->released_();
 }
 
-ShmBuffer::ShmBuffer(wl_shm* shm, QSize size, std::function<void()> released) : released_(std::move(released)) {
+ShmBuffer::ShmBuffer(wl_shm* shm, QSize size, std::function<void()> released, Alpha alpha)
+    : released_(std::move(released)) {
     if (size.isEmpty()) return;
     const int stride = size.width() * 4;
     bytes_ = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
@@ -46,13 +47,17 @@ ShmBuffer::ShmBuffer(wl_shm* shm, QSize size, std::function<void()> released) : 
         return;
     }
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bytes_));
-    // Qt's RGB32 is XRGB8888 in the byte order of this machine, as wl_shm's is.
-    buffer_ = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, WL_SHM_FORMAT_XRGB8888);
+    // Qt's RGB32 is XRGB8888 in the byte order of this machine, as wl_shm's
+    // is, and its premultiplied ARGB32 is ARGB8888.
+    const bool clear = alpha == Alpha::Translucent;
+    buffer_ = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
+                                        clear ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     static const wl_buffer_listener listener = {Released};
     wl_buffer_add_listener(buffer_, &listener, this);
-    image_ = QImage(static_cast<uchar*>(memory_), size.width(), size.height(), stride, QImage::Format_RGB32);
+    image_ = QImage(static_cast<uchar*>(memory_), size.width(), size.height(), stride,
+                    clear ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 ShmBuffer::~ShmBuffer() {

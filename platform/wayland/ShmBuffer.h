@@ -15,7 +15,9 @@ public:
     // An opaque buffer of size device pixels; Valid() is false when the
     // memory could not be had.
     // released is called when the compositor gives the buffer back.
-    ShmBuffer(wl_shm* shm, QSize size, std::function<void()> released);
+    // Translucent: with an alpha channel, premultiplied, wholly clear to begin with.
+    enum class Alpha { Opaque, Translucent };
+    ShmBuffer(wl_shm* shm, QSize size, std::function<void()> released, Alpha alpha = Alpha::Opaque);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;

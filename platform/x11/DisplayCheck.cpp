@@ -1,7 +1,12 @@
 #include "platform/x11/DisplayCheck.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +52,7 @@ QByteArray FirstPlatform(const QByteArray& platform) {
 
 char kPlatformOption[] = "-platform";
 char kXcb[] = "xcb";
+char kWayland[] = "wayland";
 
 }  // namespace
 
@@ -125,6 +131,45 @@ bool PrepareX11Display(const QString& program, int argc, char** argv, std::vecto
             toolkitArguments.push_back(kXcb);
         }
     }
+    toolkitArguments.push_back(nullptr);
+    return true;
+}
+
+bool ToolkitHasWaylandPlatform() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return platforms.exists(QStringLiteral("libqwayland-generic.so"));
+}
+
+namespace {
+
+// Whether a compositor listens at the socket WAYLAND_DISPLAY names (a full
+// path, or a name in XDG_RUNTIME_DIR).
+bool CompositorAnswers(const QByteArray& waylandDisplay) {
+    const QByteArray path =
+        waylandDisplay.startsWith('/') ? waylandDisplay : qgetenv("XDG_RUNTIME_DIR") + '/' + waylandDisplay;
+    sockaddr_un address = {};
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+}  // namespace
+
+bool PrepareDisplay(const QString& program, int argc, char** argv, std::vector<char*>& toolkitArguments) {
+    const QByteArray display = ChosenDisplay(argc, argv, qgetenv("DISPLAY"));
+    const QByteArray platform = ChosenPlatform(argc, argv, qgetenv("QT_QPA_PLATFORM"));
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (ChooseToolkitRoute(platform, display, wayland) != ToolkitRoute::NeedsXWayland || !ToolkitHasWaylandPlatform() ||
+        !CompositorAnswers(wayland))
+        return PrepareX11Display(program, argc, argv, toolkitArguments);
+    toolkitArguments.assign(argv, argv + argc);
+    toolkitArguments.push_back(kPlatformOption);
+    toolkitArguments.push_back(kWayland);
     toolkitArguments.push_back(nullptr);
     return true;
 }

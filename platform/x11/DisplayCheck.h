@@ -53,3 +53,12 @@ QString DisplayProblem(const QString& program, ToolkitRoute route, const QByteAr
 // toolkitArguments ends with a null pointer (not counted as an argument);
 // its pointers lead into argv and static text.
 bool PrepareX11Display(const QString& program, int argc, char** argv, std::vector<char*>& toolkitArguments);
+
+// Whether the toolkit has its Wayland platform (Debian's qt6-wayland), on
+// which windows other than the bar can show in a Wayland session without an
+// X display.
+bool ToolkitHasWaylandPlatform();
+// Vestamo and the like, plain windows: as PrepareX11Display, except that in a
+// Wayland session without an X display they run on the toolkit's Wayland
+// platform where it has one.
+bool PrepareDisplay(const QString& program, int argc, char** argv, std::vector<char*>& toolkitArguments);

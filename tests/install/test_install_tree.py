@@ -121,6 +121,19 @@ class InstallTreeTest(unittest.TestCase):
             out = run([self.copy.path("bin/" + program), "--version"], env=quiet_env(), timeout=60).stdout.decode()
             self.assertEqual(out.splitlines()[1], line + ". MIT License.")
 
+    def test_the_layer_shell_protocol_kova_links_keeps_its_own_licence(self):
+        path = os.path.join(env("KOVA_SOURCE_DIR"), "platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml")
+        with open(path, encoding="utf-8") as f:
+            notice = f.read().split("<copyright>", 1)[1].split("</copyright>", 1)[0]
+        with open(self.copy.path("share/doc/kova/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        self.assertIn("Files: platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml\n"
+                      "Copyright: 2017 Drew DeVault\n", copyright)
+        # Every paragraph after the copyright line, word for word.
+        for paragraph in notice.strip().split("\n\n")[1:]:
+            lines = [line.strip() for line in paragraph.splitlines()]
+            self.assertIn(" " + "\n ".join(lines) + "\n", copyright)
+
     def test_help_and_version_need_no_display_and_touch_no_file(self):
         versions = {"kova": "KOVA " + env("KOVA_VERSION"), "vestamo": "Vestamo " + env("KOVA_VESTAMO_VERSION")}
         folders = {"build": env("KOVA_BIN_DIR"), "installed": self.copy.path("bin")}

@@ -196,6 +196,19 @@ class Sway(Compositor):
                 return _rect(ws["rect"])
         return None
 
+    def views(self):
+        """[(pid, name)] of every window sway manages, floating or tiled."""
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+                found.append((node["pid"], node.get("name")))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+
+        walk(self.ipc.tree())
+        return found
+
     def screenshot(self, output):
         """A Shot of one output, in its device pixels."""
         self.shots += 1

@@ -20,6 +20,7 @@ RUN_COMMAND = 0
 GET_WORKSPACES = 1
 GET_OUTPUTS = 3
 GET_TREE = 4
+GET_TREE = 4
 GET_SEATS = 101
 
 _IPC_MAGIC = b"i3-ipc"
@@ -86,6 +87,9 @@ class Ipc:
 
     def outputs(self):
         return self.request(GET_OUTPUTS)
+
+    def tree(self):
+        return self.request(GET_TREE)
 
     def seats(self):
         return self.request(GET_SEATS)

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = HandleStartOptions(argc, argv, About(), std::cout)) return *code;
     // With no display to run on, nothing is written: not even the program folder.
     std::vector<char*> toolkitArguments;
-    if (!PrepareX11Display(QStringLiteral("Vestamo"), argc, argv, toolkitArguments)) return 1;
+    if (!PrepareDisplay(QStringLiteral("Vestamo"), argc, argv, toolkitArguments)) return 1;
     PrepareProgramFolder();
     int toolkitArgc = static_cast<int>(toolkitArguments.size()) - 1;
     return VestamoMain(toolkitArgc, toolkitArguments.data());

@@ -1,0 +1,207 @@
+#include "kova/core/SurfaceBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+
+// As long as the toolkit waits before its own tooltips.
+constexpr int kTipDelay = 700;
+
+QImage Rendered(QWidget& widget, qreal scale) {
+    QImage image(widget.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image);
+    return image;
+}
+
+}  // namespace
+
+SurfaceBar::SurfaceBar(std::unique_ptr<Dock> dock, Hooks hooks, QObject* parent)
+    : QObject(parent), dock_(std::move(dock)), hooks_(std::move(hooks)) {
+    tipTimer_.setSingleShot(true);
+    tipTimer_.setInterval(kTipDelay);
+    connect(&tipTimer_, &QTimer::timeout, this, &SurfaceBar::ShowTip);
+    Dock::Handlers handlers;
+    handlers.Placing = [this](const DockGeometry& geometry) {
+        // Popups of the old place are of no use at the new one.
+        CloseMenu();
+        CloseTip();
+        if (hooks_.Laying) hooks_.Laying(geometry);
+    };
+    handlers.Pointer = [this](const DockPointer& event) { Pointer(event); };
+    handlers.Lost = [this](const QString& reason) {
+        if (hooks_.Lost) hooks_.Lost(reason);
+    };
+    dock_->SetHandlers(std::move(handlers));
+    // The skin lies below every gauge: it is the first picture.
+    skin_ = dock_->CreatePictureWindow();
+}
+
+SurfaceBar::~SurfaceBar() { Release(); }
+
+void SurfaceBar::Place(const DockPlace& place, bool phantom) {
+    phantom_ = phantom;
+    // Phantom mode: Ctrl is heard while the pointer is on the bar, which it
+    // keeps showing for.
+    dock_->SetKeyboardWhileHovered(phantom);
+    dock_->Place(place);
+}
+
+void SurfaceBar::Release() {
+    // Popups go before the surface they belong to.
+    CloseMenu();
+    CloseTip();
+    menuPopup_.reset();
+    tipPopup_.reset();
+    if (dock_->Placed()) dock_->Release();
+}
+
+void SurfaceBar::ShowSkin(const QImage& skin) {
+    if (!skin_) return;
+    skin_->SetGeometry(PixelRect{0, 0, skin.width(), skin.height()});
+    skin_->SetVisible(!skin.isNull());
+    if (!skin.isNull()) skin_->Show(skin);
+}
+
+void SurfaceBar::Pointer(const DockPointer& event) {
+    pointer_ = event.Pos.toPoint();
+    switch (event.What) {
+        case DockPointer::Kind::Enter:
+        case DockPointer::Kind::Move: {
+            const int32_t gauge = hooks_.GaugeAt ? hooks_.GaugeAt(pointer_) : 0;
+            // Out of the pointer's way until it leaves. Ctrl is known from
+            // the first move: the keyboard comes with the pointer's arrival.
+            if (phantom_ && !cleared_ && event.What == DockPointer::Kind::Move &&
+                !event.Modifiers.testFlag(Qt::ControlModifier) && gauge == 0) {
+                cleared_ = true;
+                dock_->SetVisible(false);
+            }
+            if (gauge != tipGauge_) {
+                CloseTip();
+                tipGauge_ = gauge;
+            }
+            if (gauge != 0 && !(tipPopup_ && tipPopup_->IsOpen())) tipTimer_.start();
+            break;
+        }
+        case DockPointer::Kind::Leave:
+            CloseTip();
+            tipGauge_ = 0;
+            if (cleared_) {
+                cleared_ = false;
+                dock_->SetVisible(true);
+            }
+            break;
+        case DockPointer::Kind::Press:
+            CloseTip();
+            if (event.Button == Qt::RightButton) OpenMenu(event.Pos);
+            break;
+        case DockPointer::Kind::Release:
+            break;
+    }
+}
+
+void SurfaceBar::OpenMenu(QPointF at) {
+    CloseMenu();
+    QMenu* menu = hooks_.Menu ? hooks_.Menu() : nullptr;
+    if (!menu) return;
+    if (!menuPopup_) menuPopup_ = dock_->CreatePopup(nullptr);
+    if (!menuPopup_) return;
+    menu_ = menu;
+    // The toolkit lays out, draws and works the menu; it never shows it.
+    menu->setAttribute(Qt::WA_DontShowOnScreen);
+    menu->ensurePolished();
+    menu->adjustSize();
+    menu->move(0, 0);
+    menu->show();
+    DockPopup::Handlers handlers;
+    handlers.Placed = [this](QRect) { RenderMenu(); };
+    handlers.Dismissed = [this] {
+        if (menu_) menu_->hide();
+    };
+    handlers.Pointer = [this](const DockPointer& event) { MenuPointer(event); };
+    menuPopup_->SetHandlers(std::move(handlers));
+    connect(menu, &QMenu::triggered, this, &SurfaceBar::CloseMenu, Qt::UniqueConnection);
+    connect(menu, &QMenu::aboutToHide, this, &SurfaceBar::CloseMenu, Qt::UniqueConnection);
+    if (!menuPopup_->Open(QRect(at.toPoint(), QSize(1, 1)), menu->size(), true)) menu->hide();
+}
+
+void SurfaceBar::MenuPointer(const DockPointer& event) {
+    if (!menu_) return;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButtons held = Qt::NoButton;
+    switch (event.What) {
+        case DockPointer::Kind::Press:
+            type = QEvent::MouseButtonPress;
+            held = event.Button;
+            break;
+        case DockPointer::Kind::Release:
+            type = QEvent::MouseButtonRelease;
+            break;
+        case DockPointer::Kind::Leave:
+            type = QEvent::Leave;
+            break;
+        default:
+            break;
+    }
+    // The menu's own widget is the top-level one: popup coordinates are its.
+    const QPointer<QMenu> menu = menu_;
+    if (type == QEvent::Leave) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(menu, &leave);
+    } else {
+        QMouseEvent mouse(type, event.Pos, event.Pos, event.Button, held, event.Modifiers);
+        QCoreApplication::sendEvent(menu, &mouse);
+    }
+    // A chosen item may have closed the menu, or unloaded the bar.
+    if (menu && menu->isVisible() && menuPopup_ && menuPopup_->IsOpen()) RenderMenu();
+}
+
+void SurfaceBar::RenderMenu() {
+    if (!menu_ || !menuPopup_ || !menuPopup_->IsOpen()) return;
+    menuPopup_->Show(Rendered(*menu_, dock_->Scale()));
+}
+
+void SurfaceBar::CloseMenu() {
+    const QPointer<QMenu> menu = menu_;
+    menu_ = nullptr;
+    if (menuPopup_ && menuPopup_->IsOpen()) menuPopup_->Close();
+    if (menu && menu->isVisible()) menu->hide();
+}
+
+void SurfaceBar::ShowTip() {
+    const QString tip = tipGauge_ && hooks_.GaugeTip ? hooks_.GaugeTip(tipGauge_) : QString();
+    if (tip.isEmpty() || cleared_) return;
+    if (!tipPopup_) tipPopup_ = dock_->CreatePopup(nullptr);
+    if (!tipPopup_) return;
+    // Drawn as the toolkit draws its own tooltips.
+    auto label = std::make_shared<QLabel>(tip);
+    label->setAttribute(Qt::WA_DontShowOnScreen);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setPalette(QToolTip::palette());
+    label->setFont(QToolTip::font());
+    label->setMargin(4);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    label->ensurePolished();
+    label->adjustSize();
+    DockPopup::Handlers handlers;
+    handlers.Placed = [this, label](QRect) {
+        if (tipPopup_) tipPopup_->Show(Rendered(*label, dock_->Scale()));
+    };
+    tipPopup_->SetHandlers(std::move(handlers));
+    const QRect anchor = hooks_.GaugeRect ? hooks_.GaugeRect(tipGauge_) : QRect(pointer_, QSize(1, 1));
+    tipPopup_->Open(anchor.isEmpty() ? QRect(pointer_, QSize(1, 1)) : anchor, label->size(), false);
+}
+
+void SurfaceBar::CloseTip() {
+    tipTimer_.stop();
+    if (tipPopup_ && tipPopup_->IsOpen()) tipPopup_->Close();
+}
