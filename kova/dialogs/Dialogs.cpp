@@ -3,9 +3,11 @@
 #include <array>
 
 #include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 
@@ -33,10 +35,10 @@ constexpr std::array<MeterDialog, kMeterKindCount> kMeterDialogs = {{
     {MeterKind::Memory, &ShowForm<fMemory>},
     {MeterKind::Cpu, &ShowForm<fCpu>},
     {MeterKind::Drive, &ShowForm<fDrive>},
-    {MeterKind::Network, nullptr},
+    {MeterKind::Network, &ShowForm<fNetwork>},
     {MeterKind::Sensor, nullptr},
     {MeterKind::Battery, nullptr},
-    {MeterKind::Disk, nullptr},
+    {MeterKind::Disk, &ShowForm<fDisk>},
 }};
 
 constexpr bool InKindOrder() {

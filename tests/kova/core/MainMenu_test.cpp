@@ -102,6 +102,8 @@ TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {
         QStringLiteral("  mnuMemory メモリー(&M)"),
         QStringLiteral("  mnuCpu CPU(&C)"),
         QStringLiteral("  mnuDrive ドライブ(&D)"),
+        QStringLiteral("  mnuNetwork ネットワーク(&N)"),
+        QStringLiteral("  mnuDisk ディスク(&K)"),
         QStringLiteral("mnuBar2 -"),
         QStringLiteral("mnuManual 説明書(&M)"),
         QStringLiteral("mnuHistory 開発履歴(&H)"),
