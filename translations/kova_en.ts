@@ -771,7 +771,7 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     </message>
     <message>
         <source>上限</source>
-        <translation>Maximum</translation>
+        <translation>Max.</translation>
     </message>
     <message>
         <source>Mbit/s（ﾘﾝｸ速度が不明のとき）</source>

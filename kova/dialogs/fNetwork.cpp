@@ -17,10 +17,13 @@
 using namespace MeterDialogs;
 
 namespace {
-// As wide as the drive dialog, whose two columns it follows.
-constexpr int kWidthTw = 8160;
+// The drive dialog's two columns, the list wide enough for the longest
+// name an interface can have (15 characters).
+constexpr int kWidthTw = 8640;
 constexpr int kHeightTw = 5130;
 constexpr int kFrameWidthTw = 6180;
+constexpr int kListWidthTw = 2055;
+constexpr int kRightTw = 2340;
 // Beyond 10 Tbit/s no link goes.
 constexpr int kLargestMaximum = 10'000'000;
 
@@ -48,21 +51,21 @@ fNetwork::fNetwork() : SettingsForm(tr("KOVA - ネットワークメーター設
     setFont(JapaneseUiFont(9.75));
 
     lstNetwork = new QListWidget(this);
-    PlaceTw(lstNetwork, 120, 120, 1575, 3345);
+    PlaceTw(lstNetwork, 120, 120, kListWidthTw, 3345);
     connect(lstNetwork, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_) lstNetwork_Click();
     });
     lblTitle0 = new QLabel(tr("更新間隔："), this);
-    PlaceTw(lblTitle0, 120, 3570, 1575, 255);
+    PlaceTw(lblTitle0, 120, 3570, kListWidthTw, 255);
     cmbTimer = new QComboBox(this);
-    PlaceTw(cmbTimer, 120, 3840, 1575, 315);
+    PlaceTw(cmbTimer, 120, 3840, kListWidthTw, 315);
 
     chkMeter = new QCheckBox(this);
-    PlaceTw(chkMeter, 1860, 120, kFrameWidthTw, 300);
+    PlaceTw(chkMeter, kRightTw, 120, kFrameWidthTw, 300);
     connect(chkMeter, &QCheckBox::toggled, this, [this] { chkMeter_Click(); });
 
     fraMeter0 = new QGroupBox(this);
-    PlaceTw(fraMeter0, 1860, 420, kFrameWidthTw, 1455);
+    PlaceTw(fraMeter0, kRightTw, 420, kFrameWidthTw, 1455);
     const ColourRow fore = MakeColourRow(fraMeter0, tr("文字色"), 120, 735, 870, 180);
     lblForeColor = fore.Caption;
     picForeColor = fore.Box;
@@ -76,12 +79,12 @@ fNetwork::fNetwork() : SettingsForm(tr("KOVA - ネットワークメーター設
     lblChar = new QLabel(tr("表示文字"), fraMeter0);
     PlaceTw(lblChar, 120, 645, 885, 255);
     txtChar = new QLineEdit(fraMeter0);
-    PlaceTw(txtChar, 1005, 600, 1200, 315);
+    PlaceTw(txtChar, 1005, 600, 1935, 315);
     connect(txtChar, &QLineEdit::textChanged, this, [this] { txtChar_Change(); });
     lblDirection = new QLabel(tr("方向"), fraMeter0);
-    PlaceTw(lblDirection, 2460, 645, 735, 255);
+    PlaceTw(lblDirection, 3060, 645, 690, 255);
     cmbDirection = new QComboBox(fraMeter0);
-    PlaceTw(cmbDirection, 3210, 600, 1470, 315);
+    PlaceTw(cmbDirection, 3750, 600, 1470, 315);
     cmbDirection->addItem(tr("受信＋送信"), cNetwork::Both);
     cmbDirection->addItem(tr("受信"), cNetwork::Receive);
     cmbDirection->addItem(tr("送信"), cNetwork::Send);
@@ -98,7 +101,7 @@ fNetwork::fNetwork() : SettingsForm(tr("KOVA - ネットワークメーター設
     PlaceTw(lblMaximumUnit, 2265, 1065, 3795, 255);
 
     fraInfo = new QGroupBox(tr("ﾈｯﾄﾜｰｸ情報"), this);
-    PlaceTw(fraInfo, 1860, 1950, kFrameWidthTw, 2520);
+    PlaceTw(fraInfo, kRightTw, 1950, kFrameWidthTw, 2520);
     const QString infoCaptions[] = {tr("種類："), tr("状態："), tr("ﾘﾝｸ速度："), tr("所属："),
                                     tr("受信"),   tr("送信"),   tr("単位：")};
     for (size_t i = 0; i < lblInfo.size(); ++i) lblInfo[i] = new QLabel(infoCaptions[i], fraInfo);
@@ -129,7 +132,7 @@ fNetwork::fNetwork() : SettingsForm(tr("KOVA - ネットワークメーター設
     cmbByte->setCurrentIndex(-1);
     connect(cmbByte, &QComboBox::currentIndexChanged, this, [this] { cmbByte_Click(); });
 
-    PlaceButtons(5460, 6825, 4620, 1215, 375);
+    PlaceButtons(5940, 7305, 4620, 1215, 375);
     connect(&tmrGraph, &QTimer::timeout, this, [this] { tmrGraph_Timer(); });
 }
 

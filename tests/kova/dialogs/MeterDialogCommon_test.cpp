@@ -9,9 +9,11 @@
 #include "common/mFunction.h"
 #include "kova/dialogs/Dialogs.h"
 #include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
@@ -145,21 +147,32 @@ SettingsForm* Loaded() {
     return form;
 }
 
+// A form of a kind with a gauge per device, on a machine that has some.
+template <typename Form>
+SettingsForm* LoadedWithDevices() {
+    if (auto* fake = dynamic_cast<FakePlatform*>(&CurrentPlatform())) fake->PlayLinuxDevices();
+    return Loaded<Form>();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, EveryForm,
-    ::testing::Values(FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346,
-                               228, 339, 270},
-                      // Centred at its design width, then narrowed to 4290 twips: left of centre.
-                      FormCase{"Memory", Loaded<fMemory>, QStringLiteral("KOVA - メモリーメーター設定"),
-                               QStringLiteral("O   K"), 286, 257, 365, 255},
-                      FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
-                               393, 310, 315, 229},
-                      FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
-                               QStringLiteral("O   K"), 544, 342, 240, 213},
-                      FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
-                               QStringLiteral("O   K"), 388, 339, 318, 214},
-                      FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
-                               QStringLiteral("O   K"), 615, 410, 204, 179}),
+    ::testing::Values(
+        FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346, 228, 339, 270},
+        // Centred at its design width, then narrowed to 4290 twips: left of centre.
+        FormCase{"Memory", Loaded<fMemory>, QStringLiteral("KOVA - メモリーメーター設定"), QStringLiteral("O   K"), 286,
+                 257, 365, 255},
+        FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"), 393, 310, 315,
+                 229},
+        FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"), QStringLiteral("O   K"), 544,
+                 342, 240, 213},
+        FormCase{"Network", LoadedWithDevices<fNetwork>, QStringLiteral("KOVA - ネットワークメーター設定"),
+                 QStringLiteral("O   K"), 576, 342, 224, 213},
+        FormCase{"Disk", LoadedWithDevices<fDisk>, QStringLiteral("KOVA - ディスクメーター設定"),
+                 QStringLiteral("O   K"), 544, 314, 240, 227},
+        FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), QStringLiteral("O   K"), 388,
+                 339, 318, 214},
+        FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"), QStringLiteral("O   K"), 615,
+                 410, 204, 179}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Every colour box of every page is reached with Tab and takes Space to open
