@@ -350,6 +350,7 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
         const SettingsDialog dialog = DialogFor(kind->Kind);
         connect(meter, &Meter::settingsRequested, this, [this, dialog] { emit settingsRequested(dialog); });
+        connect(meter, &Meter::gaugesChanged, this, &fMain::reloadRequested);
         // The timers are enabled from the start, so the interval alone decides
         // whether one ticks; 0 or below never does (it would spin a core).
         timer->setInterval(interval > 0 ? interval : 0);

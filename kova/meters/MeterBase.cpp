@@ -151,6 +151,9 @@ void MeterBase::Tick() {
         DrawPieGauge(box, ForeColor(i), warned_[i] ? alertColor_[i] : graphColor_[i], Graph(), GaugeTitle(i), used,
                      GaugeText(i));
     }
+    // With nothing to draw, a kind that follows its devices still reads them:
+    // one may come.
+    if (!sampled && FollowsDevices()) Sample();
 }
 
 void MeterBase::SetSections(const QStringList& sections) {

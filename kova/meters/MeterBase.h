@@ -81,6 +81,9 @@ protected:
     // The middle's text of gauge i at the last tick when its figure is not a
     // share ("1.2M", "45°C"); empty for "used%".
     virtual QString GaugeText(int32_t) const { return {}; }
+    // Whether the kind reads its source at every tick even with no gauge to
+    // draw, to see a device come.
+    virtual bool FollowsDevices() const { return false; }
     // Whether gauge i had a figure at the last tick. One without (its device
     // went away) shows grey with "—" until it has one again.
     virtual bool HasFigure(int32_t) const { return true; }

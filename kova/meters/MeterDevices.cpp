@@ -33,12 +33,30 @@ DeviceChoice ChooseDevices(const QString& file, const QStringList& present, cons
         else if (ReadIniBool(name, QStringLiteral("Enabled"), true, file))
             choice.Absent << name;
     }
+    choice.Listed = listed;
     for (const QString& name : byDefault)
         if (present.contains(name) && UsableDeviceSection(name, listed)) {
             listed << name;
             choice.Sections << name;
         }
     return choice;
+}
+
+void DeviceArrivals::Start(const QStringList& present, const DeviceChoice& choice) {
+    started_ = true;
+    seen_ = QSet<QString>(present.begin(), present.end());
+    absent_ = choice.Absent;
+    listed_ = choice.Listed;
+}
+
+bool DeviceArrivals::Known(const QString& name) {
+    if (!started_ || seen_.contains(name)) return true;
+    seen_.insert(name);
+    return false;
+}
+
+bool DeviceArrivals::Wanted(const QString& name, bool byDefault) const {
+    return Named(name) || (byDefault && UsableDeviceSection(name, listed_));
 }
 
 void ReportDeviceLine(const QString& text) {

@@ -26,6 +26,7 @@ cDisk::cDisk(QObject* parent) : MeterBase(MeterKind::Disk, parent) {
     for (const QString& name : choice.Absent)
         ReportDeviceLine(QStringLiteral("%1: the disk %2 is not there; it has no gauge").arg(FilePath(), name));
     SetSections(choice.Sections);
+    arrivals_.Start(present, choice);
     LoadSettings();
     for (int32_t i = 0; i < Num(); ++i) {
         gaugeTrack_.push_back(tracked_.size());
@@ -81,10 +82,22 @@ void cDisk::Sample() {
     ++serial_;
     if (sample_.Ok) {
         unreadableReported_ = false;
+        FollowArrivals();
     } else if (!unreadableReported_) {
         unreadableReported_ = true;
         ReportDeviceLine(QStringLiteral("the disk counters cannot be read; the disk gauges show no figure"));
     }
+}
+
+void cDisk::FollowArrivals() {
+    if (announced_) return;
+    bool wanted = false;
+    for (const DiskActivity& d : sample_.Disks)
+        if (!arrivals_.Known(d.Name))
+            wanted = wanted || arrivals_.Wanted(d.Name, DefaultChoice(sample_.Disks).contains(d.Name));
+    if (!wanted) return;
+    announced_ = true;
+    emit gaugesChanged();
 }
 
 void cDisk::Refresh() {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "kova/meters/MeterBase.h"
+#include "kova/meters/MeterDevices.h"
 #include "platform/Platform.h"
 
 // Disk activity ("Disk.ini", one section per whole disk, by the kernel's
@@ -54,6 +55,7 @@ protected:
     int32_t SampledUsed(int32_t i) override;
     QString Figures(int32_t i) const override;
     bool HasFigure(int32_t i) const override;
+    bool FollowsDevices() const override { return true; }
 
 private:
     struct Tracked {
@@ -74,10 +76,14 @@ private:
     void Take(Tracked& t);
     const Tracked* GaugeOf(int32_t i) const;
     Tracked* GaugeOf(int32_t i);
+    // Says gaugesChanged once a disk came that the meter made afresh would show.
+    void FollowArrivals();
 
     std::vector<Tracked> tracked_;
     std::vector<size_t> gaugeTrack_;
     DiskActivitySample sample_;
     uint64_t serial_ = 0;
     bool unreadableReported_ = false;
+    DeviceArrivals arrivals_;
+    bool announced_ = false;
 };

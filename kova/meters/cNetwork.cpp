@@ -53,6 +53,7 @@ cNetwork::cNetwork(QObject* parent) : MeterBase(MeterKind::Network, parent) {
     for (const QString& name : choice.Absent)
         ReportDeviceLine(QStringLiteral("%1: the interface %2 is not there; it has no gauge").arg(FilePath(), name));
     SetSections(choice.Sections);
+    arrivals_.Start(present, choice);
     LoadSettings();
     direction_.resize(static_cast<size_t>(Num()));
     maximum_.resize(static_cast<size_t>(Num()));
@@ -121,9 +122,30 @@ void cNetwork::Sample() {
     ++serial_;
     if (sample_.Ok) {
         unreadableReported_ = false;
+        FollowArrivals();
     } else if (!unreadableReported_) {
         unreadableReported_ = true;
         ReportDeviceLine(QStringLiteral("the network counters cannot be read; the network gauges show no figure"));
+    }
+}
+
+void cNetwork::FollowArrivals() {
+    if (announced_) return;
+    QStringList fresh;
+    for (const NetworkCounters& c : sample_.Interfaces)
+        if (!arrivals_.Known(c.Name)) fresh << c.Name;
+    if (!fresh.isEmpty())
+        for (const NetworkInterface& i : Interfaces())
+            if (fresh.contains(i.Name) && arrivals_.Wanted(i.Name, Eligible(i))) waiting_ << i.Name;
+    for (qsizetype k = waiting_.size() - 1; k >= 0; --k) {
+        const QString& name = waiting_[k];
+        if (!sample_.Find(name)) {
+            waiting_.removeAt(k);  // gone again before it was shown
+        } else if (arrivals_.Named(name) || CurrentPlatform().GetNetworkLink(name).Up) {
+            announced_ = true;
+            emit gaugesChanged();
+            return;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kova/meters/MeterBase.h"
+#include "kova/meters/MeterDevices.h"
 #include "platform/Platform.h"
 
 // Throughput of network interfaces ("Network.ini", one section per interface
@@ -73,6 +74,7 @@ protected:
     QString Figures(int32_t i) const override;
     QString GaugeText(int32_t i) const override;
     bool HasFigure(int32_t i) const override;
+    bool FollowsDevices() const override { return true; }
     void SaveKindSettings(IniBatch& ini) override;
 
 private:
@@ -99,6 +101,9 @@ private:
     // The full scale in bits per second: the link's speed, or the maximum.
     double Capacity(const Tracked& t, int32_t i) const;
     bool Shows(const Tracked& t) const;
+    // Says gaugesChanged once an interface came that the meter made afresh
+    // would show: at once where the file names it, else once its link is up.
+    void FollowArrivals();
 
     std::vector<int32_t> direction_;
     std::vector<int32_t> maximum_;
@@ -108,4 +113,7 @@ private:
     NetworkSample sample_;
     uint64_t serial_ = 0;
     bool unreadableReported_ = false;
+    DeviceArrivals arrivals_;
+    QStringList waiting_;  // interfaces that came, shown once their link is up
+    bool announced_ = false;
 };

@@ -1300,6 +1300,30 @@ TEST_F(BarTest, ALaptopsInterfaceAndDiskFollowTheirCountersAndTheInterfaceMayGo)
     EXPECT_NE(DrawnOnBar(bar, network, 0)->GraphColor, kNoFigureColor);
 }
 
+// A network card plugged in while the bar runs gets its gauge: the bar is
+// built afresh once the tick that saw it has returned, with the settings of
+// the gauges it had.
+TEST_F(BarTest, AnInterfaceThatComesGetsItsGaugeOnTheBar) {
+    const auto up = NetworkLink{true, true, 1000};
+    fake->NetworkInterfaces = {NetworkInterface{"wlan0", up, false, false, "wlan", {}}};
+    fake->NetworkDefault = NetworkSample{true, 0, {NetworkCounters{"wlan0"}}};
+    AppSettings.MeterOrder = QStringLiteral("メモリー ネットワーク");
+    home.Write("Network.ini", "[wlan0]\nTitle=WiFi\n[Main]\nInterval=600000\n");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 4);
+    fake->NetworkInterfaces.push_back(NetworkInterface{"enx00e04c680001", up, false, false, {}, {}});
+    fake->NetworkDefault.Interfaces.push_back(NetworkCounters{"enx00e04c680001"});
+    MeterOfKind(bar, MeterKind::Network)->Tick();
+    ASSERT_TRUE(WaitFor([&] { return Bar() && Bar() != bar; }));
+    bar = Bar();
+    EXPECT_EQ(bar->GaugeCount(), 5);
+    const Meter* network = MeterOfKind(bar, MeterKind::Network);
+    ASSERT_EQ(network->Num(), 2);
+    EXPECT_EQ(network->Title(0), QStringLiteral("WiFi"));
+    EXPECT_EQ(network->Title(1), QStringLiteral("enx00e04c680001"));
+}
+
 // --- unload and the life cycle -------------------------------------------------------------
 
 TEST_F(BarTest, UnloadSavesSettingsWritesMeterFilesAndGivesTheStripBack) {

@@ -1,6 +1,7 @@
 #include "kova/meters/cDisk.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <map>
 #include <memory>
 
@@ -246,6 +247,48 @@ TEST_F(DiskTest, AGaugeAddedForTheDialogIsFollowedAndSaved) {
     Queue(2, {{"sda"}, {.Name = "sr0", .Removable = true}});
     cDisk again;
     EXPECT_EQ(Names(again), (QStringList{"sda", "sr0"}));
+}
+
+// A disk that comes is announced once where the meter made afresh would give
+// it a gauge: a fixed disk the file does not name, or one the file has shown.
+TEST_F(DiskTest, ADiskThatComesIsAnnouncedWhereItWouldHaveAGauge) {
+    const struct {
+        const char* Case;
+        const char* File;
+        Counts Comes;
+        bool Announced;
+    } cases[] = {
+        {"a fixed disk", "", {"sdb"}, true},
+        {"a stick beside a fixed disk", "", {.Name = "sdb", .Removable = true}, false},
+        {"a stick the file shows", "[sdb]\nEnabled=True\n", {.Name = "sdb", .Removable = true}, true},
+        {"a fixed disk the file hides", "[sdb]\nEnabled=False\n", {"sdb"}, false},
+    };
+    for (const auto& c : cases) {
+        Write(QStringLiteral("Disk.ini"), QString::fromUtf8(c.File));
+        fake->DiskSamples.clear();
+        Queue(0, {{"sda"}});
+        cDisk disk;
+        Wire(disk);
+        QSignalSpy announced(&disk, &Meter::gaugesChanged);
+        Queue(1, {{"sda"}});
+        disk.Tick();
+        Queue(2, {{"sda"}, c.Comes});
+        Queue(3, {{"sda"}, c.Comes});
+        disk.Tick();
+        disk.Tick();
+        EXPECT_EQ(announced.count(), c.Announced ? 1 : 0) << c.Case;
+        boxes.clear();
+    }
+    // A meter with no gauge, on a machine without a disk, sees one come.
+    QFile::remove(folder.File(QStringLiteral("Disk.ini")));
+    fake->DiskSamples.clear();
+    Queue(0, {});
+    cDisk none;
+    ASSERT_EQ(none.Num(), 0);
+    QSignalSpy announced(&none, &Meter::gaugesChanged);
+    Queue(1, {{"sda"}});
+    none.Tick();
+    EXPECT_EQ(announced.count(), 1);
 }
 
 // The real platform over the fixture machines: whole disks that stay in the

@@ -1,5 +1,7 @@
 #include "kova/meters/cNetwork.h"
 
+#include <QSignalSpy>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -348,6 +350,47 @@ TEST_F(NetworkTest, AGaugeAddedForTheDialogIsFollowedAndSaved) {
     EXPECT_EQ(ReadIniString("eth0", "Enabled", "", folder.File("Network.ini")), QStringLiteral("False"));
     cNetwork again;
     EXPECT_EQ(Names(again), (QStringList{"wlan0", "eth0"}));
+}
+
+// An interface that comes is announced once where the meter made afresh would
+// give it a gauge: when its link is up, or at once where the file shows it.
+// Interfaces there from the start, and those never shown by default, are not.
+TEST_F(NetworkTest, AnInterfaceThatComesIsAnnouncedWhereItWouldHaveAGauge) {
+    Write(QStringLiteral("Network.ini"), QStringLiteral("[wwan0]\nEnabled=True\n"));
+    cNetwork network;
+    Wire(network);
+    QSignalSpy announced(&network, &Meter::gaugesChanged);
+    const auto tickWith = [&](std::initializer_list<NetworkInterface> more) {
+        NetworkSample s = platform.NetworkDefault;
+        for (const NetworkInterface& i : more) {
+            if (std::none_of(platform.NetworkInterfaces.begin(), platform.NetworkInterfaces.end(),
+                             [&](const NetworkInterface& known) { return known.Name == i.Name; }))
+                platform.NetworkInterfaces.push_back(i);
+            s.Interfaces.push_back(NetworkCounters{i.Name});
+        }
+        platform.NetworkDefault = s;
+        network.Tick();
+    };
+    // eth0 comes up: it was there from the start.
+    SetLink("eth0", true, 1000);
+    tickWith({});
+    // A container's veth and a USB adapter whose link is not up yet.
+    tickWith({Interface("veth1c2d", true, 10000, false, false, "", "docker0"), Interface("usb0", false, -1)});
+    tickWith({});
+    EXPECT_EQ(announced.count(), 0);
+    SetLink("usb0", true, 100);
+    tickWith({});
+    EXPECT_EQ(announced.count(), 1);
+    tickWith({});
+    EXPECT_EQ(announced.count(), 1) << "once";
+
+    cNetwork again;
+    QSignalSpy shown(&again, &Meter::gaugesChanged);
+    // The modem the file shows comes with its link down: at once.
+    platform.NetworkDefault = NetworkSample{true, 0, {NetworkCounters{"wlan0"}, NetworkCounters{"wwan0"}}};
+    platform.NetworkInterfaces.push_back(Interface("wwan0", false, -1, false, false, "wwan"));
+    again.Tick();
+    EXPECT_EQ(shown.count(), 1);
 }
 
 // The real platform over the fixture machines: which interfaces have gauges,
