@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "kova/meters/mMeter.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -33,14 +37,15 @@ QApplication& App() {
 
 // The bar as the meters see it: a program folder of its own and the gauge
 // boxes of a large skin. By default the three NT-family meters of the default
-// order of old (memory, CPU, one drive: five gauges); with every kind, each
-// kind this build has for Linux, the CPU with a gauge per processor.
+// order of old (memory, CPU, one drive: five gauges) and the kinds of extra;
+// with every kind, each kind this build has for Linux, the CPU with a gauge
+// per processor.
 struct Bar {
     QTemporaryDir home;
     std::vector<std::unique_ptr<GaugeBox>> boxes;
     std::vector<std::unique_ptr<Meter>> meters;
 
-    Bar(Platform& platform, bool everyKind) {
+    Bar(Platform& platform, bool everyKind, std::initializer_list<MeterKind> extra = {}) {
         App();
         qputenv("KOVA_HOME", home.path().toLocal8Bit());
         SetCurrentPlatform(&platform);
@@ -51,8 +56,9 @@ struct Bar {
         Write(QStringLiteral("Drive.ini"), "[/]\n");
         if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
         for (const MeterKindInfo& kind : MeterKinds()) {
-            const bool old =
-                kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu || kind.Kind == MeterKind::Drive;
+            const bool old = kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu ||
+                             kind.Kind == MeterKind::Drive ||
+                             std::find(extra.begin(), extra.end(), kind.Kind) != extra.end();
             if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
             meters.emplace_back(kind.Create(nullptr));
         }
@@ -103,6 +109,35 @@ void BM_FullTick_Real_EveryKind(benchmark::State& state) {
     state.counters["kinds"] = static_cast<double>(bar.meters.size());
 }
 BENCHMARK(BM_FullTick_Real_EveryKind)->Unit(benchmark::kMicrosecond);
+
+// The five gauges and one kind with a gauge per device, on this machine:
+// the tick's time less BM_FullTick_Real's, over the gauges added, is what
+// each costs.
+void BM_FullTick_Real_With(benchmark::State& state, MeterKind kind) {
+    Bar bar(RealPlatform(), false, {kind});
+    for (auto _ : state) bar.Tick();
+    state.counters["gauges"] = static_cast<double>(bar.boxes.size());
+}
+BENCHMARK_CAPTURE(BM_FullTick_Real_With, Network, MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FullTick_Real_With, Disk, MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+
+// The same on a fixture machine, whose files are plain files: between the
+// laptop (one interface, one disk) and the server (one bond, eight disks) lies
+// the cost of each further gauge of a kind, without the kernel's own cost of
+// writing /proc/net/dev or /proc/diskstats.
+void BM_FullTick_Fixture_With(benchmark::State& state, const char* machine, MeterKind kind) {
+    LinuxPlatform platform(QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                                           QStringLiteral("/../tests/fixtures/machines/") +
+                                           QString::fromUtf8(machine)));
+    Bar bar(platform, false, {kind});
+    for (auto _ : state) bar.Tick();
+    state.counters["gauges"] = static_cast<double>(bar.boxes.size());
+}
+BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_none, "laptop", MeterKind::Memory)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_Network, "laptop", MeterKind::Network)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_Disk, "laptop", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, server_Disk, "server", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
 
 void BM_FullTick_Fake(benchmark::State& state) {
     FakePlatform fake;
