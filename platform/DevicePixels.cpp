@@ -45,3 +45,31 @@ QRect LogicalInside(const PixelRect& device, const PixelScale& s) {
     while (r.height() > 0 && ToDevice(r, scale).Bottom > device.Bottom) r.setHeight(r.height() - 1);
     return r;
 }
+
+QRect ToLogical(const PixelRect& device, const PixelScale& s) {
+    const qreal ratio = s.Ratio > 0 ? s.Ratio : 1.0;
+    const auto scaled = [ratio](int64_t v) { return RoundToInt(qreal(v) / ratio); };
+    return QRect(s.Origin.x() + scaled(int64_t{device.Left} - s.Origin.x()),
+                 s.Origin.y() + scaled(int64_t{device.Top} - s.Origin.y()),
+                 std::max(scaled(int64_t{device.Right} - device.Left), 0),
+                 std::max(scaled(int64_t{device.Bottom} - device.Top), 0));
+}
+
+PixelRect AlongEdge(const PixelRect& area, ScreenEdge edge, int32_t thickness) {
+    PixelRect bar = area;
+    switch (edge) {
+        case ScreenEdge::Top:
+            bar.Bottom = area.Top + thickness;
+            break;
+        case ScreenEdge::Bottom:
+            bar.Top = area.Bottom - thickness;
+            break;
+        case ScreenEdge::Left:
+            bar.Right = area.Left + thickness;
+            break;
+        case ScreenEdge::Right:
+            bar.Left = area.Right - thickness;
+            break;
+    }
+    return bar;
+}

@@ -30,3 +30,14 @@ int32_t ToDevice(int32_t logicalLength, qreal ratio);
 // a fractional ratio an edge rounds inwards, so a window placed in it never
 // reaches over a neighbour such as another panel.
 QRect LogicalInside(const PixelRect& device, const PixelScale& scale);
+
+// The logical rectangle the toolkit gives a window that lies at device: the
+// corner and the size each scaled and rounded to the nearest pixel.
+QRect ToLogical(const PixelRect& device, const PixelScale& scale);
+
+// The edges of a rectangle.
+enum class ScreenEdge { Top, Bottom, Left, Right };
+
+// A bar thickness device pixels thick along edge of area (device pixels),
+// spanning that edge: flush with it at any scale.
+PixelRect AlongEdge(const PixelRect& area, ScreenEdge edge, int32_t thickness);

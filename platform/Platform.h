@@ -13,8 +13,6 @@
 #include <vector>
 
 class QImage;
-class QPoint;
-class QRect;
 
 // Rectangle in screen pixels, edges as the work area has them.
 struct PixelRect {
@@ -284,6 +282,22 @@ enum class DesktopChange {
 // Native window handle (an X11 window id on Linux, an opaque id in the fake).
 using NativeWindow = uintptr_t;
 
+// A native child window that shows one picture and nothing else. The toolkit
+// never paints it; the pointer's events pass through it to the window it lies
+// in; whenever the display has lost its pixels (an expose) the platform puts
+// the picture back. Created hidden.
+class PictureWindow {
+public:
+    virtual ~PictureWindow() = default;
+    // Its place inside its parent, in device pixels.
+    virtual void SetGeometry(const PixelRect& place) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // Shows picture at once, in one request to the display and without a
+    // round trip, and keeps it to put back. Device pixels, 32 bits a pixel,
+    // the top-left corner at the window's.
+    virtual void Show(const QImage& picture) = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -378,12 +392,14 @@ public:
     // Whether a whole window can be made translucent (a compositor runs).
     virtual bool CanMakeTranslucent() = 0;
     virtual void SetWindowAlpha(NativeWindow window, int32_t alpha) = 0;
-    // Put the source rectangle of image (device pixels, 32 bits a pixel) on
-    // window at target at once: one request to the display, no round trip.
-    // False, with nothing sent, when the display cannot take the pixels as
-    // they are; the caller then flushes through the toolkit.
-    virtual bool PutWindowImage(NativeWindow window, const QImage& image, const QRect& source,
-                                const QPoint& target) = 0;
+    // Puts a top-level window at rect, in device pixels: the toolkit places
+    // windows in logical pixels and rounds, which at a fractional scale leaves
+    // a pixel between a bar and its edge.
+    virtual void PlaceWindow(NativeWindow window, const PixelRect& rect) = 0;
+    // A picture window inside the top-level window parent; nullptr where the
+    // display cannot take the pictures as they are (its depth or visual) or
+    // has no native windows: the caller then paints through the toolkit.
+    virtual std::unique_ptr<PictureWindow> CreatePictureWindow(NativeWindow parent) = 0;
     // Arrange the normal windows of the current desktop; the bar is never moved.
     virtual bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) = 0;
 

@@ -52,8 +52,8 @@ TEST=(
   sway grim qt6-wayland xwayland passwd
   # the other compositors the bar meets: KDE's KWin (a layer shell too), GNOME's mutter (none)
   kwin-wayland mutter
-  # other hosts' tests: the real exporter and server, each started by the tests
-  # on a loopback port of their own (never the services the packages install);
+  # other hosts' tests (theirs and the bar's on X11): the real exporter and server,
+  # each started by the tests on a loopback port of their own (never the services the packages install);
   # a certificate nobody vouches for
   prometheus-node-exporter prometheus openssl
 )

@@ -2,6 +2,229 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>Exposition</name>
+    <message>
+        <source>%1 の後にメトリクス名がありません</source>
+        <translation>No metric name after %1</translation>
+    </message>
+    <message>
+        <source>TYPE に型がありません</source>
+        <translation>TYPE without a type</translation>
+    </message>
+    <message>
+        <source>メトリクス名に使えない文字があります</source>
+        <translation>The metric name holds a character it may not</translation>
+    </message>
+    <message>
+        <source>TYPE の後に余分な文字があります</source>
+        <translation>Extra characters after TYPE</translation>
+    </message>
+    <message>
+        <source>型 %1 は知られていません</source>
+        <translation>Unknown type %1</translation>
+    </message>
+    <message>
+        <source>ラベル名がありません</source>
+        <translation>No label name</translation>
+    </message>
+    <message>
+        <source>ラベル %1 の後に &quot;=&quot; がありません</source>
+        <translation>No &quot;=&quot; after the label %1</translation>
+    </message>
+    <message>
+        <source>ラベル %1 の値が &quot; で始まりません</source>
+        <translation>The value of the label %1 does not start with &quot;</translation>
+    </message>
+    <message>
+        <source>ラベル %1 の値が閉じていません</source>
+        <translation>The value of the label %1 is not closed</translation>
+    </message>
+    <message>
+        <source>ラベル %1 が重複しています</source>
+        <translation>The label %1 appears twice</translation>
+    </message>
+    <message>
+        <source>ラベルが多すぎます</source>
+        <translation>Too many labels</translation>
+    </message>
+    <message>
+        <source>ラベルの後に &quot;,&quot; か &quot;}&quot; がありません</source>
+        <translation>No &quot;,&quot; or &quot;}&quot; after a label</translation>
+    </message>
+    <message>
+        <source>メトリクス名で始まりません: %1</source>
+        <translation>Does not start with a metric name: %1</translation>
+    </message>
+    <message>
+        <source>%1 に値がありません</source>
+        <translation>No value for %1</translation>
+    </message>
+    <message>
+        <source>%1 の後に空白がありません</source>
+        <translation>No blank after %1</translation>
+    </message>
+    <message>
+        <source>値 %1 は数ではありません</source>
+        <translation>The value %1 is not a number</translation>
+    </message>
+    <message>
+        <source>時刻 %1 は整数ではありません</source>
+        <translation>The timestamp %1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>時刻の後に余分な文字があります</source>
+        <translation>Extra characters after the timestamp</translation>
+    </message>
+</context>
+<context>
+    <name>HostList</name>
+    <message>
+        <source>URL がありません</source>
+        <translation>No URL</translation>
+    </message>
+    <message>
+        <source>URL が正しくありません</source>
+        <translation>The URL is not valid</translation>
+    </message>
+    <message>
+        <source>URL は http:// か https:// で始めてください</source>
+        <translation>Start the URL with http:// or https://</translation>
+    </message>
+    <message>
+        <source>URL にホスト名がありません</source>
+        <translation>The URL has no host name</translation>
+    </message>
+    <message>
+        <source>URL に利用者名やパスワードを書かないでください（TokenFile を使います）</source>
+        <translation>Keep user names and passwords out of the URL (use the token file)</translation>
+    </message>
+    <message>
+        <source>ユーザー名に「:」は使えません</source>
+        <translation>A user name cannot hold &quot;:&quot;</translation>
+    </message>
+    <message>
+        <source>ユーザー名に制御文字があります</source>
+        <translation>The user name holds a control character</translation>
+    </message>
+    <message>
+        <source>ユーザー名にはパスワードのファイル（TokenFile）が要ります</source>
+        <translation>A user name needs a password file (the token file)</translation>
+    </message>
+</context>
+<context>
+    <name>HostPoller</name>
+    <message>
+        <source>応答を待っています</source>
+        <translation>Waiting for an answer</translation>
+    </message>
+    <message>
+        <source>次の取得までに応答がありませんでした</source>
+        <translation>No answer before the next reading</translation>
+    </message>
+    <message>
+        <source>応答がありません（%1 回続けて間に合いませんでした）</source>
+        <translation>No answer (late %1 times in a row)</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>応答を読めません（%1 行目: %2）</source>
+        <translation>Cannot read the answer (line %1: %2)</translation>
+    </message>
+    <message>
+        <source>node_exporter のメトリクスがありません</source>
+        <translation>No node_exporter metrics in the answer</translation>
+    </message>
+    <message>
+        <source>Prometheus の応答の数が問い合わせと合いません</source>
+        <translation>Prometheus gave a different number of answers than queries</translation>
+    </message>
+    <message>
+        <source>ラベル条件に合うターゲットがありません</source>
+        <translation>No target fits the Match labels</translation>
+    </message>
+    <message>
+        <source>Prometheus がこのターゲットを読めていません（up が 1 ではありません）</source>
+        <translation>Prometheus cannot scrape this target (up is not 1)</translation>
+    </message>
+</context>
+<context>
+    <name>HttpFetch</name>
+    <message>
+        <source>応答が大きすぎます（%1 MiB まで）</source>
+        <translation>The answer is too large (%1 MiB at most)</translation>
+    </message>
+    <message>
+        <source>応答がありません（%1 秒待ちました）</source>
+        <translation>No answer (waited %1 s)</translation>
+    </message>
+    <message>
+        <source>http と https のほかは使いません</source>
+        <translation>Only http and https are used</translation>
+    </message>
+    <message>
+        <source>別の相手へのリダイレクト（%1）には従いません</source>
+        <translation>A redirect elsewhere (%1) is not followed</translation>
+    </message>
+    <message>
+        <source>接続できません: %1</source>
+        <translation>Cannot connect: %1</translation>
+    </message>
+    <message>
+        <source>応答が途中で切れました: %1</source>
+        <translation>The answer was cut short: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HostGauges</name>
+    <message>
+        <source>状態：応答あり</source>
+        <translation>State: answering</translation>
+    </message>
+    <message>
+        <source>状態：%1</source>
+        <translation>State: %1</translation>
+    </message>
+    <message>
+        <source>状態：応答なし（%1）</source>
+        <translation>State: not answering (%1)</translation>
+    </message>
+    <message>
+        <source>警告：%1°C以上</source>
+        <translation>Warning: %1°C or more</translation>
+    </message>
+    <message>
+        <source>Prometheus「%1」：%2</source>
+        <translation>Prometheus "%1": %2</translation>
+    </message>
+    <message>
+        <source>node_exporter：%1</source>
+        <translation>node_exporter: %1</translation>
+    </message>
+    <message>
+        <source>受信：%1 KB/s</source>
+        <translation>Received: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>送信：%1 KB/s</source>
+        <translation>Sent: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>回線速度：%1 KB/s（%2%）</source>
+        <translation>Link speed: %1 KB/s (%2%)</translation>
+    </message>
+    <message>
+        <source>%1：%2（上限 %3）</source>
+        <translation>%1: %2 (limit %3)</translation>
+    </message>
+    <message>
+        <source>このホストからの値がありません</source>
+        <translation>No figure from this host</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>設定(&amp;O)</source>
@@ -102,6 +325,10 @@
     <message>
         <source>%1を実行できませんでした。</source>
         <translation>%1 could not be run.</translation>
+    </message>
+    <message>
+        <source>ホスト(&amp;H)</source>
+        <translation>Hosts(&amp;H)</translation>
     </message>
 </context>
 <context>
@@ -247,6 +474,139 @@
     <message>
         <source>ディスク(&amp;K)</source>
         <translation>Disk activity(&amp;K)</translation>
+    </message>
+</context>
+<context>
+    <name>PromQuery</name>
+    <message>
+        <source>Match に制御文字があります</source>
+        <translation>Match holds a control character</translation>
+    </message>
+    <message>
+        <source>Match が空です</source>
+        <translation>Match is empty</translation>
+    </message>
+    <message>
+        <source>Match の %1 文字目にラベル名がありません</source>
+        <translation>Match: no label name at character %1</translation>
+    </message>
+    <message>
+        <source>Match に __name__ は使えません</source>
+        <translation>Match cannot use __name__</translation>
+    </message>
+    <message>
+        <source>Match の %1 文字目に = != =~ !~ のどれかがありません</source>
+        <translation>Match: none of = != =~ !~ at character %1</translation>
+    </message>
+    <message>
+        <source>Match の %1 文字目に引用符で囲んだ値がありません</source>
+        <translation>Match: no quoted value at character %1</translation>
+    </message>
+    <message>
+        <source>Match の値が閉じていません</source>
+        <translation>Match: a value is not closed</translation>
+    </message>
+    <message>
+        <source>Match の %1 文字目に「,」がありません</source>
+        <translation>Match: no &quot;,&quot; at character %1</translation>
+    </message>
+</context>
+<context>
+    <name>QueryAnswer</name>
+    <message>
+        <source>Prometheus の応答の形が違います（%1）</source>
+        <translation>Prometheus&apos;s answer has the wrong shape (%1)</translation>
+    </message>
+    <message>
+        <source>Prometheus の応答が大きすぎます</source>
+        <translation>Prometheus&apos;s answer is too large</translation>
+    </message>
+    <message>
+        <source>Prometheus の応答を読めません（%1 バイト目: %2）</source>
+        <translation>Cannot read Prometheus&apos;s answer (byte %1: %2)</translation>
+    </message>
+    <message>
+        <source>オブジェクトではありません</source>
+        <translation>not an object</translation>
+    </message>
+    <message>
+        <source>Prometheus のエラー: %1: %2</source>
+        <translation>Prometheus error: %1: %2</translation>
+    </message>
+    <message>
+        <source>status がありません</source>
+        <translation>no status</translation>
+    </message>
+    <message>
+        <source>data がありません</source>
+        <translation>no data</translation>
+    </message>
+    <message>
+        <source>ベクトルではありません</source>
+        <translation>not a vector</translation>
+    </message>
+    <message>
+        <source>result がありません</source>
+        <translation>no result</translation>
+    </message>
+    <message>
+        <source>系列がオブジェクトではありません</source>
+        <translation>a series is not an object</translation>
+    </message>
+    <message>
+        <source>metric がありません</source>
+        <translation>no metric</translation>
+    </message>
+    <message>
+        <source>value がありません</source>
+        <translation>no value</translation>
+    </message>
+    <message>
+        <source>value が [時刻, &quot;値&quot;] ではありません</source>
+        <translation>value is not [time, &quot;value&quot;]</translation>
+    </message>
+    <message>
+        <source>値が数ではありません</source>
+        <translation>a value is not a number</translation>
+    </message>
+    <message>
+        <source>ラベルが多すぎます</source>
+        <translation>too many labels</translation>
+    </message>
+    <message>
+        <source>ラベルの値が文字列ではありません</source>
+        <translation>a label&apos;s value is not a string</translation>
+    </message>
+</context>
+<context>
+    <name>SecretFile</name>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>あなたの持ち物ではありません</source>
+        <translation>not owned by you</translation>
+    </message>
+    <message>
+        <source>所有者以外も読み書きできます（chmod 600 にしてください）</source>
+        <translation>others may read or write it (make it chmod 600)</translation>
+    </message>
+    <message>
+        <source>認証ファイル %1: %2</source>
+        <translation>Token file %1: %2</translation>
+    </message>
+    <message>
+        <source>長すぎます</source>
+        <translation>too long</translation>
+    </message>
+    <message>
+        <source>空です</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>一行ではないか、制御文字があります</source>
+        <translation>more than one line, or a control character</translation>
     </message>
 </context>
 <context>
@@ -642,6 +1002,121 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>警告色</source>
         <translation>Warned</translation>
+    </message>
+</context>
+<context>
+    <name>fHosts</name>
+    <message>
+        <source>物理メモリ</source>
+        <translation>Physical</translation>
+    </message>
+    <message>
+        <source>ﾍﾟｰｼﾞﾌｧｲﾙ</source>
+        <translation>Swap</translation>
+    </message>
+    <message>
+        <source>ﾙｰﾄ(/)</source>
+        <translation>Root (/)</translation>
+    </message>
+    <message>
+        <source>ﾈｯﾄﾜｰｸ</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>KOVA - ホストメーター設定</source>
+        <translation>KOVA - Host settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>ホスト</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>http://ホスト:9100/metrics</source>
+        <translation>http://host:9100/metrics</translation>
+    </message>
+    <message>
+        <source>ﾗﾍﾞﾙ条件</source>
+        <translation>Match</translation>
+    </message>
+    <message>
+        <source>Prometheus のとき： job=&quot;node&quot;</source>
+        <translation>With Prometheus: job=&quot;node&quot;</translation>
+    </message>
+    <message>
+        <source>ﾕｰｻﾞｰ名</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>更新間隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>認証ﾌｧｲﾙ</source>
+        <translation>Token file</translation>
+    </message>
+    <message>
+        <source>トークンかパスワードのファイル (chmod 600)</source>
+        <translation>File with the token or password (chmod 600)</translation>
+    </message>
+    <message>
+        <source>表示するﾒｰﾀｰ</source>
+        <translation>Gauges shown</translation>
+    </message>
+    <message>
+        <source>ﾃｽﾄ</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>ホスト%1</source>
+        <translation>Host %1</translation>
+    </message>
+    <message>
+        <source>使えません：%1</source>
+        <translation>Cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>読んでいます…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>読めません：%1</source>
+        <translation>Cannot read: %1</translation>
+    </message>
+    <message>
+        <source>読めました（インスタンス %1）</source>
+        <translation>Read successfully (instances: %1)</translation>
+    </message>
+    <message>
+        <source>読めました（CPU とﾈｯﾄﾜｰｸは 1 秒後に）</source>
+        <translation>Read successfully (CPU and network in 1 second)</translation>
+    </message>
+    <message>
+        <source>読めました</source>
+        <translation>Read successfully</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "common/mIniFile.h"
+#include "kova/core/GaugeTestSeam.h"
 #include "kova/core/fMain.h"
 
 namespace {
@@ -109,6 +110,7 @@ void LoadBar() {
         UnloadBar();
         return;
     }
+    WatchGaugesForTest(gBar);
     UnloadBarOnExit();
 }
 

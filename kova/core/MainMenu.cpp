@@ -43,6 +43,7 @@ struct MainMenu::Items {
     QAction* mnuBar1 = nullptr;
     QMenu* mnuMeter = nullptr;
     std::array<QAction*, kMeterKindCount> meterItems{};  // by MeterKind; nullptr for a kind not built
+    QAction* mnuHosts = nullptr;
     QAction* mnuBar2 = nullptr;
     QAction* mnuManual = nullptr;
     QAction* mnuHistory = nullptr;
@@ -110,6 +111,7 @@ MainMenu::MainMenu(QWidget* bar) : QObject(bar), d_(new Items) {
         a->setObjectName(QString::fromLatin1(kind.MenuName));
         d_->meterItems[static_cast<size_t>(kind.Kind)] = a;
     }
+    d_->mnuHosts = item(d_->mnuMeter, QStringLiteral("mnuHosts"), tr("ホスト(&H)"), [this] { mnuHosts_Click(); });
     EnableMeterItems();
     d_->mnuBar2 = separator(QStringLiteral("mnuBar2"));
 
@@ -150,6 +152,8 @@ MainMenu::~MainMenu() {
 }
 
 QMenu* MainMenu::mnuMain() const { return d_->main; }
+
+QAction* MainMenu::mnuHosts() const { return d_->mnuHosts; }
 
 QAction* MainMenu::MeterItem(MeterKind kind) const {
     const auto i = static_cast<size_t>(kind);
@@ -207,6 +211,8 @@ void MainMenu::Popup(const QPoint& globalPos) {
 }
 
 void MainMenu::mnuOption_Click() { emit optionsRequested(); }
+
+void MainMenu::mnuHosts_Click() { emit hostsRequested(); }
 
 void MainMenu::mnuVestamo_Click() {
     if (Ui().MessageBox(tr("ベスタモを起動する前にKOVAを終了します。よろしいですか？"), MsgButtons::OkCancel,

@@ -46,6 +46,8 @@ public:
     QAction* mnuMemory() const { return MeterItem(MeterKind::Memory); }
     QAction* mnuCpu() const { return MeterItem(MeterKind::Cpu); }
     QAction* mnuDrive() const { return MeterItem(MeterKind::Drive); }
+    // The other hosts' settings, after the kinds' items.
+    QAction* mnuHosts() const;
 
     // Shows the desktop and exit groups as AppSettings says.
     void ApplyMenuGroups();
@@ -57,6 +59,7 @@ public:
 
     // The command handlers, public so tests can drive them without a popup.
     void mnuOption_Click();
+    void mnuHosts_Click();
     void mnuVestamo_Click();
     void mnuManual_Click();
     void mnuHistory_Click();
@@ -69,6 +72,8 @@ public:
 signals:
     // The options dialog was chosen.
     void optionsRequested();
+    // The hosts' dialog was chosen.
+    void hostsRequested();
     // KOVA is to end: quit, the skin editor started, or the session is ending.
     void quitRequested();
 

@@ -15,10 +15,12 @@
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
 #include "common/mWndFunction.h"
+#include "kova/core/HostGauges.h"
 #include "kova/core/MainMenu.h"
 #include "kova/core/TitleBand.h"
 #include "kova/core/cPhantom.h"
 #include "kova/core/mKova.h"
+#include "kova/hosts/HostList.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
@@ -106,11 +108,14 @@ void fMain::Form_Load(const std::function<bool()>& stopRequested) {
     DetectWindowsVersion();
     menu_ = new MainMenu(this);
     connect(menu_, &MainMenu::optionsRequested, this, [this] { emit settingsRequested(OptionsDialog); });
+    connect(menu_, &MainMenu::hostsRequested, this, [this] { emit settingsRequested(HostsDialog); });
     connect(menu_, &MainMenu::quitRequested, this, &fMain::quitRequested);
     meters_.assign(static_cast<size_t>(MeterSlotCount(PlatformId, AppSettings.MeterOrder.split(QLatin1Char(' ')))),
                    nullptr);
     if (!CreateMeters(stop)) return;
+    hosts_ = HostGauges::Create(HostList::DefaultPath(), this, [this] { return NewGaugeBox(); });
     LayoutGauges();
+    if (hosts_) hosts_->Start();
     menu_->ApplyMenuGroups();
     menu_->LoadLaunchers();
     if (stop()) return;
@@ -135,8 +140,8 @@ void fMain::DockBar() {
     tpp_ = ScreenTwipsPerPixel();
     const int32_t t = tpp_;
 
-    // Twips measure logical pixels: the work area turns logical once here, and
-    // the bar's place turns back into device pixels below.
+    // The move in twips is worked out on the work area in logical pixels; the
+    // bar itself is placed in device pixels.
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary && primary != screen()) setScreen(primary);
     const PixelScale scale{devicePixelRatioF(), ScaleOf(primary).Origin};
@@ -147,20 +152,25 @@ void fMain::DockBar() {
     const int32_t spanX = area.width();
     const int32_t spanY = area.height();
     const DockEdge position = AppSettings.Position;
+    ScreenEdge edge{};
     switch (position) {
         case DockEdge::Top:
             barTwips_ = QRect(area.left() * t, area.top() * t, spanX * t, LayoutMetrics.BarHeight);
+            edge = ScreenEdge::Top;
             break;
         case DockEdge::Bottom:
             barTwips_ = QRect(area.left() * t, (area.top() + spanY) * t - LayoutMetrics.BarHeight, spanX * t,
                               LayoutMetrics.BarHeight);
+            edge = ScreenEdge::Bottom;
             break;
         case DockEdge::Left:
             barTwips_ = QRect(area.left() * t, area.top() * t, LayoutMetrics.BarWidth, spanY * t);
+            edge = ScreenEdge::Left;
             break;
         case DockEdge::Right:
             barTwips_ = QRect((area.left() + spanX) * t - LayoutMetrics.BarWidth, area.top() * t,
                               LayoutMetrics.BarWidth, spanY * t);
+            edge = ScreenEdge::Right;
             break;
         default:
             barTwips_ = QRect();
@@ -168,29 +178,14 @@ void fMain::DockBar() {
             return;  // no edge: no move, nothing reserved
     }
 
-    // Whole pixels: the thickness drops its remainder (850 twips at 15 are 56
-    // pixels), and a bar at the bottom or right stays flush with its edge.
-    const int32_t thickX = barTwips_.width() / t;
-    const int32_t thickY = barTwips_.height() / t;
-    const int32_t right = area.left() + spanX;
-    const int32_t bottom = area.top() + spanY;
-    QRect px;
-    switch (position) {
-        case DockEdge::Top:
-            px = QRect(area.left(), area.top(), spanX, thickY);
-            break;
-        case DockEdge::Bottom:
-            px = QRect(area.left(), bottom - thickY, spanX, thickY);
-            break;
-        case DockEdge::Left:
-            px = QRect(area.left(), area.top(), thickX, spanY);
-            break;
-        default:
-            px = QRect(right - thickX, area.top(), thickX, spanY);
-            break;
-    }
-    setGeometry(px);
-    barDevice_ = ToDevice(geometry(), scale);
+    // As thick as its twips are in whole logical pixels (850 at 15 are 56),
+    // and along the work area's own edge in device pixels: flush with it at
+    // any scale, where the toolkit's logical places would round a pixel off.
+    const int32_t thickness = (IsVertical(position) ? barTwips_.width() : barTwips_.height()) / t;
+    barDevice_ = AlongEdge(w, edge, ToDevice(thickness, scale.Ratio));
+    // Laid out at the logical size the toolkit will find the window at.
+    setGeometry(ToLogical(barDevice_, scale));
+    CurrentPlatform().PlaceWindow(Handle(), barDevice_);
 
     if (SkinSettings.Mode != SkinMode::Standard) return;
     // The work area less the bar, as the window has it after the move.
@@ -402,11 +397,25 @@ void fMain::LayoutGauges() {
         gaugeTwips_.pop_back();
     }
     LayoutMetrics.GaugeOffset = gaugeStart_ + n * step;
+    LayoutHosts();
+}
+
+void fMain::LayoutHosts() {
+    if (!hosts_) return;
+    const DockEdge position = AppSettings.Position;
+    const bool horizontal = position == DockEdge::Top || position == DockEdge::Bottom;
+    const int32_t room = horizontal ? width() : IsVertical(position) ? height() : 0;
+    hosts_->Layout(HostGauges::Span{horizontal, LayoutMetrics.GaugeOffset, room, tpp_});
 }
 
 void fMain::SetupGaugeBox(int32_t n) {
-    auto* box = new GaugeBox(this);
+    GaugeBox* box = NewGaugeBox();
     box->setObjectName(QStringLiteral("picMeter%1").arg(n));
+    gauges_.push_back(box);
+}
+
+GaugeBox* fMain::NewGaugeBox() {
+    auto* box = new GaugeBox(this);
     box->SetBackColor(SkinSettings.BackColor);
     // A gauge box is a surface of its own: its moves do not reach the bar
     // (phantom mode), and its right click pops up the menu itself.
@@ -414,7 +423,7 @@ void fMain::SetupGaugeBox(int32_t n) {
     connect(box, &GaugeBox::rightClicked, this, &fMain::PopupMenu);
     box->show();
     box->lower();
-    gauges_.push_back(box);
+    return box;
 }
 
 void fMain::Form_Unload() {
@@ -429,6 +438,8 @@ void fMain::Form_Unload() {
         meter = nullptr;
     }
     meters_.clear();
+    // The hosts' requests end with their boxes.
+    hosts_.reset();
     for (size_t i = 0; i < meterTimers_.size(); ++i) {
         meterTimers_[i].stop();
         meterTimers_[i].setInterval(0);
@@ -476,13 +487,15 @@ bool fMain::event(QEvent* event) {
             // A gauge box passes the request on with the place in the bar.
             const auto* help = static_cast<QHelpEvent*>(event);
             const int32_t n = GaugeAt(help->pos());
-            const QString tip = GaugeTip(n);
+            QString tip = GaugeTip(n);
+            QRect area = n ? picMeter(n)->geometry() : QRect();
+            if (!n && hosts_ && !phantom_) tip = hosts_->TipAt(help->pos(), &area);
             if (tip.isEmpty()) {
                 QToolTip::hideText();
                 event->ignore();
             } else {
                 // Another gauge under the pointer asks afresh.
-                QToolTip::showText(help->globalPos(), tip, this, picMeter(n)->geometry());
+                QToolTip::showText(help->globalPos(), tip, this, area);
                 event->accept();
             }
             return true;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "kova/dialogs/Dialogs.h"
@@ -20,6 +21,7 @@
 #include "platform/Platform.h"
 
 class GaugeBox;
+class HostGauges;
 class MainMenu;
 class Meter;
 class cPhantom;
@@ -54,6 +56,9 @@ public:
     // The bar's place in device pixels, as the window system has it.
     PixelRect BarDevice() const { return barDevice_; }
     int32_t TwipsPerPixel() const { return tpp_; }
+    // The other hosts' gauges after the local ones; nullptr when Hosts.ini
+    // names no host.
+    HostGauges* Hosts() const { return hosts_.get(); }
     // The painted skin the window repaints from.
     const QImage& Background() const { return background_; }
 
@@ -104,6 +109,10 @@ private:
     // the bar has room; again after a new dock, for the bar's new length.
     void LayoutGauges();
     void SetupGaugeBox(int32_t n);
+    // A gauge box of the bar, ready for DrawPieGauge; the local gauges' and the hosts'.
+    GaugeBox* NewGaugeBox();
+    // The other hosts' part of the bar, after the local gauges.
+    void LayoutHosts();
     void PopupMenu(const QPoint& globalPos);
     // The number of the gauge box at pos (the bar's coordinates); 0 for none.
     int32_t GaugeAt(const QPoint& pos) const;
@@ -129,4 +138,5 @@ private:
     std::vector<Meter*> meters_;
     std::vector<GaugeBox*> gauges_;  // picMeter(n) is gauges_[n - 1]
     std::vector<QRect> gaugeTwips_;
+    std::unique_ptr<HostGauges> hosts_;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,10 +28,17 @@ constexpr int kFieldLeftTw = 1215;
 constexpr int kFieldWidthTw = 4530;
 constexpr int kDefaultInterval = 5000;
 
-const char* const kGaugeCaptions[kHostGaugeCount] = {"物理メモリ", "ﾍﾟｰｼﾞﾌｧｲﾙ", "CPU", "ﾙｰﾄ(/)", "ﾈｯﾄﾜｰｸ", "温度"};
+const char* const kGaugeCaptions[kHostGaugeCount] = {QT_TRANSLATE_NOOP("fHosts", "物理メモリ"),
+                                                     QT_TRANSLATE_NOOP("fHosts", "ﾍﾟｰｼﾞﾌｧｲﾙ"),
+                                                     "CPU",
+                                                     QT_TRANSLATE_NOOP("fHosts", "ﾙｰﾄ(/)"),
+                                                     QT_TRANSLATE_NOOP("fHosts", "ﾈｯﾄﾜｰｸ"),
+                                                     QT_TRANSLATE_NOOP("fHosts", "温度")};
 
-QLabel* Caption(const char* text, QWidget* parent, int top) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+QString GaugeCaption(int g) { return QCoreApplication::translate("fHosts", kGaugeCaptions[g]); }
+
+QLabel* Caption(const QString& text, QWidget* parent, int top) {
+    auto* label = new QLabel(text, parent);
     PlaceTw(label, 120, top + 45, kFieldLeftTw - 150, 255);
     return label;
 }
@@ -42,8 +50,7 @@ QLineEdit* Field(QWidget* parent, int top, int width = kFieldWidthTw) {
 }
 }  // namespace
 
-fHosts::fHosts()
-    : SettingsForm(QStringLiteral("KOVA - ホストメーター設定"), kWidthTw, kHeightTw, QStringLiteral("O   K")) {
+fHosts::fHosts() : SettingsForm(tr("KOVA - ホストメーター設定"), kWidthTw, kHeightTw, tr("O   K")) {
     setFont(JapaneseUiFont(9.75));
 
     lstHost = new QListWidget(this);
@@ -51,48 +58,48 @@ fHosts::fHosts()
     connect(lstHost, &QListWidget::currentRowChanged, this, [this] {
         if (!showing_) lstHost_Click();
     });
-    cmdAdd = new QPushButton(QStringLiteral("追加"), this);
+    cmdAdd = new QPushButton(tr("追加"), this);
     PlaceTw(cmdAdd, 120, 5160, 1440, 375);
-    cmdRemove = new QPushButton(QStringLiteral("削除"), this);
+    cmdRemove = new QPushButton(tr("削除"), this);
     PlaceTw(cmdRemove, 120 + kListWidthTw - 1440, 5160, 1440, 375);
     for (QPushButton* b : {cmdAdd, cmdRemove}) b->setAutoDefault(false);
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
 
-    fraHost = new QGroupBox(QStringLiteral("ホスト"), this);
+    fraHost = new QGroupBox(tr("ホスト"), this);
     PlaceTw(fraHost, kRightTw, 60, 5865, 2250);
-    lblName = Caption("名前", fraHost, 300);
+    lblName = Caption(tr("名前"), fraHost, 300);
     txtName = Field(fraHost, 300);
-    lblURL = Caption("URL", fraHost, 660);
+    lblURL = Caption(QStringLiteral("URL"), fraHost, 660);
     txtURL = Field(fraHost, 660);
-    txtURL->setPlaceholderText(QStringLiteral("http://ホスト:9100/metrics"));
-    lblMatch = Caption("ﾗﾍﾞﾙ条件", fraHost, 1020);
+    txtURL->setPlaceholderText(tr("http://ホスト:9100/metrics"));
+    lblMatch = Caption(tr("ﾗﾍﾞﾙ条件"), fraHost, 1020);
     txtMatch = Field(fraHost, 1020);
-    txtMatch->setPlaceholderText(QStringLiteral("Prometheus のとき： job=\"node\""));
-    lblUser = Caption("ﾕｰｻﾞｰ名", fraHost, 1380);
+    txtMatch->setPlaceholderText(tr("Prometheus のとき： job=\"node\""));
+    lblUser = Caption(tr("ﾕｰｻﾞｰ名"), fraHost, 1380);
     txtUser = Field(fraHost, 1380, 1800);
-    lblTitle0 = new QLabel(QStringLiteral("更新間隔"), fraHost);
+    lblTitle0 = new QLabel(tr("更新間隔"), fraHost);
     PlaceTw(lblTitle0, 3180, 1425, 900, 255);
     cmbTimer = new QComboBox(fraHost);
     PlaceTw(cmbTimer, 4110, 1380, 1635, 315);
-    lblTokenFile = Caption("認証ﾌｧｲﾙ", fraHost, 1740);
+    lblTokenFile = Caption(tr("認証ﾌｧｲﾙ"), fraHost, 1740);
     txtTokenFile = Field(fraHost, 1740);
-    txtTokenFile->setPlaceholderText(QStringLiteral("トークンかパスワードのファイル (chmod 600)"));
+    txtTokenFile->setPlaceholderText(tr("トークンかパスワードのファイル (chmod 600)"));
     for (QLineEdit* e : {txtName, txtURL, txtMatch, txtUser, txtTokenFile})
         connect(e, &QLineEdit::textEdited, this, [this] { TakeEdits(); });
     connect(cmbTimer, &QComboBox::currentIndexChanged, this, [this] { TakeEdits(); });
 
-    fraGauge = new QGroupBox(QStringLiteral("表示するﾒｰﾀｰ"), this);
+    fraGauge = new QGroupBox(tr("表示するﾒｰﾀｰ"), this);
     PlaceTw(fraGauge, kRightTw, 2370, 5865, 1005);
     for (int g = 0; g < kHostGaugeCount; ++g) {
-        chkGauge[size_t(g)] = new QCheckBox(QString::fromUtf8(kGaugeCaptions[g]), fraGauge);
+        chkGauge[size_t(g)] = new QCheckBox(GaugeCaption(g), fraGauge);
         PlaceTw(chkGauge[size_t(g)], 120 + (g % 3) * 1920, 270 + (g / 3) * 330, 1800, 300);
         connect(chkGauge[size_t(g)], &QCheckBox::toggled, this, [this] { TakeEdits(); });
     }
 
-    fraTest = new QGroupBox(QStringLiteral("ﾃｽﾄ"), this);
+    fraTest = new QGroupBox(tr("ﾃｽﾄ"), this);
     PlaceTw(fraTest, kRightTw, 3435, 5865, 2070);
-    cmdTest = new QPushButton(QStringLiteral("ﾃｽﾄ"), fraTest);
+    cmdTest = new QPushButton(tr("ﾃｽﾄ"), fraTest);
     cmdTest->setAutoDefault(false);
     PlaceTw(cmdTest, 120, 270, 1215, 375);
     connect(cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
@@ -107,11 +114,12 @@ fHosts::fHosts()
     PlaceTw(lblTestState, 120, 735, 5625, 720);
     for (int g = 0; g < kHostGaugeCount; ++g) {
         const int left = 120 + (g % 3) * 1920, top = 1515 + (g / 3) * 300;
-        lblGauge[size_t(g)] = new QLabel(QString::fromUtf8(kGaugeCaptions[g]), fraTest);
-        PlaceTw(lblGauge[size_t(g)], left, top, 1095, 255);
+        // The caption as wide as "Temperature", the figure as "100%", flush right.
+        lblGauge[size_t(g)] = new QLabel(GaugeCaption(g), fraTest);
+        PlaceTw(lblGauge[size_t(g)], left, top, 1215, 255);
         lblFigure[size_t(g)] = new QLabel(fraTest);
         lblFigure[size_t(g)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceTw(lblFigure[size_t(g)], left + 1110, top, 690, 255);
+        PlaceTw(lblFigure[size_t(g)], left + 1230, top, 570, 255);
     }
     tmrTest.setSingleShot(true);
     connect(&tmrTest, &QTimer::timeout, this, [this] {
@@ -197,7 +205,7 @@ void fHosts::lstHost_Click() {
 void fHosts::cmdAdd_Click() {
     if (hosts_.size() >= HostList::kMaxHosts) return;
     HostEntry h;
-    h.Name = QStringLiteral("ホスト%1").arg(hosts_.size() + 1);
+    h.Name = tr("ホスト%1").arg(hosts_.size() + 1);
     h.Interval = kDefaultInterval;
     hosts_ << h;
     FillList();
@@ -234,7 +242,7 @@ void fHosts::cmdTest_Click() {
     ClearTest();
     const HostEntry& h = hosts_[current_];
     if (const QString why = HostList::Problem(h); !why.isEmpty()) {
-        lblTestState->setText(QStringLiteral("使えません：") + why);
+        lblTestState->setText(tr("使えません：%1").arg(why));
         return;
     }
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
@@ -246,7 +254,7 @@ void fHosts::cmdTest_Click() {
         // The processor and the network need a second reading.
         if (testRounds_ == 1 && test_->State().Up()) tmrTest.start(1000);
     });
-    lblTestState->setText(QStringLiteral("読んでいます…"));
+    lblTestState->setText(tr("読んでいます…"));
     test_->PollOnce();
 }
 
@@ -269,14 +277,13 @@ void fHosts::ShowTest() {
     const int k = cmbInstance->currentIndex();
     const HostInstance* instance = k >= 0 && size_t(k) < instances.size() ? &instances[size_t(k)] : nullptr;
     if (!state.Up()) {
-        lblTestState->setText(QStringLiteral("読めません：") + SafeExcerpt(state.Reason, 70));
+        lblTestState->setText(tr("読めません：%1").arg(SafeExcerpt(state.Reason, 70)));
     } else if (instance && !instance->State.Up()) {
-        lblTestState->setText(QStringLiteral("読めません：") + SafeExcerpt(instance->State.Reason, 70));
+        lblTestState->setText(tr("読めません：%1").arg(SafeExcerpt(instance->State.Reason, 70)));
     } else if (test_->Entry().IsPrometheus()) {
-        lblTestState->setText(QStringLiteral("読めました（インスタンス %1）").arg(instances.size()));
+        lblTestState->setText(tr("読めました（インスタンス %1）").arg(instances.size()));
     } else {
-        lblTestState->setText(testRounds_ < 2 ? QStringLiteral("読めました（CPU とﾈｯﾄﾜｰｸは 1 秒後に）")
-                                              : QStringLiteral("読めました"));
+        lblTestState->setText(testRounds_ < 2 ? tr("読めました（CPU とﾈｯﾄﾜｰｸは 1 秒後に）") : tr("読めました"));
     }
     for (int g = 0; g < kHostGaugeCount; ++g) {
         const std::optional<int32_t> used =
@@ -290,8 +297,8 @@ void fHosts::cmdOK_Click() {
     for (int k = 0; k < hosts_.size(); ++k) {
         if (const QString why = HostList::Problem(hosts_[k]); !why.isEmpty()) {
             ShowHost(k);
-            Ui().MessageBox(QStringLiteral("%1：%2").arg(hosts_[k].DisplayName(), why), MsgButtons::Ok,
-                            MsgIcon::Exclamation, QString());
+            Ui().MessageBox(tr("%1：%2").arg(hosts_[k].DisplayName(), why), MsgButtons::Ok, MsgIcon::Exclamation,
+                            QString());
             return;
         }
     }

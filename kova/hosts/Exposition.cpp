@@ -1,5 +1,6 @@
 #include "kova/hosts/Exposition.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -85,16 +86,18 @@ std::optional<QString> CheckComment(Cursor& c) {
     const bool help = word == "HELP";
     if (!help && word != "TYPE") return std::nullopt;
     if (!c.SkipBlanks() || c.Name(true).isEmpty())
-        return QStringLiteral("%1 の後にメトリクス名がありません").arg(QLatin1String(word));
-    if (c.AtEnd()) return help ? std::nullopt : std::optional<QString>(QStringLiteral("TYPE に型がありません"));
-    if (!c.SkipBlanks()) return QStringLiteral("メトリクス名に使えない文字があります");
+        return QCoreApplication::translate("Exposition", "%1 の後にメトリクス名がありません").arg(QLatin1String(word));
+    if (c.AtEnd())
+        return help ? std::nullopt
+                    : std::optional<QString>(QCoreApplication::translate("Exposition", "TYPE に型がありません"));
+    if (!c.SkipBlanks()) return QCoreApplication::translate("Exposition", "メトリクス名に使えない文字があります");
     if (help) return std::nullopt;
     const QByteArrayView type = c.Token();
     c.SkipBlanks();
-    if (!c.AtEnd()) return QStringLiteral("TYPE の後に余分な文字があります");
+    if (!c.AtEnd()) return QCoreApplication::translate("Exposition", "TYPE の後に余分な文字があります");
     for (const char* known : {"counter", "gauge", "histogram", "summary", "untyped"})
         if (type == known) return std::nullopt;
-    return QStringLiteral("型 %1 は知られていません").arg(Quoted(type));
+    return QCoreApplication::translate("Exposition", "型 %1 は知られていません").arg(Quoted(type));
 }
 
 // The labels from '{' to '}'. Values with escapes are written out into
@@ -108,22 +111,27 @@ std::optional<QString> ReadLabels(Cursor& c, std::vector<Label>& labels, std::st
             return std::nullopt;
         }
         const QByteArrayView name = c.Name(false);
-        if (name.isEmpty()) return QStringLiteral("ラベル名がありません");
+        if (name.isEmpty()) return QCoreApplication::translate("Exposition", "ラベル名がありません");
         c.SkipBlanks();
-        if (c.Peek() != '=') return QStringLiteral("ラベル %1 の後に \"=\" がありません").arg(Quoted(name));
+        if (c.Peek() != '=')
+            return QCoreApplication::translate("Exposition", "ラベル %1 の後に \"=\" がありません").arg(Quoted(name));
         c.Advance();
         c.SkipBlanks();
-        if (c.Peek() != '"') return QStringLiteral("ラベル %1 の値が \" で始まりません").arg(Quoted(name));
+        if (c.Peek() != '"')
+            return QCoreApplication::translate("Exposition", "ラベル %1 の値が \" で始まりません").arg(Quoted(name));
         c.Advance();
         const qsizetype start = c.Position();
         bool escaped = false;
         for (;;) {
-            if (c.AtEnd()) return QStringLiteral("ラベル %1 の値が閉じていません").arg(Quoted(name));
+            if (c.AtEnd())
+                return QCoreApplication::translate("Exposition", "ラベル %1 の値が閉じていません").arg(Quoted(name));
             const char ch = c.Peek();
             c.Advance();
             if (ch == '"') break;
             if (ch == '\\') {
-                if (c.AtEnd()) return QStringLiteral("ラベル %1 の値が閉じていません").arg(Quoted(name));
+                if (c.AtEnd())
+                    return QCoreApplication::translate("Exposition", "ラベル %1 の値が閉じていません")
+                        .arg(Quoted(name));
                 escaped = true;
                 c.Advance();
             }
@@ -148,8 +156,9 @@ std::optional<QString> ReadLabels(Cursor& c, std::vector<Label>& labels, std::st
             value = QByteArrayView(scratch.data() + at, qsizetype(scratch.size() - at));
         }
         for (const Label& l : labels)
-            if (l.Name == name) return QStringLiteral("ラベル %1 が重複しています").arg(Quoted(name));
-        if (labels.size() >= size_t(kMaxLabels)) return QStringLiteral("ラベルが多すぎます");
+            if (l.Name == name)
+                return QCoreApplication::translate("Exposition", "ラベル %1 が重複しています").arg(Quoted(name));
+        if (labels.size() >= size_t(kMaxLabels)) return QCoreApplication::translate("Exposition", "ラベルが多すぎます");
         labels.push_back({name, value});
         c.SkipBlanks();
         if (c.Peek() == ',') {
@@ -160,7 +169,7 @@ std::optional<QString> ReadLabels(Cursor& c, std::vector<Label>& labels, std::st
             c.Advance();
             return std::nullopt;
         }
-        return QStringLiteral("ラベルの後に \",\" か \"}\" がありません");
+        return QCoreApplication::translate("Exposition", "ラベルの後に \",\" か \"}\" がありません");
     }
 }
 
@@ -172,7 +181,8 @@ std::optional<QString> ParseLine(QByteArrayView line, std::vector<Label>& labels
     if (c.Peek() == '#') return CheckComment(c);
     Sample s;
     s.Name = c.Name(true);
-    if (s.Name.isEmpty()) return QStringLiteral("メトリクス名で始まりません: %1").arg(Quoted(c.Rest()));
+    if (s.Name.isEmpty())
+        return QCoreApplication::translate("Exposition", "メトリクス名で始まりません: %1").arg(Quoted(c.Rest()));
     labels.clear();
     scratch.clear();
     scratch.reserve(size_t(line.size()));
@@ -182,21 +192,22 @@ std::optional<QString> ParseLine(QByteArrayView line, std::vector<Label>& labels
         blank = c.SkipBlanks();
     }
     if (!blank) {
-        if (c.AtEnd()) return QStringLiteral("%1 に値がありません").arg(Quoted(s.Name));
-        return QStringLiteral("%1 の後に空白がありません").arg(Quoted(s.Name));
+        if (c.AtEnd()) return QCoreApplication::translate("Exposition", "%1 に値がありません").arg(Quoted(s.Name));
+        return QCoreApplication::translate("Exposition", "%1 の後に空白がありません").arg(Quoted(s.Name));
     }
-    if (c.AtEnd()) return QStringLiteral("%1 に値がありません").arg(Quoted(s.Name));
+    if (c.AtEnd()) return QCoreApplication::translate("Exposition", "%1 に値がありません").arg(Quoted(s.Name));
     const QByteArrayView valueText = c.Token();
     const std::optional<double> value = ParseFloat(valueText);
-    if (!value) return QStringLiteral("値 %1 は数ではありません").arg(Quoted(valueText));
+    if (!value) return QCoreApplication::translate("Exposition", "値 %1 は数ではありません").arg(Quoted(valueText));
     s.Value = *value;
     c.SkipBlanks();
     if (!c.AtEnd()) {
         const QByteArrayView stamp = c.Token();
         s.TimestampMs = ParseInt64(stamp);
-        if (!s.TimestampMs) return QStringLiteral("時刻 %1 は整数ではありません").arg(Quoted(stamp));
+        if (!s.TimestampMs)
+            return QCoreApplication::translate("Exposition", "時刻 %1 は整数ではありません").arg(Quoted(stamp));
         c.SkipBlanks();
-        if (!c.AtEnd()) return QStringLiteral("時刻の後に余分な文字があります");
+        if (!c.AtEnd()) return QCoreApplication::translate("Exposition", "時刻の後に余分な文字があります");
     }
     s.Labels = std::span<const Label>(labels.data(), labels.size());
     take(s);

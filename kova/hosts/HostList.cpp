@@ -1,5 +1,6 @@
 #include "kova/hosts/HostList.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <algorithm>
 
@@ -10,7 +11,16 @@
 namespace {
 const QString kMain = QStringLiteral("Main");
 
+const QString kDriveAlert = QStringLiteral("DriveAlert");
+const QString kTemperatureAlert = QStringLiteral("TemperatureAlert");
+
 QString Section(int k) { return QStringLiteral("Host%1").arg(k + 1); }
+
+// A level is written once it is set, and where the section holds one already:
+// a host that took the place of another must not inherit its level.
+void WriteLevel(IniBatch& ini, const QString& section, const QString& key, int32_t level, const QString& file) {
+    if (level != 0 || !ReadIniString(section, key, QString(), file).isEmpty()) ini.WriteLong(section, key, level);
+}
 }  // namespace
 
 QString HostEntry::DisplayName() const {
@@ -45,6 +55,8 @@ QList<HostEntry> Load(const QString& file) {
             h.Gauges[size_t(g)] = ReadIniBool(s, QLatin1String(GaugeKeys()[size_t(g)]), true, file);
         h.User = ReadIniString(s, QStringLiteral("User"), QString(), file);
         h.TokenFile = ReadIniString(s, QStringLiteral("TokenFile"), QString(), file).trimmed();
+        h.DriveAlert = std::clamp(ReadIniLong(s, kDriveAlert, 0, file), 0, 100);
+        h.TemperatureAlert = std::clamp(ReadIniLong(s, kTemperatureAlert, 0, file), 0, kMaxTemperatureAlert);
         hosts << h;
     }
     return hosts;
@@ -64,27 +76,32 @@ bool Save(const QList<HostEntry>& hosts, const QString& file) {
             ini.WriteBool(s, QLatin1String(GaugeKeys()[size_t(g)]), h.Gauges[size_t(g)]);
         ini.WriteString(s, QStringLiteral("User"), h.User);
         ini.WriteString(s, QStringLiteral("TokenFile"), h.TokenFile);
+        WriteLevel(ini, s, kDriveAlert, h.DriveAlert, file);
+        WriteLevel(ini, s, kTemperatureAlert, h.TemperatureAlert, file);
     }
     return ini.Commit();
 }
 
 QString Problem(const HostEntry& entry) {
     const QString text = entry.URL.trimmed();
-    if (text.isEmpty()) return QStringLiteral("URL がありません");
+    if (text.isEmpty()) return QCoreApplication::translate("HostList", "URL がありません");
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return QStringLiteral("URL が正しくありません");
+    if (!url.isValid()) return QCoreApplication::translate("HostList", "URL が正しくありません");
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return QStringLiteral("URL は http:// か https:// で始めてください");
-    if (url.host().isEmpty()) return QStringLiteral("URL にホスト名がありません");
+        return QCoreApplication::translate("HostList", "URL は http:// か https:// で始めてください");
+    if (url.host().isEmpty()) return QCoreApplication::translate("HostList", "URL にホスト名がありません");
     if (!url.userInfo().isEmpty())
-        return QStringLiteral("URL に利用者名やパスワードを書かないでください（TokenFile を使います）");
+        return QCoreApplication::translate("HostList",
+                                           "URL に利用者名やパスワードを書かないでください（TokenFile を使います）");
     if (entry.IsPrometheus())
         if (const QString why = PromQuery::MatchProblem(entry.Match); !why.isEmpty()) return why;
-    if (entry.User.contains(QLatin1Char(':'))) return QStringLiteral("ユーザー名に「:」は使えません");
+    if (entry.User.contains(QLatin1Char(':')))
+        return QCoreApplication::translate("HostList", "ユーザー名に「:」は使えません");
     for (QChar c : entry.User)
-        if (c < u' ' || c == QChar(0x7F)) return QStringLiteral("ユーザー名に制御文字があります");
+        if (c < u' ' || c == QChar(0x7F))
+            return QCoreApplication::translate("HostList", "ユーザー名に制御文字があります");
     if (!entry.User.isEmpty() && entry.TokenFile.isEmpty())
-        return QStringLiteral("ユーザー名にはパスワードのファイル（TokenFile）が要ります");
+        return QCoreApplication::translate("HostList", "ユーザー名にはパスワードのファイル（TokenFile）が要ります");
     return QString();
 }
 

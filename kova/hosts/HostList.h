@@ -2,8 +2,9 @@
 // The hosts whose gauges the bar shows, kept in "Hosts.ini" in the program
 // folder:
 //   [Main]   Count=N
-//   [HostK]  Name, URL, Match, Interval, User, TokenFile, and one key per
-//            gauge: Physical, PageFile, CPU, Drive, Network, Temperature.
+//   [HostK]  Name, URL, Match, Interval, User, TokenFile, one key per
+//            gauge: Physical, PageFile, CPU, Drive, Network, Temperature,
+//            and the warning levels DriveAlert and TemperatureAlert.
 // A host with a Match is a Prometheus server standing for every instance the
 // Match selects; one without is a node_exporter read directly. A secret never
 // lives in the file: TokenFile names a file that holds it.
@@ -25,6 +26,11 @@ struct HostEntry {
     // that user's password (basic authentication).
     QString User;
     QString TokenFile;  // a path; a relative one is taken from the program folder
+    // Warning levels, 0 for none, as the local drive and temperature gauges
+    // have them: the root file system's free share in percent at or below
+    // which it warns, and the temperature in °C at or above which it does.
+    int32_t DriveAlert = 0;
+    int32_t TemperatureAlert = 0;
 
     bool IsPrometheus() const { return !Match.trimmed().isEmpty(); }
     // The name to show: Name, or the URL's host and port when Name is empty.
@@ -39,6 +45,8 @@ constexpr int32_t kMaxHosts = 256;
 // Intervals are held within these (ms).
 constexpr int32_t kMinInterval = 100;
 constexpr int32_t kMaxInterval = 3600000;
+// A temperature level is held within 0 to this (°C).
+constexpr int32_t kMaxTemperatureAlert = 1000;
 
 // "Hosts.ini" in the program folder.
 QString DefaultPath();
@@ -47,7 +55,8 @@ const std::array<const char*, kHostGaugeCount>& GaugeKeys();
 
 // The hosts of the file in order; none when it is missing.
 QList<HostEntry> Load(const QString& file);
-// Writes Count and every key of every host, in one replacement of the file.
+// Writes Count and every key of every host (a level only once set, or where
+// the section has one), in one replacement of the file.
 // Sections beyond the count stay as they were and are not read.
 bool Save(const QList<HostEntry>& hosts, const QString& file);
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kWaiting = QStringLiteral("応答を待っています");
+QString Waiting() { return HostPoller::tr("応答を待っています"); }
 // Rounds dropped in a row before the host counts as down: one late answer on
 // a busy network is not an outage.
 constexpr int kLateRoundsDown = 2;
@@ -42,13 +42,13 @@ QByteArray InstanceKey(QByteArrayView job, QByteArrayView instance) {
 
 HostPoller::HostPoller(const HostEntry& entry, QNetworkAccessManager* network, const QString& folder, QObject* parent)
     : QObject(parent), entry_(entry), network_(network), folder_(folder) {
-    state_.Reason = kWaiting;
+    state_.Reason = Waiting();
     timer_.setInterval(entry_.Interval);
     connect(&timer_, &QTimer::timeout, this, &HostPoller::Round);
     if (!entry_.IsPrometheus()) {
         HostInstance self;
         self.Name = entry_.DisplayName();
-        self.State.Reason = kWaiting;
+        self.State.Reason = Waiting();
         instances_.push_back(std::move(self));
     }
 }
@@ -108,7 +108,7 @@ void HostPoller::Round() {
         // missed. Each drop reports at once, and the last ends the round.
         const std::vector<HttpFetch*> open = fetches_;
         for (HttpFetch* f : open)
-            if (f->Open()) f->Drop(QStringLiteral("次の取得までに応答がありませんでした"));
+            if (f->Open()) f->Drop(tr("次の取得までに応答がありませんでした"));
     }
     if (!network_) return;
     QString problem = HostList::Problem(entry_);
@@ -146,7 +146,7 @@ void HostPoller::FinishRound() {
     if (std::any_of(results.begin(), results.end(), [](const HttpFetch::Result& r) { return r.Late; })) {
         ++misses_;
         if (++lateRounds_ >= kLateRoundsDown)
-            GoDown(QStringLiteral("応答がありません（%1 回続けて間に合いませんでした）").arg(lateRounds_));
+            GoDown(tr("応答がありません（%1 回続けて間に合いませんでした）").arg(lateRounds_));
         emit updated();
         return;
     }
@@ -157,8 +157,7 @@ void HostPoller::FinishRound() {
         // A Prometheus server says what was wrong in its answer.
         if (entry_.IsPrometheus() && !r.Body.isEmpty()) {
             const QueryAnswer::Answer a = QueryAnswer::Parse(r.Body);
-            if (!a.Ok && a.Error.startsWith(QStringLiteral("Prometheus のエラー")))
-                why = r.Problem + QStringLiteral("、") + a.Error;
+            if (!a.Ok && a.ServerError) why = tr("%1、%2").arg(r.Problem, a.Error);
         }
         // A refused secret may have been changed: it is read again next round.
         if (r.Status == 401 || r.Status == 403) authorization_.reset();
@@ -183,9 +182,9 @@ void HostPoller::TakeDirectAnswer(QByteArrayView body, double localSeconds) {
             s.Name, [&s](QByteArrayView label) { return s.LabelValue(label); }, s.Value);
     });
     if (error)
-        GoDown(QStringLiteral("応答を読めません（%1 行目: %2）").arg(error->Line).arg(error->What));
+        GoDown(tr("応答を読めません（%1 行目: %2）").arg(error->Line).arg(error->What));
     else if (builder.Empty())
-        GoDown(QStringLiteral("node_exporter のメトリクスがありません"));
+        GoDown(tr("node_exporter のメトリクスがありません"));
     else if (!instances_.empty()) {
         instances_.front().Reading.Update(builder.Take(), localSeconds);
         GoUp();
@@ -206,7 +205,7 @@ void HostPoller::TakeQueryAnswers(const std::vector<QByteArray>& bodies, double 
         }
     }
     if (answers.size() != gauges.size() + 1) {
-        GoDown(QStringLiteral("Prometheus の応答の数が問い合わせと合いません"));
+        GoDown(tr("Prometheus の応答の数が問い合わせと合いません"));
         emit updated();
         return;
     }
@@ -239,7 +238,7 @@ void HostPoller::TakeQueryAnswers(const std::vector<QByteArray>& bodies, double 
 
     if (seen.empty()) {
         // The server is there, but a Match that selects nothing is worth saying.
-        GoDown(QStringLiteral("ラベル条件に合うターゲットがありません"));
+        GoDown(tr("ラベル条件に合うターゲットがありません"));
         if (!instances_.empty()) {
             instances_.clear();
             emit instancesChanged();
@@ -266,7 +265,7 @@ void HostPoller::TakeQueryAnswers(const std::vector<QByteArray>& bodies, double 
             HostInstance fresh;
             fresh.Key = key;
             fresh.Name = order[n].first;
-            fresh.State.Reason = kWaiting;
+            fresh.State.Reason = Waiting();
             next.push_back(std::move(fresh));
         }
     }
@@ -279,7 +278,7 @@ void HostPoller::TakeQueryAnswers(const std::vector<QByteArray>& bodies, double 
         } else {
             i.Reading.Reset();
             change = SetState(i.State, HostStatus::Down,
-                              QStringLiteral("Prometheus がこのターゲットを読めていません（up が 1 ではありません）"));
+                              tr("Prometheus がこのターゲットを読めていません（up が 1 ではありません）"));
         }
         if (!change.isEmpty())
             Report(QStringLiteral("%1: host \"%2\" instance \"%3\"")

@@ -15,7 +15,7 @@ bool SameOrigin(const QUrl& a, const QUrl& b) {
 }
 
 QString TooLarge() {
-    return QStringLiteral("応答が大きすぎます（%1 MiB まで）").arg(HttpFetch::kMaxBytes / (1024 * 1024));
+    return HttpFetch::tr("応答が大きすぎます（%1 MiB まで）").arg(HttpFetch::kMaxBytes / (1024 * 1024));
 }
 
 }  // namespace
@@ -24,14 +24,13 @@ HttpFetch::HttpFetch(QNetworkAccessManager& network, const QUrl& url, const QByt
                      const QByteArray& accept, int timeoutMs, Done done, QObject* parent)
     : QObject(parent), origin_(url), done_(std::move(done)) {
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] {
-        Stop(QStringLiteral("応答がありません（%1 秒待ちました）").arg(deadline_.interval() / 1000.0), true);
-    });
+    connect(&deadline_, &QTimer::timeout, this,
+            [this] { Stop(tr("応答がありません（%1 秒待ちました）").arg(deadline_.interval() / 1000.0), true); });
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
         // Refused before anything is sent; reported from the event loop as promised.
         QTimer::singleShot(0, this, [this] {
             Result r;
-            r.Problem = QStringLiteral("http と https のほかは使いません");
+            r.Problem = tr("http と https のほかは使いません");
             Done report = std::move(done_);
             if (report) report(r);
         });
@@ -90,7 +89,7 @@ void HttpFetch::Stop(const QString& why, bool late) {
 void HttpFetch::OnRedirected(const QUrl& target) {
     const QUrl resolved = origin_.resolved(target);
     if (!SameOrigin(origin_, resolved)) {
-        Stop(QStringLiteral("別の相手へのリダイレクト（%1）には従いません")
+        Stop(tr("別の相手へのリダイレクト（%1）には従いません")
                  .arg(SafeExcerpt(resolved.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), 60)),
              false);
         return;
@@ -128,7 +127,7 @@ void HttpFetch::OnFinished() {
     Result r;
     r.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r.Status == 0) {
-        r.Problem = QStringLiteral("接続できません: ") + SafeExcerpt(reply->errorString(), 120);
+        r.Problem = tr("接続できません: %1").arg(SafeExcerpt(reply->errorString(), 120));
     } else if (r.Status != 200) {
         r.Problem =
             QStringLiteral("HTTP %1 %2")
@@ -139,7 +138,7 @@ void HttpFetch::OnFinished() {
         r.Body = std::move(body_);
     } else if (reply->error() != QNetworkReply::NoError) {
         // A 200 cut short.
-        r.Problem = QStringLiteral("応答が途中で切れました: ") + SafeExcerpt(reply->errorString(), 120);
+        r.Problem = tr("応答が途中で切れました: %1").arg(SafeExcerpt(reply->errorString(), 120));
     } else {
         r.Ok = true;
         r.Body = std::move(body_);

@@ -1,5 +1,7 @@
 #include "kova/hosts/PromQuery.h"
 
+#include <QCoreApplication>
+
 namespace PromQuery {
 
 namespace {
@@ -22,25 +24,28 @@ QString MatchProblem(const QString& match) {
         while (i < m.size() && Blank(m[i])) ++i;
     };
     for (QChar c : m)
-        if (c < u' ' || c == QChar(0x7F)) return QStringLiteral("Match に制御文字があります");
+        if (c < u' ' || c == QChar(0x7F)) return QCoreApplication::translate("PromQuery", "Match に制御文字があります");
     skip();
-    if (i == m.size()) return QStringLiteral("Match が空です");
+    if (i == m.size()) return QCoreApplication::translate("PromQuery", "Match が空です");
     while (i < m.size()) {
         const qsizetype start = i;
-        if (!NameStart(m[i])) return QStringLiteral("Match の %1 文字目にラベル名がありません").arg(i + 1);
+        if (!NameStart(m[i]))
+            return QCoreApplication::translate("PromQuery", "Match の %1 文字目にラベル名がありません").arg(i + 1);
         while (i < m.size() && NameChar(m[i])) ++i;
         if (QStringView(m).sliced(start, i - start) == u"__name__")
-            return QStringLiteral("Match に __name__ は使えません");
+            return QCoreApplication::translate("PromQuery", "Match に __name__ は使えません");
         skip();
         if (m.mid(i, 2) == u"=~" || m.mid(i, 2) == u"!~" || m.mid(i, 2) == u"!=")
             i += 2;
         else if (i < m.size() && m[i] == u'=')
             i += 1;
         else
-            return QStringLiteral("Match の %1 文字目に = != =~ !~ のどれかがありません").arg(i + 1);
+            return QCoreApplication::translate("PromQuery", "Match の %1 文字目に = != =~ !~ のどれかがありません")
+                .arg(i + 1);
         skip();
         if (i == m.size() || (m[i] != u'"' && m[i] != u'\'' && m[i] != u'`'))
-            return QStringLiteral("Match の %1 文字目に引用符で囲んだ値がありません").arg(i + 1);
+            return QCoreApplication::translate("PromQuery", "Match の %1 文字目に引用符で囲んだ値がありません")
+                .arg(i + 1);
         const QChar quote = m[i++];
         bool closed = false;
         while (i < m.size()) {
@@ -51,10 +56,11 @@ QString MatchProblem(const QString& match) {
             }
             if (c == u'\\' && quote != u'`') ++i;
         }
-        if (!closed) return QStringLiteral("Match の値が閉じていません");
+        if (!closed) return QCoreApplication::translate("PromQuery", "Match の値が閉じていません");
         skip();
         if (i == m.size()) break;
-        if (m[i] != u',') return QStringLiteral("Match の %1 文字目に「,」がありません").arg(i + 1);
+        if (m[i] != u',')
+            return QCoreApplication::translate("PromQuery", "Match の %1 文字目に「,」がありません").arg(i + 1);
         ++i;
         skip();
     }

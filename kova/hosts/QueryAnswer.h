@@ -28,7 +28,8 @@ struct Series {
 
 struct Answer {
     bool Ok = false;
-    QString Error;  // why not, fit to show
+    QString Error;             // why not, fit to show
+    bool ServerError = false;  // Error is the server's own, from an answer of the right shape
     std::vector<Series> Result;
 };
 

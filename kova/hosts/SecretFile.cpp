@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -12,30 +13,33 @@
 namespace SecretFile {
 
 QString Problem(bool regularFile, uint32_t mode, uint32_t owner, uint32_t user) {
-    if (!regularFile) return QStringLiteral("通常のファイルではありません");
-    if (owner != user) return QStringLiteral("あなたの持ち物ではありません");
-    if (mode & 077) return QStringLiteral("所有者以外も読み書きできます（chmod 600 にしてください）");
+    if (!regularFile) return QCoreApplication::translate("SecretFile", "通常のファイルではありません");
+    if (owner != user) return QCoreApplication::translate("SecretFile", "あなたの持ち物ではありません");
+    if (mode & 077)
+        return QCoreApplication::translate("SecretFile", "所有者以外も読み書きできます（chmod 600 にしてください）");
     return QString();
 }
 
 Secret Read(const QString& path, const QString& folder) {
     Secret s;
     const QString full = QDir::isAbsolutePath(path) ? path : QDir(folder).filePath(path);
-    const QString named = QStringLiteral("認証ファイル %1: ").arg(full);
+    const auto named = [&full](const QString& why) {
+        return QCoreApplication::translate("SecretFile", "認証ファイル %1: %2").arg(full, why);
+    };
     // Not blocking on a pipe, and the check is made on what was opened.
     const int fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        s.Problem = named + QString::fromLocal8Bit(std::strerror(errno));
+        s.Problem = named(QString::fromLocal8Bit(std::strerror(errno)));
         return s;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        s.Problem = named + QString::fromLocal8Bit(std::strerror(errno));
+        s.Problem = named(QString::fromLocal8Bit(std::strerror(errno)));
         ::close(fd);
         return s;
     }
     if (const QString why = Problem(S_ISREG(st.st_mode), st.st_mode, st.st_uid, ::geteuid()); !why.isEmpty()) {
-        s.Problem = named + why;
+        s.Problem = named(why);
         ::close(fd);
         return s;
     }
@@ -50,18 +54,18 @@ Secret Read(const QString& path, const QString& folder) {
     ::close(fd);
     bytes.truncate(got);
     if (got > kMaxBytes) {
-        s.Problem = named + QStringLiteral("長すぎます");
+        s.Problem = named(QCoreApplication::translate("SecretFile", "長すぎます"));
         return s;
     }
     const QByteArray value = bytes.trimmed();
     bytes.fill('\0');
     if (value.isEmpty()) {
-        s.Problem = named + QStringLiteral("空です");
+        s.Problem = named(QCoreApplication::translate("SecretFile", "空です"));
         return s;
     }
     for (char c : value) {
         if (uchar(c) < 0x20 || c == 0x7F) {
-            s.Problem = named + QStringLiteral("一行ではないか、制御文字があります");
+            s.Problem = named(QCoreApplication::translate("SecretFile", "一行ではないか、制御文字があります"));
             return s;
         }
     }

@@ -1,6 +1,5 @@
 #include "kova/meters/mMeter.h"
 
-#include <QBackingStore>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -8,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include "common/Twips.h"
 #include "common/mFunction.h"
 #include "common/mSkinFile.h"
+#include "platform/DevicePixels.h"
 #include "platform/Platform.h"
 
 LayoutMetricsRecord LayoutMetrics;
@@ -76,19 +75,20 @@ public:
     // Paints the pie of free share p straight into image; false when the pie
     // cannot come from the cache (a share outside 0 to 100, a colour that is
     // not opaque, an image that is not 32 bits a pixel).
-    bool Paint(QImage& image, int32_t twipsPerPixel, int64_t p, const QColor& outline, const QColor& back) {
+    bool Paint(QImage& image, QSize logical, int32_t twipsPerPixel, int64_t p, const QColor& outline,
+               const QColor& back) {
         if (p < 0 || p > 100 || outline.alpha() != 255 || back.alpha() != 255) return false;
         const QImage::Format format = image.format();
         if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
             format != QImage::Format_ARGB32_Premultiplied)
             return false;
-        const Key key{image.size(), twipsPerPixel, image.devicePixelRatio(), image.dotsPerMeterX()};
+        const Key key{image.size(), logical, twipsPerPixel, image.devicePixelRatio(), image.dotsPerMeterX()};
         if (!(key == key_)) {
             key_ = key;
             for (auto& rows : pies_) rows.reset();
         }
         std::optional<Rows>& rows = pies_[static_cast<size_t>(p)];
-        if (!rows) rows = Trace(image, twipsPerPixel, p);
+        if (!rows) rows = Trace(image, logical, twipsPerPixel, p);
         const QRgb colours[2] = {back.rgb(), outline.rgb()};
         uchar* const bits = image.bits();
         const qsizetype stride = image.bytesPerLine();
@@ -102,6 +102,7 @@ public:
 private:
     struct Key {
         QSize size;
+        QSize logical;
         int32_t twipsPerPixel = 0;
         qreal dpr = 0;
         int dotsPerMeter = 0;
@@ -115,7 +116,7 @@ private:
     using Rows = std::vector<Row>;
 
     // Draws the pie once on a scratch image like image, in marker colours.
-    static Rows Trace(const QImage& image, int32_t twipsPerPixel, int64_t p) {
+    static Rows Trace(const QImage& image, QSize logical, int32_t twipsPerPixel, int64_t p) {
         constexpr QRgb untouched = 0xFF000000u, free = 0xFF0000FFu, used = 0xFFFF0000u;
         QImage scratch(image.size(), QImage::Format_RGB32);
         scratch.setDevicePixelRatio(image.devicePixelRatio());
@@ -124,7 +125,7 @@ private:
         scratch.fill(untouched);
         {
             QPainter painter(&scratch);
-            DrawPie(painter, twipsPerPixel, image.width() * twipsPerPixel, image.height() * twipsPerPixel, p,
+            DrawPie(painter, twipsPerPixel, logical.width() * twipsPerPixel, logical.height() * twipsPerPixel, p,
                     QColor::fromRgb(used), QColor::fromRgb(free));
         }
         Rows rows;
@@ -227,17 +228,18 @@ void PrintKept(QPainter& painter, int ascent, int32_t twipsPerPixel, double x, d
     for (const QGlyphRun& run : text.glyphs) painter.drawGlyphRun(at, run);
 }
 
-// Draws the gauge into image. cached: the pie and the texts come from what
-// earlier drawings kept, to the same pixels as a fresh drawing.
-void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int32_t foreColor, int32_t graphColor,
-                const QString& title, int32_t used, const QString& text, bool cached) {
-    const int32_t scaleWidth = image.width() * twipsPerPixel;
-    const int32_t scaleHeight = image.height() * twipsPerPixel;
+// Draws the gauge into image, whose device pixels show logical pixels of
+// the box. cached: the pie and the texts come from what earlier drawings
+// kept, to the same pixels as a fresh drawing.
+void PaintGauge(QImage& image, QSize logical, int32_t twipsPerPixel, const QFont& baseFont, int32_t foreColor,
+                int32_t graphColor, const QString& title, int32_t used, const QString& text, bool cached) {
+    const int32_t scaleWidth = logical.width() * twipsPerPixel;
+    const int32_t scaleHeight = logical.height() * twipsPerPixel;
     const int64_t p = int64_t{100} - used;
     const QColor outline = ToQColor(graphColor);
     const QColor back = ToQColor(SkinSettings.BackColor);
     // The kept pie is written straight into the image, before a painter holds it.
-    const bool pieDone = cached && Pies().Paint(image, twipsPerPixel, p, outline, back);
+    const bool pieDone = cached && Pies().Paint(image, logical, twipsPerPixel, p, outline, back);
     QPainter painter(&image);
     if (!pieDone) DrawPie(painter, twipsPerPixel, scaleWidth, scaleHeight, p, outline, back);
 
@@ -272,6 +274,8 @@ void PaintGauge(QImage& image, int32_t twipsPerPixel, const QFont& baseFont, int
             scaleHeight / 2.0 - RoundHalfEven(height / 2.0), percent);
 }
 
+QSize SizeOf(const PixelRect& r) { return QSize(r.Right - r.Left, r.Bottom - r.Top); }
+
 }  // namespace
 
 GaugeBox::GaugeBox(QWidget* parent) : QWidget(parent), twipsPerPixel_(ScreenTwipsPerPixel()) {
@@ -280,6 +284,8 @@ GaugeBox::GaugeBox(QWidget* parent) : QWidget(parent), twipsPerPixel_(ScreenTwip
     MatchTwipsResolution(image_, twipsPerPixel_);
     Clear();
 }
+
+GaugeBox::~GaugeBox() = default;
 
 int32_t GaugeBox::ScaleWidth() const { return width() * twipsPerPixel_; }
 int32_t GaugeBox::ScaleHeight() const { return height() * twipsPerPixel_; }
@@ -293,10 +299,14 @@ void GaugeBox::MoveTwips(int32_t left, int32_t top, int32_t width, int32_t heigh
     setGeometry(left / twipsPerPixel_, top / twipsPerPixel_, width / twipsPerPixel_, height / twipsPerPixel_);
 }
 
+PixelRect GaugeBox::DeviceRect() const {
+    return ToDevice(QRect(mapTo(window(), QPoint(0, 0)), size()), PixelScale{devicePixelRatioF(), QPoint(0, 0)});
+}
+
 void GaugeBox::Clear() {
     ClearImage();
     kept_.clear();
-    update();
+    Present();
 }
 
 std::optional<GaugeBox::Drawing> GaugeBox::LastDrawing() const {
@@ -307,7 +317,8 @@ std::optional<GaugeBox::Drawing> GaugeBox::LastDrawing() const {
 void GaugeBox::Show(const Drawing& drawing, const std::function<void(QImage&)>& paint) {
     if (Shows(drawing)) return;
     const auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.drawing == drawing; });
-    if (found != kept_.end() && found->image.size() == size()) {
+    if (found != kept_.end() && found->image.size() == drawing.Size &&
+        found->image.devicePixelRatio() == devicePixelRatioF()) {
         std::rotate(found, found + 1, kept_.end());
         image_ = kept_.back().image;
     } else {
@@ -323,78 +334,67 @@ void GaugeBox::ClearImage() {
     // A hidden widget gets its resize event only when shown; follow its size
     // here. A picture kept to be shown again stays as it is: the new drawing
     // gets an image of its own.
-    if ((image_.size() != size() || !image_.isDetached()) && width() > 0 && height() > 0) {
-        image_ = QImage(size(), QImage::Format_RGB32);
+    const QSize device = SizeOf(DeviceRect());
+    const qreal ratio = devicePixelRatioF();
+    if ((image_.size() != device || image_.devicePixelRatio() != ratio || !image_.isDetached()) && !device.isEmpty()) {
+        image_ = QImage(device, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(ratio);
         MatchTwipsResolution(image_, twipsPerPixel_);
     }
     image_.fill(ToQColor(backColor_));
 }
 
 void GaugeBox::Present() {
-    QWidget* top = window();
-    QWindow* handle = top->windowHandle();
-    // Hidden or not yet shown: the toolkit paints the box in its own time.
-    if (!isVisible() || !handle || !handle->isExposed()) {
-        update();
+    if (PictureWindow* picture = Picture()) {
+        // A hidden bar shows nothing; its picture goes when it shows again.
+        if (isVisible()) picture->Show(image_);
         return;
     }
+    update();
+}
+
+PictureWindow* GaugeBox::Picture() {
     Platform* platform = CurrentPlatformOrNull();
-    if (platform && handle->devicePixelRatio() == 1.0 && image_.size() == size() &&
-        platform->PutWindowImage(handle->winId(), image_, image_.rect(), mapTo(top, QPoint(0, 0)))) {
-        if (watched_ != handle) {
-            if (watched_) watched_->removeEventFilter(this);
-            handle->installEventFilter(this);
-            watched_ = handle;
+    // The bar's native window, once it has one: asking for its id would make it.
+    const NativeWindow parent = window()->internalWinId();
+    if (platform != picturePlatform_ || parent != pictureParent_) {
+        picture_.reset();
+        picturePlatform_ = platform;
+        pictureParent_ = parent;
+        if (platform && parent != 0) picture_ = platform->CreatePictureWindow(parent);
+        if (picture_) {
+            PlacePicture();
+            if (isVisible()) picture_->Show(image_);
         }
-        storeBehind_ = true;
-        return;
     }
-    if (!CopyToStore()) {
-        update();
-        return;
-    }
-    QBackingStore* store = top->backingStore();
-    auto& picture = *static_cast<QImage*>(store->paintDevice());
-    const qreal ratio = picture.devicePixelRatio();
-    const QRect area(mapTo(top, QPoint(0, 0)), size());
-    const QRect devicePixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-    if (!platform || !platform->PutWindowImage(handle->winId(), picture, devicePixels, devicePixels.topLeft()))
-        store->flush(area, handle);
+    return picture_.get();
 }
 
-bool GaugeBox::CopyToStore() {
-    QWidget* top = window();
-    QBackingStore* store = top->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image || store->size() != top->size()) return false;
-    auto& picture = *static_cast<QImage*>(device);
-    const QRect area(mapTo(top, QPoint(0, 0)), size());
-    store->beginPaint(area);
-    {
-        QPainter painter(&picture);
-        painter.drawImage(area.topLeft(), image_);
-    }
-    store->endPaint();
-    storeBehind_ = false;
-    return true;
+void GaugeBox::PlacePicture() {
+    if (!picture_) return;
+    picture_->SetGeometry(DeviceRect());
+    picture_->SetVisible(!isHidden());
 }
 
-bool GaugeBox::eventFilter(QObject* watched, QEvent* event) {
-    // Before the toolkit shows the store on an expose, the box's newest
-    // picture goes into it.
-    if (watched == watched_ && event->type() == QEvent::Expose && storeBehind_) CopyToStore();
-    return QWidget::eventFilter(watched, event);
-}
-
-void GaugeBox::paintEvent(QPaintEvent* event) {
+void GaugeBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
-    if (event->rect().contains(rect())) storeBehind_ = false;
+    painter.drawImage(QPointF(0, 0), image_);
 }
+
+void GaugeBox::moveEvent(QMoveEvent*) { PlacePicture(); }
 
 void GaugeBox::resizeEvent(QResizeEvent*) {
-    if (image_.size() != size()) Clear();
+    PlacePicture();
+    if (image_.size() != SizeOf(DeviceRect())) Clear();
 }
+
+void GaugeBox::showEvent(QShowEvent*) {
+    // Also when the bar shows again: what it missed while hidden.
+    PlacePicture();
+    if (picture_) picture_->Show(image_);
+}
+
+void GaugeBox::hideEvent(QHideEvent*) { PlacePicture(); }
 
 void GaugeBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) emit rightClicked(event->globalPosition().toPoint());
@@ -404,13 +404,20 @@ void GaugeBox::mousePressEvent(QMouseEvent* event) {
 void DrawPieGauge(GaugeBox* box, int32_t foreColor, int32_t graphColor, int32_t graph, const QString& title,
                   int32_t used, const QString& text) {
     if (!box) return;
-    const GaugeBox::Drawing now{
-        foreColor, graphColor,  graph, used, SkinSettings.BackColor, LayoutMetrics.GaugeFontSize,
-        title,     box->size(), text};
+    const GaugeBox::Drawing now{foreColor,
+                                graphColor,
+                                graph,
+                                used,
+                                SkinSettings.BackColor,
+                                LayoutMetrics.GaugeFontSize,
+                                title,
+                                SizeOf(box->DeviceRect()),
+                                text};
     if (box->Shows(now)) return;  // every quiet tick: nothing more to build
     box->Show(now, [&](QImage& image) {
         if (graph == 0)
-            PaintGauge(image, box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, text, true);
+            PaintGauge(image, box->size(), box->TwipsPerPixel(), box->font(), foreColor, graphColor, title, used, text,
+                       true);
     });
 }
 
@@ -420,5 +427,6 @@ void DrawPieGauge(QImage& image, int32_t twipsPerPixel, int32_t foreColor, int32
     MatchTwipsResolution(image, twipsPerPixel);
     image.fill(ToQColor(SkinSettings.BackColor));
     if (graph != 0) return;
-    PaintGauge(image, twipsPerPixel, QGuiApplication::font(), foreColor, graphColor, title, used, text, false);
+    PaintGauge(image, image.deviceIndependentSize().toSize(), twipsPerPixel, QGuiApplication::font(), foreColor,
+               graphColor, title, used, text, false);
 }

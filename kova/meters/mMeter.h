@@ -4,14 +4,15 @@
 
 #include <QImage>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <QWindow>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/Platform.h"
 
 // The bar's metrics in twips (the font size in points), set at every load of
 // the bar from the skin's size class.
@@ -26,12 +27,16 @@ struct LayoutMetricsRecord {
 
 extern LayoutMetricsRecord LayoutMetrics;
 
-// One gauge picture box. Drawing goes into a persistent image whose coordinate
-// system is twips; a paint only blits the image.
+// One gauge picture box. Drawing goes into a persistent image of the box's
+// device pixels, whose coordinate system is twips. Where the platform offers
+// a picture window inside the bar, a changed picture goes there alone, in one
+// request, and the toolkit never paints it; elsewhere the toolkit repaints the
+// box alone. Either way the pointer's events reach the box as a widget.
 class GaugeBox : public QWidget {
     Q_OBJECT
 public:
     explicit GaugeBox(QWidget* parent = nullptr);
+    ~GaugeBox() override;
 
     // Client size in twips.
     int32_t ScaleWidth() const;
@@ -43,8 +48,12 @@ public:
     void SetBackColor(int32_t colour);
     // Place and size the box in its parent, in twips.
     void MoveTwips(int32_t left, int32_t top, int32_t width, int32_t height);
+    // The box inside its window, in the window's device pixels: where its
+    // picture shows.
+    PixelRect DeviceRect() const;
 
     void Clear();
+    // The picture shown: the box's device pixels.
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
 
@@ -53,7 +62,7 @@ public:
     struct Drawing {
         int32_t ForeColor, GraphColor, Graph, Used, BackColor, FontSize;
         QString Title;
-        QSize Size;
+        QSize Size;    // device pixels
         QString Text;  // what the middle shows; empty: "used%"
         bool operator==(const Drawing&) const = default;
     };
@@ -70,9 +79,11 @@ signals:
     void rightClicked(QPoint globalPos);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -82,25 +93,25 @@ private:
         QImage image;
     };
 
-    // The image filled with the background colour, and of the box's size.
+    // The image filled with the background colour, and of the box's device size.
     void ClearImage();
-    // Where the display takes the box's pixels as they are, they go straight
-    // on the window in one request, and the window's backing store catches up
-    // when the window is next exposed; else through the backing store, or the
-    // toolkit's own repaint.
+    // The newest picture to the display: into the picture window, or through
+    // the toolkit's repaint of the box.
     void Present();
-    // Copies the image into the window's backing store; false when the store
-    // is not an image of the window's size.
-    bool CopyToStore();
+    // The picture window in the bar's native window, made on first use; null
+    // where the platform has none to offer.
+    PictureWindow* Picture();
+    // The picture window where the box is, shown while the box is.
+    void PlacePicture();
 
     std::vector<Kept> kept_;  // the most recently shown last
-    // The window shows a newer picture than its backing store holds; its
-    // exposes are watched to copy it in before the store is shown.
-    bool storeBehind_ = false;
-    QPointer<QWindow> watched_;
     QImage image_;
     int32_t twipsPerPixel_;
     int32_t backColor_ = 0;
+    std::unique_ptr<PictureWindow> picture_;
+    // What picture_ was made for: the platform and the bar's native window.
+    Platform* picturePlatform_ = nullptr;
+    NativeWindow pictureParent_ = 0;
 };
 
 // Clears the box and, when graph is 0, draws a disc whose used share runs

@@ -106,10 +106,31 @@ void FakePlatform::SetWindowDecorations(NativeWindow window, bool close, bool mi
 bool FakePlatform::CanMakeTranslucent() { return Translucent; }
 void FakePlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) { AlphaCalls << qMakePair(window, alpha); }
 
-bool FakePlatform::PutWindowImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) {
-    if (!AcceptWindowImages) return false;
-    WindowImages << WindowImage{window, image.copy(source), target};
-    return true;
+void FakePlatform::PlaceWindow(NativeWindow window, const PixelRect& rect) { WindowPlaces << qMakePair(window, rect); }
+
+namespace {
+
+// Records what is asked of it; the record outlives the window and the platform.
+class FakePictureWindow : public PictureWindow {
+public:
+    explicit FakePictureWindow(std::shared_ptr<FakePlatform::Picture> record) : record_(std::move(record)) {}
+    ~FakePictureWindow() override { record_->Destroyed = true; }
+    void SetGeometry(const PixelRect& place) override { record_->Place = place; }
+    void SetVisible(bool visible) override { record_->Visible = visible; }
+    void Show(const QImage& picture) override { record_->Shown << picture; }
+
+private:
+    std::shared_ptr<FakePlatform::Picture> record_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureWindow> FakePlatform::CreatePictureWindow(NativeWindow parent) {
+    if (!MakePictureWindows || parent == 0) return nullptr;
+    auto record = std::make_shared<Picture>();
+    record->Parent = parent;
+    Pictures.push_back(record);
+    return std::make_unique<FakePictureWindow>(std::move(record));
 }
 
 bool FakePlatform::RunDesktopCommand(DesktopCommand command, NativeWindow) {

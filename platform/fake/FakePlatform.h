@@ -65,15 +65,19 @@ public:
     void ChangeDesktop(DesktopChange what = DesktopChange::Managers);
     bool Translucent = false;
     QList<QPair<NativeWindow, int32_t>> AlphaCalls;
-    // Every image put on a window, as the display received it; a display that
-    // takes none unless AcceptWindowImages.
-    struct WindowImage {
-        NativeWindow Window;
-        QImage Pixels;
-        QPoint Target;
+    // Every window placed in device pixels, in order.
+    QList<QPair<NativeWindow, PixelRect>> WindowPlaces;
+    // The picture windows made, as the display has them. A display that makes
+    // none unless MakePictureWindows: the widgets then paint through the toolkit.
+    struct Picture {
+        NativeWindow Parent = 0;
+        PixelRect Place;
+        bool Visible = false;
+        QList<QImage> Shown;  // every picture shown, in order
+        bool Destroyed = false;
     };
-    QList<WindowImage> WindowImages;
-    bool AcceptWindowImages = false;
+    bool MakePictureWindows = false;
+    std::vector<std::shared_ptr<Picture>> Pictures;
     QList<NativeWindow> TopMostCalls;
     struct Decorations {
         NativeWindow Window;
@@ -153,7 +157,8 @@ public:
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
-    bool PutWindowImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) override;
+    void PlaceWindow(NativeWindow window, const PixelRect& rect) override;
+    std::unique_ptr<PictureWindow> CreatePictureWindow(NativeWindow parent) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
     SessionResult ExitSession(SessionExit how) override;
     bool AcquireInstanceLock(const QString& programName) override;

@@ -374,10 +374,13 @@ void LinuxPlatform::SetWindowAlpha(NativeWindow window, int32_t alpha) {
     if (X11Desktop* d = Desktop()) d->SetWindowAlpha(window, alpha);
 }
 
-bool LinuxPlatform::PutWindowImage(NativeWindow window, const QImage& image, const QRect& source,
-                                   const QPoint& target) {
+void LinuxPlatform::PlaceWindow(NativeWindow window, const PixelRect& rect) {
+    if (X11Desktop* d = Desktop()) d->PlaceWindow(window, rect);
+}
+
+std::unique_ptr<PictureWindow> LinuxPlatform::CreatePictureWindow(NativeWindow parent) {
     X11Desktop* d = Desktop();
-    return d && d->PutImage(window, image, source, target);
+    return d ? d->CreatePictureWindow(parent) : nullptr;
 }
 
 bool LinuxPlatform::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {

@@ -50,7 +50,8 @@ public:
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize) override;
     bool CanMakeTranslucent() override;
     void SetWindowAlpha(NativeWindow window, int32_t alpha) override;
-    bool PutWindowImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) override;
+    void PlaceWindow(NativeWindow window, const PixelRect& rect) override;
+    std::unique_ptr<PictureWindow> CreatePictureWindow(NativeWindow parent) override;
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar) override;
     SessionResult ExitSession(SessionExit how) override;
     bool AcquireInstanceLock(const QString& programName) override;

@@ -17,8 +17,8 @@
 #include "platform/x11/DesktopWatch.h"
 #include "platform/x11/DockPlan.h"
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/PictureWindows.h"
 #include "platform/x11/RandrMonitors.h"
-#include "platform/x11/WindowImage.h"
 #include "platform/x11/X11Atoms.h"
 
 namespace {
@@ -66,7 +66,7 @@ struct X11Desktop::State {
     PixelRect edgeRect;
     bool toldEdgeWindow = false;
     std::unique_ptr<DesktopWatch> watch;
-    std::unique_ptr<WindowImage> images;
+    std::unique_ptr<PictureWindows> pictures;
     std::function<void(DesktopChange)> changed;
 
     enum class Minimized { None, ShowingDesktop, Iconified };
@@ -587,10 +587,23 @@ void X11Desktop::SetWindowAlpha(NativeWindow window, int32_t alpha) {
     xcb_flush(d_->c);
 }
 
-bool X11Desktop::PutImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target) {
-    if (!Available() || window == 0) return false;
-    if (!d_->images) d_->images = std::make_unique<WindowImage>(d_->c);
-    return d_->images->Put(static_cast<xcb_window_t>(window), image, source, target);
+void X11Desktop::PlaceWindow(NativeWindow window, const PixelRect& rect) {
+    if (!Available() || window == 0) return;
+    // A window manager takes this as the client's own request, in root
+    // coordinates, and frames it from there.
+    const uint32_t values[] = {static_cast<uint32_t>(rect.Left), static_cast<uint32_t>(rect.Top),
+                               static_cast<uint32_t>(std::max(rect.Right - rect.Left, 1)),
+                               static_cast<uint32_t>(std::max(rect.Bottom - rect.Top, 1))};
+    xcb_configure_window(d_->c, static_cast<xcb_window_t>(window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(d_->c);
+}
+
+std::unique_ptr<PictureWindow> X11Desktop::CreatePictureWindow(NativeWindow parent) {
+    if (!Available() || parent == 0) return nullptr;
+    if (!d_->pictures) d_->pictures = std::make_unique<PictureWindows>(d_->c);
+    return d_->pictures->Create(static_cast<xcb_window_t>(parent));
 }
 
 bool X11Desktop::RunDesktopCommand(DesktopCommand command, NativeWindow bar) {

@@ -1,8 +1,8 @@
 #pragma once
 // The X11 desktop as KOVA uses it: the monitors, the work area and the bar's
 // strut, the dock window type, top-most, whole-window opacity, the EWMH window
-// commands, word of a new window manager or compositor, and pixels put
-// straight on a window.
+// commands, word of a new window manager or compositor, windows placed in
+// device pixels, and child windows that show a picture.
 // Every atom it touches is named in one place (X11Atoms); the strut is set and
 // cleared in one function.
 
@@ -37,8 +37,10 @@ public:
     void SetWindowDecorations(NativeWindow window, bool close, bool minimize, bool maximize);
     bool CanMakeTranslucent();
     void SetWindowAlpha(NativeWindow window, int32_t alpha);
-    // Pixels straight on a window (see WindowImage).
-    bool PutImage(NativeWindow window, const QImage& image, const QRect& source, const QPoint& target);
+    // A top-level window at a rectangle of device pixels.
+    void PlaceWindow(NativeWindow window, const PixelRect& rect);
+    // A child window of parent that shows one picture (see PictureWindows).
+    std::unique_ptr<PictureWindow> CreatePictureWindow(NativeWindow parent);
     bool RunDesktopCommand(DesktopCommand command, NativeWindow bar);
 
 private:

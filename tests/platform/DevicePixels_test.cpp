@@ -86,6 +86,40 @@ TEST(DevicePixels, WhatLiesInsideMapsBackInsideAtAnyScale) {
     }
 }
 
+TEST(DevicePixels, ToLogicalIsWhereTheToolkitFindsAWindowThatLiesAtDevicePixels) {
+    const struct {
+        const char* what;
+        PixelScale scale;
+        PixelRect device;
+        QRect logical;
+    } cases[] = {
+        {"scale 1", kOne, {968, 0, 1024, 768}, QRect(968, 0, 56, 768)},
+        {"scale 2, second monitor", kTwoBeside, {3728, 0, 3840, 1080}, QRect(2824, 0, 56, 540)},
+        // Corner and size each to the nearest logical pixel.
+        {"scale 1.5, right", kOneAndAHalf, {2476, 0, 2560, 1440}, QRect(1651, 0, 56, 960)},
+        {"scale 1.5, top", kOneAndAHalf, {0, 0, 2560, 84}, QRect(0, 0, 1707, 56)},
+        {"upside down", kOne, {10, 10, 0, 0}, QRect(10, 10, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToLogical(c.device, c.scale), c.logical);
+    }
+}
+
+TEST(DevicePixels, ABarAlongAnEdgeIsFlushWithItAndSpansIt) {
+    const PixelRect area{0, 26, 2560, 1440};  // below a panel
+    const struct {
+        ScreenEdge edge;
+        PixelRect bar;
+    } cases[] = {
+        {ScreenEdge::Top, {0, 26, 2560, 110}},
+        {ScreenEdge::Bottom, {0, 1356, 2560, 1440}},
+        {ScreenEdge::Left, {0, 26, 84, 1440}},
+        {ScreenEdge::Right, {2476, 26, 2560, 1440}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AlongEdge(area, c.edge, 84), c.bar) << static_cast<int>(c.edge);
+}
+
 TEST(DevicePixels, NoScreenIsScaleOneAtTheOrigin) {
     const PixelScale s = ScaleOf(nullptr);
     EXPECT_EQ(s.Ratio, 1.0);

@@ -24,9 +24,10 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "kova/meters/mMeter.h"
-#include "platform/x11/WindowImage.h"
+#include "platform/x11/PictureWindows.h"
 #include "tests/x11/XObserver.h"
 
 namespace {
@@ -659,62 +660,87 @@ TEST_F(X11DesktopTest, TopMostBeforeAndAfterTheWindowIsMapped) {
     EXPECT_TRUE(WaitUntil([&] { return obs.HasState(Xid(*late), "_NET_WM_STATE_ABOVE"); }));
 }
 
-// Pixels put on a window arrive there as they are: a whole image, and a
-// rectangle of a wider one at another place. An image the window cannot take
-// as it is, is refused and nothing is drawn.
-TEST_F(X11DesktopTest, AnImagePutOnAWindowShowsItsPixels) {
-    QWidget& bar = ShowBar({0, 0, 64, 96});
-    QCoreApplication::processEvents();
-    const auto pattern = [](int width, int height, QImage::Format format, int salt) {
-        QImage image(width, height, format);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 9 + salt, y * 13, (x ^ y) * 5 + salt));
-        return image;
-    };
-    const QImage whole = pattern(20, 10, QImage::Format_RGB32, 1);
-    const QImage wider = pattern(40, 30, QImage::Format_ARGB32_Premultiplied, 7);
-    const QRect part(10, 5, 12, 9);
-    ASSERT_TRUE(desktop.PutImage(Native(bar), whole, whole.rect(), QPoint(5, 7)));
-    ASSERT_TRUE(desktop.PutImage(Native(bar), wider, part, QPoint(30, 40)));
-    const QRect elsewhere(0, 60, 20, 10);
-    const QImage before = obs.Pixels(Xid(bar), elsewhere);
-    ASSERT_FALSE(before.isNull());
-    EXPECT_FALSE(
-        desktop.PutImage(Native(bar), whole.convertToFormat(QImage::Format_RGB16), whole.rect(), elsewhere.topLeft()));
-    EXPECT_FALSE(desktop.PutImage(0, whole, whole.rect(), elsewhere.topLeft()));
-    // A round trip on Qt's connection: the server has drawn all it was sent.
-    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-
-    EXPECT_EQ(obs.Pixels(Xid(bar), QRect(QPoint(5, 7), whole.size())), whole);
-    EXPECT_EQ(obs.Pixels(Xid(bar), QRect(QPoint(30, 40), part.size())),
-              wider.copy(part).convertToFormat(QImage::Format_RGB32));
-    EXPECT_EQ(obs.Pixels(Xid(bar), elsewhere), before);
+// Sends what waits in Qt's connection. The tests' waits never let the event
+// loop sleep, which is when the program's requests go out.
+bool Sent() {
+    xcb_flush(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    return true;
 }
 
-// Images put while the event loop runs wait in the connection's buffer until
-// the loop is about to sleep, and then go out together. (A connection of the
-// test's own, which nothing of Qt's flushes.)
-TEST_F(X11DesktopTest, ImagesGoOutWhenTheEventLoopIsAboutToSleep) {
+QImage Pattern(int width, int height, QImage::Format format, int salt) {
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 9 + salt, y * 13, (x ^ y) * 5 + salt));
+    return image;
+}
+
+// A picture window shows its picture at its place in the parent, whatever the
+// picture's format, and nothing else of the parent; hidden, it gives the
+// parent's own pixels back.
+TEST_F(X11DesktopTest, APictureWindowShowsItsPictureAtItsPlace) {
+    QWidget& bar = ShowBar({0, 0, 64, 96});
+    QCoreApplication::processEvents();
+    const QRect all(0, 0, 64, 96);
+    ASSERT_TRUE(WaitUntil([&] { return !obs.Pixels(Xid(bar), all).isNull(); }));
+    const QImage before = obs.Pixels(Xid(bar), all);
+    EXPECT_EQ(desktop.CreatePictureWindow(0), nullptr);
+    std::unique_ptr<PictureWindow> picture = desktop.CreatePictureWindow(Native(bar));
+    ASSERT_NE(picture, nullptr);
+    const QRect place(5, 7, 20, 10);
+    picture->SetGeometry({5, 7, 25, 17});
+    picture->SetVisible(true);
+    const QImage pictures[] = {Pattern(20, 10, QImage::Format_RGB32, 1),
+                               Pattern(20, 10, QImage::Format_ARGB32_Premultiplied, 7),
+                               Pattern(20, 10, QImage::Format_RGB16, 3)};
+    for (const QImage& shown : pictures) {
+        picture->Show(shown);
+        const QImage expected = shown.convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), place) == expected; })) << shown.format();
+    }
+    QImage around = obs.Pixels(Xid(bar), all);
+    QImage beforeAround = before;
+    for (QImage* image : {&around, &beforeAround})
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x) image->setPixel(x, y, 0);
+    EXPECT_EQ(around, beforeAround) << "the picture window reached beyond its place";
+
+    picture->SetVisible(false);
+    EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), all) == before; })) << "the parent's pixels back";
+}
+
+// Requests made while the event loop runs wait in the connection's buffer
+// until the loop is about to sleep, and then go out together. (A connection of
+// the test's own, which nothing of Qt's flushes.)
+TEST_F(X11DesktopTest, PicturesGoOutWhenTheEventLoopIsAboutToSleep) {
     QWidget& bar = ShowBar({0, 0, 64, 96});
     QCoreApplication::processEvents();
     xcb_connection_t* own = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(own));
     {
-        WindowImage images(own);
+        PictureWindows pictures(own);
+        // Making a window asks the server about the parent: a round trip.
+        std::unique_ptr<PictureWindow> left = pictures.Create(Xid(bar));
+        std::unique_ptr<PictureWindow> right = pictures.Create(Xid(bar));
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
         QImage red(16, 16, QImage::Format_RGB32);
         red.fill(qRgb(200, 10, 10));
         QImage green(16, 16, QImage::Format_RGB32);
         green.fill(qRgb(10, 200, 10));
-        const QRect left(QPoint(2, 2), red.size()), right(QPoint(30, 2), green.size());
-        ASSERT_TRUE(images.Put(Xid(bar), red, red.rect(), left.topLeft()));
-        ASSERT_TRUE(images.Put(Xid(bar), green, green.rect(), right.topLeft()));
-        EXPECT_NE(obs.Pixels(Xid(bar), left), red) << "sent before the loop slept";
+        const QRect leftPlace(QPoint(2, 2), red.size()), rightPlace(QPoint(30, 2), green.size());
+        for (auto [window, place, image] : {std::tuple{left.get(), leftPlace, red}, {right.get(), rightPlace, green}}) {
+            window->SetGeometry({place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+            window->SetVisible(true);
+            window->Show(image);
+        }
+        EXPECT_NE(obs.Pixels(Xid(bar), leftPlace), red) << "sent before the loop slept";
 
         QEventLoop loop;
         QTimer::singleShot(30, &loop, &QEventLoop::quit);
         loop.exec();
-        const auto arrived = [&] { return obs.Pixels(Xid(bar), left) == red && obs.Pixels(Xid(bar), right) == green; };
+        const auto arrived = [&] {
+            return obs.Pixels(Xid(bar), leftPlace) == red && obs.Pixels(Xid(bar), rightPlace) == green;
+        };
         QDeadlineTimer deadline(5000);
         while (!arrived() && !deadline.hasExpired()) QThread::msleep(10);
         EXPECT_TRUE(arrived());
@@ -722,10 +748,11 @@ TEST_F(X11DesktopTest, ImagesGoOutWhenTheEventLoopIsAboutToSleep) {
     xcb_disconnect(own);
 }
 
-// A gauge goes straight on the window, and stays there when a window that
-// covered the bar goes away: the bar is then shown from its backing store,
-// which has the gauge by that time.
-TEST_F(X11DesktopTest, AGaugePutOnTheBarSurvivesBeingCovered) {
+// A gauge shows in its picture window, and stays there when a window that
+// covered the bar goes away and when the bar hides and shows again, as phantom
+// mode does: the picture is put back on the expose, the newest one. A picture
+// window that goes after its parent raises no X error.
+TEST_F(X11DesktopTest, AGaugeSurvivesBeingCoveredAndTheBarHiding) {
     std::unique_ptr<Platform> platform = CreateSystemPlatform();
     SetCurrentPlatform(platform.get());
     struct Restore {
@@ -739,17 +766,31 @@ TEST_F(X11DesktopTest, AGaugePutOnTheBarSurvivesBeingCovered) {
     QCoreApplication::processEvents();
     const QRect place(4, 30, 49, 49);
     // The gauge changes twice, so that the first picture is not what the
-    // store got when the box was first painted.
+    // toolkit painted when the box was first shown.
     DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 20);
     DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
     const QImage gauge = box->Image().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) == gauge; })) << "the gauge never showed";
+    EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), place) == gauge; })) << "the gauge never showed";
 
     const xcb_window_t cover = obs.CreateCover({0, 0, 64, 200});
     EXPECT_TRUE(WaitUntil([&] { return obs.Viewable(cover); }));
-    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) != gauge; })) << "the cover never covered";
+    EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), place) != gauge; })) << "the cover never covered";
     obs.Destroy(cover);
-    EXPECT_TRUE(WaitUntil([&] { return obs.Pixels(Xid(bar), place) == gauge; })) << "the gauge was lost on the expose";
+    EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), place) == gauge; }))
+        << "the gauge was lost on the expose";
+
+    bar.hide();
+    EXPECT_TRUE(WaitUntil([&] { return !obs.Viewable(Xid(bar)); }));
+    DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 64);
+    const QImage newer = box->Image().convertToFormat(QImage::Format_RGB32);
+    bar.show();
+    EXPECT_TRUE(WaitUntil([&] { return Sent() && obs.Pixels(Xid(bar), place) == newer; }))
+        << "the bar came back without the gauge drawn while it was hidden";
+
+    // The bar's window goes first, its picture window with it.
+    bar.windowHandle()->destroy();
+    delete box;
+    QCoreApplication::processEvents();
 }
 
 TEST_F(X11DesktopTest, OpacityIsTheAlphaInEveryByte) {

@@ -7,6 +7,9 @@ default) and at the top:
   (56 at 96 dpi, 112 at a scale of 2);
 - its strut reserves nothing but the bar's own rectangle on any monitor, and
   _NET_WORKAREA shrinks by exactly the bar's thickness while it runs;
+- kova keeps running for at least 3 s with its gauges changing on every
+  tick, and the screen shows exactly the pixels it drew for each gauge
+  (gauge_witness.py);
 - after quitting, the work area is what it was before.
 
 A strut is measured from the edge of the whole screen, so a bar on an edge
@@ -18,6 +21,7 @@ import os
 import signal
 
 from desktop import DesktopTestCase, WaitTimeout
+from gauge_witness import GaugeWitness, prepare_home
 
 THICKNESS = 56  # 850 twips at 15 twips per logical pixel
 RIGHT, TOP = 3, 0
@@ -87,11 +91,15 @@ class BarMatrixTestCase(DesktopTestCase):
         os.makedirs(path)
         with open(os.path.join(path, "KOVA.ini"), "w", encoding="utf-8") as f:
             f.write("[Main]\nPosition=%d\n" % position)
+        prepare_home(path)
         return path
 
     def start(self, home):
+        """kova on this desktop; self.witness compares its gauges with the screen."""
         d = self.desktop
-        kova = d.run([d.program("kova")], env={"KOVA_HOME": home, "DBUS_SESSION_BUS_ADDRESS": self.bus})
+        self.witness = GaugeWitness(d, os.path.basename(home))
+        kova = d.run([d.program("kova")], env=dict(self.witness.env(), KOVA_HOME=home,
+                                                     DBUS_SESSION_BUS_ADDRESS=self.bus))
         return kova, d.wait_for_client(pid=kova.pid)
 
     def assert_docked(self, bar, position, before):
@@ -122,6 +130,9 @@ class BarMatrixTestCase(DesktopTestCase):
         except WaitTimeout as e:
             raise WaitTimeout("%s; the bar's strut: %r" % (e, d.strut(bar))) from None
         strut = d.strut(bar)
+        if area != before:
+            self.assertEqual(list(strut or [])[:12], strut_for(position, where, d.size),
+                             "the strut reserves exactly the bar's %d device pixels" % thickness)
         for r in reserved(strut, d.size):
             for m in monitors:
                 part = intersect(r, m)
@@ -133,6 +144,7 @@ class BarMatrixTestCase(DesktopTestCase):
         before = d.work_area()
         kova, bar = self.start(self.home("edge%d" % position, position))
         self.assert_docked(bar, position, before)
+        self.witness.assert_ticking_and_shown(self, kova, bar)
         kova.signal(signal.SIGTERM)
         self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
         d.wait_for_value(d.work_area, before, message="the work area as before, after quitting")

@@ -71,6 +71,8 @@ PACKAGES = {
     "import": "imagemagick",
     "dbus-daemon": "dbus",
     "dbus-send": "dbus",
+    "prometheus-node-exporter": "prometheus-node-exporter",
+    "prometheus": "prometheus",
 }
 
 
@@ -1082,6 +1084,24 @@ class Desktop:
         self._x.sync()
         return win.id
 
+    def cover(self, rect, colour=0x000000):
+        """Maps a plain window over everything at rect (x, y, width, height),
+        out of the window manager's hands, and returns its id; uncover()
+        removes it. What lies under it loses its pixels there, as under any
+        window, and is exposed when it goes."""
+        x, y, w, h = rect
+        win = self._x.root.create_window(x, y, w, h, 0, X.CopyFromParent, background_pixel=colour,
+                                         override_redirect=True)
+        win.map()
+        self._x.sync()
+        self.wait_for(lambda: self.is_viewable(win.id), message="the cover to show")
+        return win.id
+
+    def uncover(self, window):
+        """Removes a window made by cover()."""
+        self._x.window(window).destroy()
+        self._x.sync()
+
     def destroy_window(self, window):
         """Destroys a window made by dock_window and waits until the window
         manager has let it go. The id is never handed out again: python-xlib
@@ -1248,14 +1268,22 @@ class Desktop:
 
     def pixels(self, x, y, width, height):
         """The screen's pixels in a rectangle as rows of (r, g, b), read over
-        the connection (cheap enough to poll)."""
-        if self.depth not in (24, 32):
-            raise DesktopError("pixels() reads 24- and 32-bit screens only")
+        the connection (cheap enough to poll). On a 16-bit screen each 5- or
+        6-bit colour is widened to 8 bits, its top bits repeated below."""
+        if self.depth not in (16, 24, 32):
+            raise DesktopError("pixels() reads 16-, 24- and 32-bit screens only")
         image = self._x.root.get_image(int(x), int(y), int(width), int(height), X.ZPixmap, 0xFFFFFFFF)
         data = bytes(image.data)
         stride = len(data) // height
         msb = self._x.x.display.info.image_byte_order == X.MSBFirst
         rows = []
+        if self.depth == 16:
+            for r in range(height):
+                row = data[r * stride:r * stride + 2 * width]
+                words = [(row[i] << 8 | row[i + 1]) if msb else (row[i + 1] << 8 | row[i]) for i in range(0, 2 * width, 2)]
+                rows.append([((v >> 8 & 0xF8) | (v >> 13), (v >> 3 & 0xFC) | (v >> 9 & 0x03), (v << 3 & 0xF8) | (v >> 2 & 0x07))
+                             for v in words])
+            return rows
         for r in range(height):
             row = data[r * stride:r * stride + 4 * width]
             if msb:
@@ -1315,15 +1343,16 @@ def _icewm_preferences(desktops):
 class DesktopTestCase(unittest.TestCase):
     """A test case with a fresh desktop per test in self.desktop.
 
-    SCREEN sets the screen size (None: large enough for MONITORS), DESKTOPS
-    the number of virtual desktops, WM the window manager, SCALE and XFT_DPI
-    the programs' scale, MONITORS and PRIMARY the monitors (see Desktop).
-    When a test fails, a screenshot and the programs' logs are copied to
+    SCREEN sets the screen size (None: large enough for MONITORS), DEPTH its
+    colour depth, DESKTOPS the number of virtual desktops, WM the window
+    manager, SCALE and XFT_DPI the programs' scale, MONITORS and PRIMARY the
+    monitors (see Desktop). When a test fails, a screenshot and the programs' logs are copied to
     $KOVA_X11_ARTIFACTS (when set) and their paths printed, or the logs
     written to standard error.
     """
 
     SCREEN = (1024, 768)
+    DEPTH = 24
     DESKTOPS = 2
     WM = "openbox"
     SCALE = None
@@ -1333,8 +1362,9 @@ class DesktopTestCase(unittest.TestCase):
 
     def setUp(self):
         super().setUp()
-        self.desktop = Desktop(size=self.SCREEN, desktops=self.DESKTOPS, wm=self.WM, scale=self.SCALE,
-                               xft_dpi=self.XFT_DPI, monitors=self.MONITORS, primary=self.PRIMARY).start()
+        self.desktop = Desktop(size=self.SCREEN, depth=self.DEPTH, desktops=self.DESKTOPS, wm=self.WM,
+                               scale=self.SCALE, xft_dpi=self.XFT_DPI, monitors=self.MONITORS,
+                               primary=self.PRIMARY).start()
         self.addCleanup(self._close_desktop)
 
     def _close_desktop(self):

@@ -44,14 +44,16 @@ class ManyDrives(DesktopTestCase):
         # The bar's start: the title band (0 to 25) and the first gauges, down to
         # where the fourth wrapped gauge would end.
         start = lambda: d.pixels(x, 0, THICK, 200)
-        # The first gauge (the drive /nowhere/d0 at 3, 26) is drawn once its meter has ticked.
+        # The first gauge (the drive /nowhere/d0 at 3, 26) is drawn once its meter has ticked;
+        # its picture window may show before the toolkit has painted the bar around it.
         d.wait_for(lambda: len(set(start()[50][3:52])) > 1, message="the first gauge drawn")
+        # Row 19 lies in the title band below the letters, clear of the frame.
+        d.wait_for(lambda: set(start()[19][3:THICK - 3]) == {TITLE_BAND}, message="the title band painted")
 
         first = start()
         deadline = time.monotonic() + WATCH_SECONDS
         while time.monotonic() < deadline:
             now = start()
-            # Row 19 lies in the title band below the letters, clear of the frame.
             self.assertEqual(set(now[19][3:THICK - 3]), {TITLE_BAND}, "the title band")
             self.assertEqual(now, first, "the bar's start changed while only CPU and memory figures did")
             time.sleep(0.1)

@@ -1,6 +1,6 @@
 """The real kova with two monitors, the primary one on the left or on the
-right, and with monitors that change while it runs. (The checks:
-bar_matrix.py.)
+right, and with monitors that change while it runs: its gauges tick on and
+show what kova drew after each change. (The checks: bar_matrix.py.)
 """
 
 import signal
@@ -44,11 +44,13 @@ class MonitorsChangeTest(BarMatrixTestCase):
         before = d.work_area()
         kova, bar = self.start(self.home("changes", RIGHT))
         self.assert_docked(bar, RIGHT, before)
+        self.witness.assert_ticking_and_shown(self, kova, bar)
         for monitors, primary in self.CHANGES:
             with self.subTest(monitors=monitors, primary=primary):
                 d.set_monitors(monitors, primary)
                 # On openbox with no panel the work area is the whole screen.
                 self.assert_docked(bar, RIGHT, (0, 0) + tuple(d.size))
+                self.witness.assert_ticking_and_shown(self, kova, bar)
         kova.signal(signal.SIGTERM)
         self.assertEqual(kova.wait(), 0, kova.stderr()[-2000:])
         d.wait_for_value(d.work_area, (0, 0) + tuple(d.size), message="the whole screen as work area again")

@@ -1,6 +1,8 @@
-"""The real kova at a scale of 2 on a 3840 x 2160 screen: 850 twips are
-112 device pixels, and everything X11 sees is in device pixels. (The
-checks: bar_matrix.py.)
+"""The real kova at a scale of 2 on a 3840 x 2160 screen and of 1.5 on a
+2560 x 1440 one: 850 twips are 112 and 84 device pixels, everything X11 sees
+is in device pixels, and the bar lies flush with its edge also where no
+logical pixel meets it. Its gauges tick at every scale. (The checks:
+bar_matrix.py.)
 """
 
 import unittest
@@ -20,6 +22,19 @@ class XftDpiTest(EdgesMixin, BarMatrixTestCase):
     scales by 2 of its own accord."""
     SCREEN = (3840, 2160)
     XFT_DPI = 192
+
+
+class ScaleOneAndAHalfTest(EdgesMixin, BarMatrixTestCase):
+    """QT_SCALE_FACTOR=1.5: the bar is 84 device pixels thick, at x 2476 on
+    the right, which is no whole logical pixel (1650.67)."""
+    SCREEN = (2560, 1440)
+    SCALE = 1.5
+
+
+class XftDpi144Test(EdgesMixin, BarMatrixTestCase):
+    """Xft.dpi 144: Qt scales by 1.5 of its own accord."""
+    SCREEN = (2560, 1440)
+    XFT_DPI = 144
 
 
 if __name__ == "__main__":

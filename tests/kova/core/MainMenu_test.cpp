@@ -64,6 +64,7 @@ protected:
         menu = std::make_unique<MainMenu>(&bar);
         QObject::connect(menu.get(), &MainMenu::quitRequested, menu.get(), [this] { ++quits; });
         QObject::connect(menu.get(), &MainMenu::optionsRequested, menu.get(), [this] { ++optionRequests; });
+        QObject::connect(menu.get(), &MainMenu::hostsRequested, menu.get(), [this] { ++hostsRequests; });
     }
     void TearDown() override { menu.reset(); }
 
@@ -86,6 +87,7 @@ protected:
     std::unique_ptr<MainMenu> menu;
     int quits = 0;
     int optionRequests = 0;
+    int hostsRequests = 0;
 
 private:
     ScopedKovaRecords records_;
@@ -104,6 +106,7 @@ TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {
         QStringLiteral("  mnuDrive ドライブ(&D)"),
         QStringLiteral("  mnuNetwork ネットワーク(&N)"),
         QStringLiteral("  mnuDisk ディスク(&K)"),
+        QStringLiteral("  mnuHosts ホスト(&H)"),
         QStringLiteral("mnuBar2 -"),
         QStringLiteral("mnuManual 説明書(&M)"),
         QStringLiteral("mnuHistory 開発履歴(&H)"),
@@ -210,7 +213,10 @@ TEST_F(MainMenuTest, EveryBuiltKindHasItsItemWhereItRuns) {
             EXPECT_EQ(item->text(), QString::fromUtf8(kind.MenuCaption));
             EXPECT_EQ(item->isEnabled(), MeterKindRunsOn(kind, platform));
         }
-        EXPECT_EQ(next, items.size());
+        // The other hosts' item follows the kinds'.
+        ASSERT_EQ(next + 1, items.size());
+        EXPECT_EQ(items[next], fresh.mnuHosts());
+        EXPECT_TRUE(fresh.mnuHosts()->isEnabled());
     }
 }
 
@@ -423,6 +429,7 @@ TEST_F(MainMenuTest, SpeaksEnglishUnderEnglish) {
         for (const QString& line : lines) EXPECT_FALSE(line.contains(japanese)) << line.toStdString();
         EXPECT_TRUE(lines.contains(QStringLiteral("mnuQuit Quit(&X)")));
         EXPECT_TRUE(lines.contains(QStringLiteral("  mnuDrive Drives(&D)")));
+        EXPECT_TRUE(lines.contains(QStringLiteral("  mnuHosts Hosts(&H)")));
         englishMenu.mnuVersion_Click();
         ASSERT_EQ(ui.Messages.size(), 1);
         EXPECT_EQ(ui.Messages[0].Title, QStringLiteral("Version"));
@@ -529,6 +536,15 @@ TEST_F(MainMenuTest, ASuccessfulSessionExitSavesTheSettingsAndEndsTheBar) {
 TEST_F(MainMenuTest, TheSettingsItemAsksForTheOptionsDialog) {
     menu->mnuOption_Click();
     EXPECT_EQ(optionRequests, 1);
+    EXPECT_EQ(hostsRequests, 0);
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(MainMenuTest, TheHostsItemAsksForTheHostsDialog) {
+    menu->mnuHosts()->trigger();
+    QCoreApplication::sendPostedEvents();  // the commands run once the menu has closed
+    EXPECT_EQ(hostsRequests, 1);
+    EXPECT_EQ(optionRequests, 0);
     EXPECT_EQ(quits, 0);
 }
 

@@ -41,6 +41,7 @@
 #include "kova/meters/MeterBase.h"
 #include "kova/meters/MeterKinds.h"
 #include "kova/meters/mMeter.h"
+#include "platform/DevicePixels.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/kova/core/ScopedKovaRecords.h"
@@ -402,7 +403,9 @@ bool RanAgainAtScale(const char* factor) {
 
 struct ScaleCase {
     const char* what;
+    const char* factor;  // QT_SCALE_FACTOR
     DockEdge position;
+    PixelRect screen;
     PixelRect desktop;   // the work area in device pixels
     QRect logical;       // where Qt lays the bar out
     PixelRect device;    // where the window system has it
@@ -411,45 +414,106 @@ struct ScaleCase {
 
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.what; }
 
-// At a scale of 2 the bar looks as it does at 1: the same logical size, the
-// same twips; on the screen it is twice as thick, and that is what it reserves.
-class BarAtScaleTwo : public BarTest, public ::testing::WithParamInterface<ScaleCase> {};
+// At a scale the bar looks as it does at 1: the same logical size, the same
+// twips. On the screen it is as many times as thick, flush with its edge at a
+// fractional scale too, and that is what it reserves.
+class BarAtScale : public BarTest, public ::testing::WithParamInterface<ScaleCase> {};
 
-TEST_P(BarAtScaleTwo, LaysOutInLogicalPixelsAndReservesDevicePixels) {
-    if (RanAgainAtScale("2")) return;
+TEST_P(BarAtScale, LaysOutInLogicalPixelsAndLiesAndReservesInDevicePixels) {
     const ScaleCase& c = GetParam();
-    fake->Screen = PixelRect{0, 0, 2048, 1536};
+    if (RanAgainAtScale(c.factor)) return;
+    fake->Screen = c.screen;
     fake->DesktopWorkArea = c.desktop;
     AppSettings.Position = c.position;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry(), c.logical);
     EXPECT_EQ(bar->BarDevice(), c.device);
+    ASSERT_FALSE(fake->WindowPlaces.isEmpty());
+    EXPECT_EQ(fake->WindowPlaces.last(), qMakePair(bar->Handle(), c.device)) << "the window at its device pixels";
     EXPECT_EQ(fake->StrutBar, c.device);
     ASSERT_FALSE(fake->WorkAreaSets.isEmpty());
     EXPECT_EQ(fake->WorkAreaSets.last(), c.reserved);
     // The skin is painted at the screen's resolution, the gauges where they were.
-    EXPECT_EQ(bar->Background().size(), QSize(c.device.Right - c.device.Left, c.device.Bottom - c.device.Top));
+    const QSize device(c.device.Right - c.device.Left, c.device.Bottom - c.device.Top);
+    EXPECT_GE(bar->Background().width(), device.width());
+    EXPECT_GE(bar->Background().height(), device.height());
     EXPECT_EQ(bar->picMeter(1)->geometry().size(), QSize(49, 49));
+    // A gauge is drawn in the screen's pixels: 98 of them across at 2, 74 at 1.5.
+    GaugeBox* box = bar->picMeter(1);
+    DrawPieGauge(box, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
+    const int side = ToDevice(49, qApp->devicePixelRatio());
+    QImage fresh(side, side, QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(qApp->devicePixelRatio());
+    DrawPieGauge(fresh, 15, 0xFFFFFF, 255, 0, QStringLiteral("CPU"), 37);
+    EXPECT_EQ(box->Image(), fresh);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, BarAtScaleTwo,
-    ::testing::Values(
-        ScaleCase{"top", Top, {0, 0, 2048, 1536}, QRect(0, 0, 1024, 56), {0, 0, 2048, 112}, {0, 112, 2048, 1536}},
-        ScaleCase{
-            "bottom", Bottom, {0, 0, 2048, 1536}, QRect(0, 712, 1024, 56), {0, 1424, 2048, 1536}, {0, 0, 2048, 1424}},
-        ScaleCase{"left", Left, {0, 0, 2048, 1536}, QRect(0, 0, 56, 768), {0, 0, 112, 1536}, {112, 0, 2048, 1536}},
-        ScaleCase{
-            "right", Right, {0, 0, 2048, 1536}, QRect(968, 0, 56, 768), {1936, 0, 2048, 1536}, {0, 0, 1936, 1536}},
-        // A panel 25 device pixels high: half a logical pixel is
-        // given up rather than lie over the panel.
-        ScaleCase{"bottom, above an odd panel",
-                  Bottom,
-                  {0, 0, 2048, 1511},
-                  QRect(0, 699, 1024, 56),
-                  {0, 1398, 2048, 1510},
-                  {0, 0, 2048, 1398}}));
+const PixelRect kScreen2048{0, 0, 2048, 1536};
+const PixelRect kScreen2560{0, 0, 2560, 1440};
+
+INSTANTIATE_TEST_SUITE_P(Edges, BarAtScale,
+                         ::testing::Values(ScaleCase{"top_2",
+                                                     "2",
+                                                     Top,
+                                                     kScreen2048,
+                                                     kScreen2048,
+                                                     QRect(0, 0, 1024, 56),
+                                                     {0, 0, 2048, 112},
+                                                     {0, 112, 2048, 1536}},
+                                           ScaleCase{"bottom_2",
+                                                     "2",
+                                                     Bottom,
+                                                     kScreen2048,
+                                                     kScreen2048,
+                                                     QRect(0, 712, 1024, 56),
+                                                     {0, 1424, 2048, 1536},
+                                                     {0, 0, 2048, 1424}},
+                                           ScaleCase{"left_2",
+                                                     "2",
+                                                     Left,
+                                                     kScreen2048,
+                                                     kScreen2048,
+                                                     QRect(0, 0, 56, 768),
+                                                     {0, 0, 112, 1536},
+                                                     {112, 0, 2048, 1536}},
+                                           ScaleCase{"right_2",
+                                                     "2",
+                                                     Right,
+                                                     kScreen2048,
+                                                     kScreen2048,
+                                                     QRect(968, 0, 56, 768),
+                                                     {1936, 0, 2048, 1536},
+                                                     {0, 0, 1936, 1536}},
+                                           // Above a panel 25 device pixels high, right on its edge, though
+                                           // that edge lies half-way through a logical pixel.
+                                           ScaleCase{"bottom_2_above_an_odd_panel",
+                                                     "2",
+                                                     Bottom,
+                                                     kScreen2048,
+                                                     {0, 0, 2048, 1511},
+                                                     QRect(0, 700, 1024, 56),
+                                                     {0, 1399, 2048, 1511},
+                                                     {0, 0, 2048, 1399}},
+                                           // 56 logical pixels are 84 device pixels, which no logical place
+                                           // puts against the screen's right edge at 2560.
+                                           ScaleCase{"right_1_5",
+                                                     "1.5",
+                                                     Right,
+                                                     kScreen2560,
+                                                     kScreen2560,
+                                                     QRect(1651, 0, 56, 960),
+                                                     {2476, 0, 2560, 1440},
+                                                     {0, 0, 2476, 1440}},
+                                           ScaleCase{"top_1_5",
+                                                     "1.5",
+                                                     Top,
+                                                     kScreen2560,
+                                                     kScreen2560,
+                                                     QRect(0, 0, 1707, 56),
+                                                     {0, 0, 2560, 84},
+                                                     {0, 84, 2560, 1440}}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.what); });
 
 TEST_F(BarTest, AnotherPrimaryMonitorDocksTheBarAgainOnce) {
     AppSettings.Position = Right;
@@ -608,77 +672,98 @@ TEST_F(BarTest, ATickDrawsTheGaugesFromTheMeters) {
     EXPECT_TRUE(WaitFor([&] { return box->Image() != before; }, 10000));
 }
 
-// A gauge whose figure changed repaints its own box, once; the bar under it
-// and the other boxes are not painted again.
-// A changed gauge goes to the display on its own: its box's pixels, put at
-// the box's place in one request; nothing is painted. The bar's backing store
-// has the new picture by the time an expose shows the store. Where the
-// display takes no image the store is shown through the toolkit, and a
-// hidden bar paints the box when it shows again.
-TEST_F(BarTest, AChangedGaugeGoesToTheDisplayAloneAndIntoTheBackingStore) {
-    // No timer ticks: the test draws the gauges itself.
-    for (const char* file : {"Memory.ini", "CPU.ini", "Drive.ini"}) home.Write(file, "[Main]\nInterval=0\n");
-    home.Write("Drive.ini", "[/]\n[Main]\nInterval=0\n");
-    AppSettings.Position = Right;
-    fMain* bar = Load();
-    ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GaugeCount(), 5);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
-    fake->AcceptWindowImages = true;
-    const auto draw = [&](int32_t n, int32_t used) {
+// Counts the paint events of the objects it watches.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+};
+
+// Five gauges on the right, drawn by the test alone (no timer ticks).
+class QuietBarTest : public BarTest {
+protected:
+    fMain* LoadQuiet() {
+        for (const char* file : {"Memory.ini", "CPU.ini"}) home.Write(file, "[Main]\nInterval=0\n");
+        home.Write("Drive.ini", "[/]\n[Main]\nInterval=0\n");
+        AppSettings.Position = Right;
+        fMain* bar = Load();
+        if (!bar) return nullptr;
+        EXPECT_EQ(bar->GaugeCount(), 5);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar));
+        return bar;
+    }
+    void Draw(fMain* bar, int32_t n, int32_t used) {
         DrawPieGauge(bar->picMeter(n), 0xFFFFFF, 255, 0, QStringLiteral("CPU"), used);
-    };
-    for (int32_t n = 1; n <= 5; ++n) draw(n, 50);
+    }
+    void Watch(fMain* bar) {
+        bar->installEventFilter(&counter);
+        for (int32_t n = 1; n <= bar->GaugeCount(); ++n) bar->picMeter(n)->installEventFilter(&counter);
+    }
+    PaintCounter counter;
+};
+
+// A changed gauge goes to its own picture window, alone: the box's device
+// pixels, once; the toolkit paints nothing. A hidden bar shows nothing, and
+// the newest picture once it shows again.
+TEST_F(QuietBarTest, AChangedGaugeGoesToItsPictureWindowAlone) {
+    fake->MakePictureWindows = true;
+    fMain* bar = LoadQuiet();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(fake->Pictures.size(), size_t{5});
+    for (int32_t n = 1; n <= 5; ++n) {
+        const FakePlatform::Picture& picture = *fake->Pictures[static_cast<size_t>(n - 1)];
+        EXPECT_EQ(picture.Parent, bar->Handle()) << n;
+        EXPECT_EQ(picture.Place, bar->picMeter(n)->DeviceRect()) << n;
+        EXPECT_TRUE(picture.Visible) << n;
+        Draw(bar, n, 50);
+    }
     QCoreApplication::processEvents();
+    Watch(bar);
+    for (const auto& picture : fake->Pictures) picture->Shown.clear();
 
-    struct PaintCounter : QObject {
-        std::map<QObject*, int> paints;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) ++paints[watched];
-            return false;
-        }
-    } counter;
-    bar->installEventFilter(&counter);
-    for (int32_t n = 1; n <= 5; ++n) bar->picMeter(n)->installEventFilter(&counter);
-    GaugeBox* box = bar->picMeter(4);
-    const QRect place(box->mapTo(bar, QPoint(0, 0)), box->size());
-    const auto stored = [&] {
-        const auto* picture = static_cast<const QImage*>(bar->backingStore()->paintDevice());
-        return picture->copy(place).convertToFormat(QImage::Format_RGB32);
-    };
-
-    fake->WindowImages.clear();
-    draw(4, 51);
-    draw(2, 50);
-    ASSERT_EQ(fake->WindowImages.size(), 1);
-    const FakePlatform::WindowImage& put = fake->WindowImages.front();
-    EXPECT_EQ(put.Window, bar->windowHandle()->winId());
-    EXPECT_EQ(put.Target, place.topLeft());
-    EXPECT_EQ(put.Pixels.convertToFormat(QImage::Format_RGB32), box->Image());
+    Draw(bar, 4, 51);
+    Draw(bar, 2, 50);
+    const FakePlatform::Picture& fourth = *fake->Pictures[3];
+    ASSERT_EQ(fourth.Shown.size(), 1);
+    EXPECT_EQ(fourth.Shown.front(), bar->picMeter(4)->Image());
+    for (size_t i : {0, 1, 2, 4}) EXPECT_TRUE(fake->Pictures[i]->Shown.isEmpty()) << "picture " << i + 1;
     QCoreApplication::processEvents();
-    EXPECT_TRUE(counter.paints.empty()) << "nothing is painted for a gauge that went to the display";
-    QExposeEvent expose(QRegion(QRect(QPoint(0, 0), bar->size())));
-    QCoreApplication::sendEvent(bar->windowHandle(), &expose);
-    EXPECT_EQ(stored(), box->Image()) << "what an expose shows";
+    EXPECT_TRUE(counter.paints.empty()) << "the toolkit painted for a gauge that has its own window";
 
-    fake->AcceptWindowImages = false;
-    const QImage before = box->Image().copy();
-    draw(4, 52);
-    EXPECT_NE(box->Image(), before);
-    EXPECT_EQ(stored(), box->Image()) << "the toolkit shows what the store holds";
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(counter.paints.empty());
-
-    fake->AcceptWindowImages = true;
-    fake->WindowImages.clear();
     bar->hide();
-    draw(4, 53);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(fake->WindowImages.isEmpty()) << "a hidden bar puts nothing on the display";
+    Draw(bar, 4, 52);
+    EXPECT_EQ(fourth.Shown.size(), 1) << "a hidden bar shows nothing";
     bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
-    EXPECT_TRUE(WaitFor([&] { return counter.paints[box] > 0; }));
-    EXPECT_EQ(stored(), box->Image());
+    ASSERT_FALSE(fourth.Shown.isEmpty());
+    EXPECT_EQ(fourth.Shown.last(), bar->picMeter(4)->Image());
+    EXPECT_TRUE(fourth.Visible);
+
+    // The boxes go with the bar, and their windows with them.
+    UnloadBar();
+    for (const auto& picture : fake->Pictures) EXPECT_TRUE(picture->Destroyed);
+}
+
+// Where the platform offers no picture window (the display cannot take the
+// pixels, or there is none: the offscreen platform), the toolkit repaints the
+// changed box alone, and its backing store holds the gauge.
+TEST_F(QuietBarTest, WithoutPictureWindowsTheToolkitRepaintsTheChangedBoxAlone) {
+    fMain* bar = LoadQuiet();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(fake->Pictures.empty());
+    for (int32_t n = 1; n <= 5; ++n) Draw(bar, n, 50);
+    QCoreApplication::processEvents();
+    Watch(bar);
+    GaugeBox* box = bar->picMeter(4);
+    Draw(bar, 4, 51);
+    Draw(bar, 2, 50);
+    ASSERT_TRUE(WaitFor([&] { return counter.paints[box] > 0; }));
+    EXPECT_EQ(counter.paints, (std::map<QObject*, int>{{box, 1}})) << "only the changed box is painted";
+    const QRect place(box->mapTo(bar, QPoint(0, 0)), box->size());
+    const auto* stored = static_cast<const QImage*>(bar->backingStore()->paintDevice());
+    EXPECT_EQ(stored->copy(place).convertToFormat(QImage::Format_RGB32), box->Image());
 }
 
 // Drive.ini with more sections than a bar holds gauges: the bar stays as long
@@ -698,6 +783,7 @@ TEST_F(BarTest, MoreGaugesThanTheBarHoldsGetBoxesOnlyWhereTheBarIs) {
     for (int i = 0; i < kDrives; ++i) fake->Space[QStringLiteral("/d%1").arg(i)] = DiskSpace{true, 1, 4, 1};
 
     AppSettings.Position = Right;
+    fake->MakePictureWindows = true;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry(), QRect(968, 0, 56, 768));
@@ -714,11 +800,13 @@ TEST_F(BarTest, MoreGaugesThanTheBarHoldsGetBoxesOnlyWhereTheBarIs) {
 
     // Every figure drawn goes on the bar.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
-    fake->AcceptWindowImages = true;
     for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
-    EXPECT_EQ(fake->WindowImages.size(), 16);
-    for (const FakePlatform::WindowImage& put : std::as_const(fake->WindowImages))
-        EXPECT_TRUE(bar->rect().contains(put.Target)) << put.Target.x() << ", " << put.Target.y();
+    ASSERT_EQ(fake->Pictures.size(), size_t{16});
+    for (const auto& picture : fake->Pictures) {
+        const QPoint corner(picture->Place.Left, picture->Place.Top);
+        EXPECT_TRUE(bar->rect().contains(corner)) << corner.x() << ", " << corner.y();
+        EXPECT_FALSE(picture->Shown.isEmpty());
+    }
 
     UnloadBar();
     const QString saved = QString::fromUtf8(home.Read("Drive.ini"));

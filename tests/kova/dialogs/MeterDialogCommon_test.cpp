@@ -94,6 +94,7 @@ struct FormCase {
     QString ok;
     int width, height;  // pixels once loaded
     int left, top;      // pixels, on a 1024 x 768 screen
+    bool colourBoxes;   // whether the form chooses colours
 };
 
 class EveryForm : public DialogTest, public ::testing::WithParamInterface<FormCase> {};
@@ -156,27 +157,29 @@ SettingsForm* LoadedWithDevices() {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, EveryForm,
-    ::testing::Values(
-        FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346, 228, 339, 270},
-        // Centred at its design width, then narrowed to 4290 twips: left of centre.
-        FormCase{"Memory", Loaded<fMemory>, QStringLiteral("KOVA - メモリーメーター設定"), QStringLiteral("O   K"), 286,
-                 257, 365, 255},
-        FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"), 393, 310, 315,
-                 229},
-        FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"), QStringLiteral("O   K"), 544,
-                 342, 240, 213},
-        FormCase{"Network", LoadedWithDevices<fNetwork>, QStringLiteral("KOVA - ネットワークメーター設定"),
-                 QStringLiteral("O   K"), 576, 342, 224, 213},
-        FormCase{"Disk", LoadedWithDevices<fDisk>, QStringLiteral("KOVA - ディスクメーター設定"),
-                 QStringLiteral("O   K"), 544, 314, 240, 227},
-        FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"), QStringLiteral("O   K"), 388,
-                 339, 318, 214},
-        FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"), QStringLiteral("O   K"), 615,
-                 410, 204, 179}),
+    ::testing::Values(FormCase{"Option", Loaded<fOption>, QStringLiteral("KOVA　設定"), QStringLiteral("O  K"), 346,
+                               228, 339, 270, false},
+                      // Centred at its design width, then narrowed to 4290 twips: left of centre.
+                      FormCase{"Memory", Loaded<fMemory>, QStringLiteral("KOVA - メモリーメーター設定"),
+                               QStringLiteral("O   K"), 286, 257, 365, 255, true},
+                      FormCase{"Cpu", Loaded<fCpu>, QStringLiteral("KOVA - CPUメーター設定"), QStringLiteral("O   K"),
+                               393, 310, 315, 229, true},
+                      FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
+                               QStringLiteral("O   K"), 544, 342, 240, 213, true},
+                      FormCase{"Network", LoadedWithDevices<fNetwork>,
+                               QStringLiteral("KOVA - ネットワークメーター設定"), QStringLiteral("O   K"), 576, 342,
+                               224, 213, true},
+                      FormCase{"Disk", LoadedWithDevices<fDisk>, QStringLiteral("KOVA - ディスクメーター設定"),
+                               QStringLiteral("O   K"), 544, 314, 240, 227, true},
+                      FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
+                               QStringLiteral("O   K"), 388, 339, 318, 214, true},
+                      FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
+                               QStringLiteral("O   K"), 615, 410, 204, 179, false}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Every colour box of every page is reached with Tab and takes Space to open
-// the colour chooser; the chosen colour shows in the box.
+// the colour chooser; the chosen colour shows in the box. A form that
+// chooses no colours has no colour box.
 TEST_P(EveryForm, TabReachesEveryColourBoxAndSpaceChoosesItsColour) {
     const FormCase& c = GetParam();
     fake->TimeStampCounter = std::nullopt;
@@ -184,8 +187,8 @@ TEST_P(EveryForm, TabReachesEveryColourBoxAndSpaceChoosesItsColour) {
     form->show();
     QApplication::setActiveWindow(form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    if (qobject_cast<fOption*>(form.data())) {
-        EXPECT_TRUE(form->findChildren<ColourBox*>().isEmpty());
+    if (!c.colourBoxes) {
+        EXPECT_TRUE(form->findChildren<ColourBox*>().isEmpty()) << c.name;
         form->cmdCancel->click();
         Flush();
         return;

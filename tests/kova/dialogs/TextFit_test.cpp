@@ -18,6 +18,7 @@
 #include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/hosts/SafeText.h"
 #include "kova/meters/mMeter.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 #include "tests/kova/dialogs/MetricsServer.h"
@@ -210,15 +211,21 @@ TEST_P(TextFit, HostsDialogWithLongSettingsAndEveryTestResult) {
     QPointer<fHosts> f = Open<fHosts>();
     ExpectWhole(f, QStringLiteral("loaded"));
     f->cmdTest->click();
-    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text() == QStringLiteral("読めました"); }));
+    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text() == fHosts::tr("読めました"); }));
     for (QLabel* figure : f->lblFigure) figure->setText(QStringLiteral("100%"));
     ExpectWhole(f, QStringLiteral("figures"));
     f->lstHost->setCurrentRow(1);
     ExpectWhole(f, QStringLiteral("a Prometheus host"));
     f->lstHost->setCurrentRow(2);
     f->cmdTest->click();
-    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text().startsWith(QStringLiteral("読めません")); }));
-    f->lblTestState->setText(QStringLiteral("読めません：") + QString(70, QChar(0x3042)) + QChar(0x2026));
+    const QString cannotRead = fHosts::tr("読めません：%1");
+    ASSERT_TRUE(WaitFor([&] { return f->lblTestState->text().startsWith(cannotRead.arg(QString())); }));
+    // The dialog shows 70 characters of a reason: full-width ones, or words.
+    const QString reason =
+        std::get<1>(GetParam()) == std::string("en")
+            ? QStringLiteral("Cannot connect: the remote host www.example.org closed the connection before answering")
+            : QString(71, QChar(0x3042));
+    f->lblTestState->setText(cannotRead.arg(SafeExcerpt(reason, 70)));
     ExpectWhole(f, QStringLiteral("the longest reason"));
     f->cmdCancel->click();
 }

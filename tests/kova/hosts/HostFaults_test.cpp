@@ -16,6 +16,7 @@
 
 #include "kova/hosts/HostPoller.h"
 #include "tests/kova/hosts/ServerProcess.h"
+#include "tests/support/ScopedLanguage.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -281,6 +282,35 @@ TEST(HostFaults, TheTokenOfAPrivateFileIsSentAndAReadableOneIsRefused) {
     const std::string lines = err.Lines();
     EXPECT_EQ(lines.find("s3cr3t"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("wrong"), std::string::npos) << lines;
+}
+
+// A Prometheus server says what was wrong with a query in its answer to it,
+// and that goes into the reason, whatever the language shown.
+TEST(HostFaults, APrometheusServersOwnErrorIsPartOfTheReason) {
+    TempFolder folder;
+    FakeExporter fake(folder);
+    ASSERT_TRUE(fake.Started()) << fake.Problem();
+    fake.SetMode("prom-error");
+    HostEntry entry;
+    entry.URL = QStringLiteral("http://127.0.0.1:%1").arg(fake.Port());
+    entry.Match = QStringLiteral("job=\"node\"");
+    QNetworkAccessManager network;
+    const struct {
+        const char* Language;
+        const char* Says;
+    } cases[] = {{"ja", "Prometheus のエラー: bad_data: 1:6: parse error"},
+                 {"en", "Prometheus error: bad_data: 1:6: parse error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ScopedLanguage language{QLatin1String(c.Language)};
+        HostPoller poller(entry, &network, folder.Path());
+        poller.SetReportChanges(false);
+        poller.PollOnce();
+        ASSERT_TRUE(WaitFor([&] { return poller.State().Status == HostStatus::Down; }, 30000));
+        const QString& reason = poller.State().Reason;
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("HTTP 400"))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.Says))) << reason.toStdString();
+    }
 }
 
 TEST(HostFaults, ACertificateNobodyVouchesForIsRefused) {

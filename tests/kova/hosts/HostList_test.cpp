@@ -52,6 +52,37 @@ TEST(HostList, ReadsWhatIsWrittenAndDefaultsWhatIsMissing) {
               QStringLiteral("<none>"));  // written empty: read as the default
 }
 
+// The warning levels are written once set and follow their host: one that
+// takes another's place never inherits its level.
+TEST(HostList, LevelsAreWrittenOnceSetAndFollowTheirHost) {
+    TempFolder folder;
+    const QString file = folder.File(QStringLiteral("Hosts.ini"));
+    folder.Write(QStringLiteral("Hosts.ini"),
+                 "[Main]\nCount=3\n[Host1]\nURL=http://a:9100/metrics\nDriveAlert=10\nTemperatureAlert=80\n"
+                 "[Host2]\nURL=http://b:9100/metrics\n[Host3]\nURL=http://c:9100/metrics\nDriveAlert=250\n");
+    QList<HostEntry> hosts = HostList::Load(file);
+    ASSERT_EQ(hosts.size(), 3);
+    EXPECT_EQ(hosts[0].DriveAlert, 10);
+    EXPECT_EQ(hosts[0].TemperatureAlert, 80);
+    EXPECT_EQ(hosts[1].DriveAlert, 0);
+    EXPECT_EQ(hosts[2].DriveAlert, 100) << "a share is at most 100";
+
+    ASSERT_TRUE(HostList::Save(hosts, file));
+    const QByteArray saved = folder.Read(QStringLiteral("Hosts.ini"));
+    const QByteArray second = saved.mid(saved.indexOf("[Host2]"), saved.indexOf("[Host3]") - saved.indexOf("[Host2]"));
+    EXPECT_FALSE(second.contains("Alert")) << "no level, no key:\n" << saved.toStdString();
+
+    // The first host goes: the second takes [Host1], without the first's levels.
+    hosts.removeFirst();
+    ASSERT_TRUE(HostList::Save(hosts, file));
+    const QList<HostEntry> read = HostList::Load(file);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].URL, QStringLiteral("http://b:9100/metrics"));
+    EXPECT_EQ(read[0].DriveAlert, 0);
+    EXPECT_EQ(read[0].TemperatureAlert, 0);
+    EXPECT_EQ(read[1].DriveAlert, 100);
+}
+
 TEST(HostList, CountIsBounded) {
     TempFolder folder;
     folder.Write(QStringLiteral("Hosts.ini"), "[Main]\nCount=2000000000\n");

@@ -15,6 +15,7 @@ between two requests by writing one word into it:
     redirect-other  302 to the same server under another host name (localhost)
     redirect-same   302 to /moved on this host, which serves the metrics
     auth            the metrics for "Authorization: Bearer s3cr3t", else 401
+    prom-error      400 and a Prometheus server's own error, as for a bad query
 
 After every request the stats file holds, as JSON: requests per Host header,
 and the bytes the last huge answer got out before the peer left.
@@ -28,6 +29,7 @@ import threading
 import time
 
 HUGE = 100 * 1024 * 1024
+PROM_ERROR = b'{"status":"error","errorType":"bad_data","error":"1:6: parse error: unexpected \\"}\\""}'
 CHUNK = 64 * 1024
 
 
@@ -107,6 +109,8 @@ def handler_for(state):
                 self.send_body(200, b"\x00\x01hello, this is not what you asked for\n\xff\xfe")
             elif mode == "error":
                 self.send_body(500, b"broken\n")
+            elif mode == "prom-error":
+                self.send_body(400, PROM_ERROR, "application/json")
             elif mode == "redirect-other":
                 self.send_response(302)
                 self.send_header("Location", "http://localhost:%d/metrics" % state.args.port)
