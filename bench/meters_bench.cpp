@@ -7,11 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,31 +34,45 @@ QApplication& App() {
 
 // The bar as the meters see it: a program folder of its own and the gauge
 // boxes of a large skin. By default the three NT-family meters of the default
-// order of old (memory, CPU, one drive: five gauges) and the kinds of extra;
-// with every kind, each kind this build has for Linux, the CPU with a gauge
-// per processor.
+// order of old (memory, CPU, one drive: five gauges); with every kind, each
+// kind this build has for Linux, the CPU with a gauge per processor.
 struct Bar {
     QTemporaryDir home;
     std::vector<std::unique_ptr<GaugeBox>> boxes;
     std::vector<std::unique_ptr<Meter>> meters;
 
-    Bar(Platform& platform, bool everyKind, std::initializer_list<MeterKind> extra = {}) {
+    Bar(Platform& platform, bool everyKind) {
+        Prepare(platform);
+        // One drive: the root file system.
+        Write(QStringLiteral("Drive.ini"), "[/]\n");
+        if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            const bool old =
+                kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu || kind.Kind == MeterKind::Drive;
+            if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
+            meters.emplace_back(kind.Create(nullptr));
+        }
+        Lay();
+    }
+    // The kinds given alone, every gauge of theirs shown.
+    Bar(Platform& platform, std::initializer_list<MeterKind> kinds) {
+        Prepare(platform);
+        for (const MeterKind kind : kinds) {
+            meters.emplace_back(MeterKindOf(kind).Create(nullptr));
+            for (int32_t i = 0; i < meters.back()->Num(); ++i) meters.back()->SetEnabled(i, true);
+        }
+        Lay();
+    }
+    void Prepare(Platform& platform) {
         App();
         qputenv("KOVA_HOME", home.path().toLocal8Bit());
         SetCurrentPlatform(&platform);
         PlatformId = PlatformFamily::NT;
         LayoutMetrics.GaugeFontSize = 9;
         SkinSettings = SkinSettingsRecord{};
-        // One drive: the root file system.
-        Write(QStringLiteral("Drive.ini"), "[/]\n");
-        if (everyKind) Write(QStringLiteral("CPU.ini"), "[Main]\nPerProcessor=True\n");
-        for (const MeterKindInfo& kind : MeterKinds()) {
-            const bool old = kind.Kind == MeterKind::Memory || kind.Kind == MeterKind::Cpu ||
-                             kind.Kind == MeterKind::Drive ||
-                             std::find(extra.begin(), extra.end(), kind.Kind) != extra.end();
-            if (!(everyKind ? MeterKindRunsOn(kind, PlatformId) : old)) continue;
-            meters.emplace_back(kind.Create(nullptr));
-        }
+    }
+    // A box for every shown gauge, numbered along the bar.
+    void Lay() {
         int32_t n = 0;
         for (const std::unique_ptr<Meter>& m : meters) {
             for (int32_t i = 0; i < m->Num(); ++i) {
@@ -110,34 +121,38 @@ void BM_FullTick_Real_EveryKind(benchmark::State& state) {
 }
 BENCHMARK(BM_FullTick_Real_EveryKind)->Unit(benchmark::kMicrosecond);
 
-// The five gauges and one kind with a gauge per device, on this machine:
-// the tick's time less BM_FullTick_Real's, over the gauges added, is what
-// each costs.
-void BM_FullTick_Real_With(benchmark::State& state, MeterKind kind) {
-    Bar bar(RealPlatform(), false, {kind});
+// The temperature and battery meters on the laptop of the tests' fixture
+// machines, each of its eleven sensors and its battery shown: the time per
+// gauge of these kinds, which a VM does not have. The fixture's /sys files are
+// plain files, so a driver's own time to answer (coretemp asks the processor)
+// is not in it.
+void BM_DeviceTick_Laptop(benchmark::State& state) {
+    LinuxPlatform laptop(QStringLiteral(KOVA_MACHINE_FIXTURES "/laptop"));
+    Bar bar(laptop, {MeterKind::Sensor, MeterKind::Battery});
     for (auto _ : state) bar.Tick();
     state.counters["gauges"] = static_cast<double>(bar.boxes.size());
 }
-BENCHMARK_CAPTURE(BM_FullTick_Real_With, Network, MeterKind::Network)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FullTick_Real_With, Disk, MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceTick_Laptop)->Unit(benchmark::kMicrosecond);
 
-// The same on a fixture machine, whose files are plain files: between the
-// laptop (one interface, one disk) and the server (one bond, eight disks) lies
-// the cost of each further gauge of a kind, without the kernel's own cost of
-// writing /proc/net/dev or /proc/diskstats.
-void BM_FullTick_Fixture_With(benchmark::State& state, const char* machine, MeterKind kind) {
-    LinuxPlatform platform(QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                           QStringLiteral("/../tests/fixtures/machines/") +
-                                           QString::fromUtf8(machine)));
-    Bar bar(platform, false, {kind});
+// The network and disk-activity meters alone, every gauge shown: on this
+// machine, with the kernel's writing of /proc/net/dev or /proc/diskstats,
+// and on the fixture machines, whose files are plain files. Between the
+// laptop (one disk) and the server (nine) lies the cost of each further
+// gauge of a kind.
+void BM_DeviceTick(benchmark::State& state, const char* machine, MeterKind kind) {
+    const QString root =
+        QByteArrayView(machine) == "/" ? QStringLiteral("/") : QStringLiteral(KOVA_MACHINE_FIXTURES "/") + machine;
+    LinuxPlatform platform(root);
+    Bar bar(platform, {kind});
     for (auto _ : state) bar.Tick();
     state.counters["gauges"] = static_cast<double>(bar.boxes.size());
 }
-BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_none, "laptop", MeterKind::Memory)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_Network, "laptop", MeterKind::Network)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, laptop_Disk, "laptop", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_FullTick_Fixture_With, server_Disk, "server", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, this_machine_Network, "/", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, this_machine_Disk, "/", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, laptop_Network, "laptop", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, server_Network, "server", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, laptop_Disk, "laptop", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, server_Disk, "server", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
 
 void BM_FullTick_Fake(benchmark::State& state) {
     FakePlatform fake;

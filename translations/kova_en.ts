@@ -408,6 +408,42 @@
         <source>30%以下</source>
         <translation>30% or less</translation>
     </message>
+    <message>
+        <source>50°C以上</source>
+        <translation>50°C or more</translation>
+    </message>
+    <message>
+        <source>60°C以上</source>
+        <translation>60°C or more</translation>
+    </message>
+    <message>
+        <source>70°C以上</source>
+        <translation>70°C or more</translation>
+    </message>
+    <message>
+        <source>75°C以上</source>
+        <translation>75°C or more</translation>
+    </message>
+    <message>
+        <source>80°C以上</source>
+        <translation>80°C or more</translation>
+    </message>
+    <message>
+        <source>85°C以上</source>
+        <translation>85°C or more</translation>
+    </message>
+    <message>
+        <source>90°C以上</source>
+        <translation>90°C or more</translation>
+    </message>
+    <message>
+        <source>95°C以上</source>
+        <translation>95°C or more</translation>
+    </message>
+    <message>
+        <source>100°C以上</source>
+        <translation>100°C or more</translation>
+    </message>
 </context>
 <context>
     <name>MeterKinds</name>
@@ -617,6 +653,73 @@
     </message>
 </context>
 <context>
+    <name>cBattery</name>
+    <message>
+        <source>警告：残り %1%以下</source>
+        <translation>Warning: %1% left or less</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>充電量：%1%</source>
+        <translation>Charge: %1%</translation>
+    </message>
+    <message>
+        <source>状態：%1</source>
+        <translation>State: %1</translation>
+    </message>
+    <message>
+        <source>残り時間：%1</source>
+        <translation>Time left: %1</translation>
+    </message>
+    <message>
+        <source>満充電まで：%1</source>
+        <translation>Full in: %1</translation>
+    </message>
+    <message>
+        <source>残量：%1 / %2 %3</source>
+        <translation>Left: %1 / %2 %3</translation>
+    </message>
+    <message>
+        <source>電流：%1 A</source>
+        <translation>Current: %1 A</translation>
+    </message>
+    <message>
+        <source>電力：%1 W</source>
+        <translation>Power: %1 W</translation>
+    </message>
+    <message>
+        <source>充電中</source>
+        <translation>Charging</translation>
+    </message>
+    <message>
+        <source>放電中</source>
+        <translation>Discharging</translation>
+    </message>
+    <message>
+        <source>満充電</source>
+        <translation>Full</translation>
+    </message>
+    <message>
+        <source>充電停止中</source>
+        <translation>Not charging</translation>
+    </message>
+    <message>
+        <source>不明</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>%1時間%2分</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+</context>
+<context>
     <name>cCPU</name>
     <message>
         <source>使用率：%1%</source>
@@ -809,6 +912,112 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>空き：%1%</source>
         <translation>Free: %1%</translation>
+    </message>
+</context>
+<context>
+    <name>cSensor</name>
+    <message>
+        <source>警告：%1°C以上</source>
+        <translation>Warning: %1°C or more</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>温度：%1</source>
+        <translation>Temperature: %1</translation>
+    </message>
+    <message>
+        <source>臨界温度：%1</source>
+        <translation>Critical: %1</translation>
+    </message>
+    <message>
+        <source>上限温度：%1</source>
+        <translation>Maximum: %1</translation>
+    </message>
+</context>
+<context>
+    <name>fBattery</name>
+    <message>
+        <source>KOVA - バッテリーメーター設定</source>
+        <translation>KOVA - Battery settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>再検索</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>更新間隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Alert</translation>
+    </message>
+    <message>
+        <source>警告色</source>
+        <translation>Warned</translation>
+    </message>
+    <message>
+        <source>バッテリー情報</source>
+        <translation>Battery information</translation>
+    </message>
+    <message>
+        <source>型番：</source>
+        <translation>Model:</translation>
+    </message>
+    <message>
+        <source>状態：</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>残量：</source>
+        <translation>Left:</translation>
+    </message>
+    <message>
+        <source>電力：</source>
+        <translation>Power:</translation>
+    </message>
+    <message>
+        <source>充電量</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>残り時間</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>電流：</source>
+        <translation>Current:</translation>
+    </message>
+    <message>
+        <source>満充電まで</source>
+        <translation>Full in</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>%1  ﾊﾞｯﾃﾘｰ残量表示</source>
+        <translation>Show the charge of %1</translation>
     </message>
 </context>
 <context>
@@ -1457,6 +1666,85 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>更新間隔</source>
         <translation>Interval</translation>
+    </message>
+</context>
+<context>
+    <name>fSensor</name>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>KOVA - 温度メーター設定</source>
+        <translation>KOVA - Temperature settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>再検索</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>更新間隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>温度表示</source>
+        <translation>Show this temperature</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Alert</translation>
+    </message>
+    <message>
+        <source>警告色</source>
+        <translation>Warned</translation>
+    </message>
+    <message>
+        <source>センサー情報</source>
+        <translation>Sensor information</translation>
+    </message>
+    <message>
+        <source>チップ：</source>
+        <translation>Chip:</translation>
+    </message>
+    <message>
+        <source>ラベル：</source>
+        <translation>Label:</translation>
+    </message>
+    <message>
+        <source>臨界温度：</source>
+        <translation>Critical:</translation>
+    </message>
+    <message>
+        <source>上限温度：</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>（異常値）</source>
+        <translation> (implausible)</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
     </message>
 </context>
 <context>

@@ -26,7 +26,6 @@ QPointer<fMain> gBar;
 // Unloaded bars whose windows wait for deletion.
 QList<QPointer<fMain>> gUnloaded;
 bool gDialogPending = false;
-bool gReloadPending = false;
 // The bar is being built: a quit then waits for the load's next step.
 bool gLoading = false;
 
@@ -101,7 +100,6 @@ void LoadBar() {
     gBar = new fMain;
     QObject::connect(gBar, &fMain::settingsRequested, QCoreApplication::instance(), &OpenSettingsDialog);
     QObject::connect(gBar, &fMain::quitRequested, QCoreApplication::instance(), &QuitKova);
-    QObject::connect(gBar, &fMain::reloadRequested, QCoreApplication::instance(), &ReloadBar);
     gLoading = true;
     gBar->Form_Load(&StopStarting);
     gLoading = false;
@@ -146,19 +144,6 @@ void OpenSettingsDialog(SettingsDialog which) {
         UnloadBar();
         // A settings dialog ends with OK or Cancel: either way the bar comes back.
         ShowSettingsDialog(which, [] { LoadBar(); });
-    });
-}
-
-void ReloadBar() {
-    if (gReloadPending) return;
-    gReloadPending = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        gReloadPending = false;
-        // Gone in the meantime (quit, or a dialog took its place, which
-        // brings it back built afresh anyway).
-        if (!gBar || gLoading) return;
-        UnloadBar();
-        LoadBar();
     });
 }
 

@@ -22,9 +22,6 @@ void DeleteUnloadedBars();
 // From a menu click: unload the bar, then show the dialog once the click
 // handler has returned (the clicked meter stays valid until then).
 void OpenSettingsDialog(SettingsDialog which);
-// Builds the bar afresh once the caller (a meter's tick) has returned: the
-// meters read their devices and files again. Requests before then are one.
-void ReloadBar();
 // Unload the bar with no dialog open: the program ends.
 void QuitKova();
 // SIGTERM, SIGINT and SIGHUP end KOVA as quitting does, except that a file

@@ -345,7 +345,7 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
         const SettingsDialog dialog = DialogFor(kind->Kind);
         connect(meter, &Meter::settingsRequested, this, [this, dialog] { emit settingsRequested(dialog); });
-        connect(meter, &Meter::gaugesChanged, this, &fMain::reloadRequested);
+        connect(meter, &Meter::gaugesChanged, this, [this] { LayoutGauges(); });
         // The timers are enabled from the start, so the interval alone decides
         // whether one ticks; 0 or below never does (it would spin a core).
         timer->setInterval(interval > 0 ? interval : 0);
@@ -381,7 +381,11 @@ void fMain::LayoutGauges() {
                 continue;
             }
             ++n;
-            if (n <= GaugeCount()) continue;  // placed by an earlier layout
+            if (n <= GaugeCount()) {
+                // Its box is there; a gauge that came before it moves it on.
+                meter->SetIndex(i, n);
+                continue;
+            }
             SetupGaugeBox(n);
             meter->SetIndex(i, n);
             const QRect place = horizontal ? QRect(along, 50, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight)

@@ -81,9 +81,6 @@ signals:
     void settingsRequested(SettingsDialog which);
     // KOVA is to end.
     void quitRequested();
-    // A meter's devices changed: the bar is to be built afresh, once the
-    // meter's tick has returned.
-    void reloadRequested();
 
 protected:
     bool event(QEvent* event) override;

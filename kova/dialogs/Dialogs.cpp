@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
@@ -10,6 +11,7 @@
 #include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/dialogs/fSensor.h"
 
 namespace {
 template <typename Form>
@@ -36,8 +38,8 @@ constexpr std::array<MeterDialog, kMeterKindCount> kMeterDialogs = {{
     {MeterKind::Cpu, &ShowForm<fCpu>},
     {MeterKind::Drive, &ShowForm<fDrive>},
     {MeterKind::Network, &ShowForm<fNetwork>},
-    {MeterKind::Sensor, nullptr},
-    {MeterKind::Battery, nullptr},
+    {MeterKind::Sensor, &ShowForm<fSensor>},
+    {MeterKind::Battery, &ShowForm<fBattery>},
     {MeterKind::Disk, &ShowForm<fDisk>},
 }};
 

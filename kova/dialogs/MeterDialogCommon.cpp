@@ -46,6 +46,22 @@ void FillAlertList(QComboBox* list) {
     for (const auto& item : items) list->addItem(QCoreApplication::translate("MeterDialogs", item.text), item.value);
 }
 
+void FillTemperatureAlertList(QComboBox* list) {
+    // Where processors slow down to keep cool (80 to 100 °C) and drives fear
+    // for their data (70 to 85 °C), in steps a user tells apart.
+    static const struct {
+        const char* text;
+        int32_t value;
+    } items[] = {
+        {QT_TRANSLATE_NOOP("MeterDialogs", "出さない"), 0},  {QT_TRANSLATE_NOOP("MeterDialogs", "50°C以上"), 50},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "60°C以上"), 60}, {QT_TRANSLATE_NOOP("MeterDialogs", "70°C以上"), 70},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "75°C以上"), 75}, {QT_TRANSLATE_NOOP("MeterDialogs", "80°C以上"), 80},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "85°C以上"), 85}, {QT_TRANSLATE_NOOP("MeterDialogs", "90°C以上"), 90},
+        {QT_TRANSLATE_NOOP("MeterDialogs", "95°C以上"), 95}, {QT_TRANSLATE_NOOP("MeterDialogs", "100°C以上"), 100},
+    };
+    for (const auto& item : items) list->addItem(QCoreApplication::translate("MeterDialogs", item.text), item.value);
+}
+
 void FillUnitList(QComboBox* list) {
     list->addItems({QStringLiteral("Byte"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
 }
@@ -117,6 +133,30 @@ ColourRow MakeColourRow(QWidget* parent, const QString& caption, int captionLeft
     row.Box = new ColourBox(parent, row.Hex);
     PlaceTw(row.Box, boxLeft, top, 375, 315);
     return row;
+}
+
+QLabel* MakeValueBox(QWidget* parent) {
+    auto* box = new QLabel(parent);
+    box->setFrameStyle(QFrame::Box | QFrame::Plain);
+    box->setLineWidth(1);
+    box->setBackgroundRole(QPalette::Base);
+    box->setForegroundRole(QPalette::Text);
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+GaugeSetting GaugeSettingOf(const MeterBase& meter, int32_t i) {
+    return GaugeSetting{meter.Enabled(i),   meter.Alert(i), meter.GraphColor(i),
+                        meter.ForeColor(i), meter.Title(i), meter.AlertColor(i)};
+}
+
+void AssignGaugeSetting(MeterBase& meter, int32_t i, const GaugeSetting& setting) {
+    meter.SetEnabled(i, setting.Enabled);
+    meter.SetForeColor(i, setting.ForeColor);
+    meter.SetGraphColor(i, setting.GraphColor);
+    meter.SetTitle(i, setting.Title);
+    meter.SetAlert(i, setting.Alert);
+    meter.SetAlertColor(i, setting.AlertColor);
 }
 
 }  // namespace MeterDialogs

@@ -11,6 +11,7 @@
 #include "common/JapaneseFont.h"
 #include "common/Twips.h"
 
+class MeterBase;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,8 @@ namespace MeterDialogs {
 void FillIntervalList(QComboBox* list);
 // Alert list: seven items, value in percent as item data.
 void FillAlertList(QComboBox* list);
+// Alert list of a temperature: none, then 50 to 100 °C, value in °C as item data.
+void FillTemperatureAlertList(QComboBox* list);
 // Unit list: "Byte", "KB", "MB", "GB"; the index is the meter's StatusByte.
 void FillUnitList(QComboBox* list);
 // Selects the first item whose data equals value; no selection when none does.
@@ -57,6 +60,22 @@ struct ColourRow {
 };
 ColourRow MakeColourRow(QWidget* parent, const QString& caption, int captionLeft, int captionWidth, int boxLeft,
                         int top);
+
+// A bordered value box with the window's background and text colours.
+QLabel* MakeValueBox(QWidget* parent);
+
+// The settings of one gauge of a kind with a gauge per device, as a dialog
+// edits them in its working copy until OK.
+struct GaugeSetting {
+    bool Enabled = false;
+    int32_t Alert = 0;
+    int32_t GraphColor = 0;
+    int32_t ForeColor = 0;
+    QString Title;
+    int32_t AlertColor = 0;  // the graph colour while the gauge is past its level
+};
+GaugeSetting GaugeSettingOf(const MeterBase& meter, int32_t i);
+void AssignGaugeSetting(MeterBase& meter, int32_t i, const GaugeSetting& setting);
 
 }  // namespace MeterDialogs
 

@@ -21,15 +21,6 @@ constexpr int kWidthTw = 8160;
 constexpr int kHeightTw = 4710;
 constexpr int kFrameWidthTw = 6180;
 
-QLabel* MakeValueBox(QWidget* parent) {
-    auto* box = new QLabel(parent);
-    box->setFrameStyle(QFrame::Box | QFrame::Plain);
-    box->setLineWidth(1);
-    box->setBackgroundRole(QPalette::Base);
-    box->setForegroundRole(QPalette::Text);
-    box->setAutoFillBackground(true);
-    return box;
-}
 }  // namespace
 
 fDisk::fDisk() : SettingsForm(tr("KOVA - ディスクメーター設定"), kWidthTw, kHeightTw, tr("O   K")) {

@@ -24,17 +24,6 @@ constexpr int kHeightTw = 5130;
 constexpr int kFrameWidthTw = 6180;
 constexpr int kAttributeHeightTw = 1035;
 
-// A bordered value box with the window's background and text colours.
-QLabel* MakeValueBox(QWidget* parent) {
-    auto* box = new QLabel(parent);
-    box->setFrameStyle(QFrame::Box | QFrame::Plain);
-    box->setLineWidth(1);
-    box->setBackgroundRole(QPalette::Base);
-    box->setForegroundRole(QPalette::Text);
-    box->setAutoFillBackground(true);
-    return box;
-}
-
 // The name of a drive in the check box's caption: the drive letter and colon
 // of a root such as "C:\"; a mount point ("/", "/home") is shown whole.
 QString DriveCaptionName(const QString& root) {

@@ -19,14 +19,7 @@ class QListWidget;
 class QPushButton;
 class cDrive;
 
-struct DriveSetting {
-    bool Enabled = false;
-    int32_t Alert = 0;
-    int32_t GraphColor = 0;
-    int32_t ForeColor = 0;
-    QString Title;
-    int32_t AlertColor = 0;  // the graph colour while the drive is past its level
-};
+using DriveSetting = MeterDialogs::GaugeSetting;
 
 class fDrive : public SettingsForm {
     Q_OBJECT

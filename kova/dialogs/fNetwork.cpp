@@ -27,16 +27,6 @@ constexpr int kRightTw = 2340;
 // Beyond 10 Tbit/s no link goes.
 constexpr int kLargestMaximum = 10'000'000;
 
-QLabel* MakeValueBox(QWidget* parent) {
-    auto* box = new QLabel(parent);
-    box->setFrameStyle(QFrame::Box | QFrame::Plain);
-    box->setLineWidth(1);
-    box->setBackgroundRole(QPalette::Base);
-    box->setForegroundRole(QPalette::Text);
-    box->setAutoFillBackground(true);
-    return box;
-}
-
 QString KindText(const NetworkInterface& i) {
     if (i.Type == QLatin1String("wlan")) return fNetwork::tr("無線LAN");
     if (i.Type == QLatin1String("bond")) return fNetwork::tr("ﾎﾞﾝﾃﾞｨﾝｸﾞ");

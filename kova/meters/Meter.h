@@ -57,7 +57,7 @@ public:
 signals:
     // The menu item was clicked: whoever owns the meter opens the settings.
     void settingsRequested();
-    // A device came that the kind would give a gauge of its own (a network
-    // card, a disk): the meter made afresh has it. Said once per device.
+    // Gauges came while the meter runs (a battery put in, a network card or
+    // a disk plugged in): whoever shows them lays them out again.
     void gaugesChanged();
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -131,6 +132,11 @@ void MeterBase::Tick() {
         return;
     }
     bool sampled = false;
+    if (FollowsDevices()) {
+        // Before any box is looked up: a device that came moves the boxes.
+        Sample();
+        sampled = true;
+    }
     for (int32_t i = 0; i < Num(); ++i) {
         if (!Enabled(i)) continue;
         // A gauge the bar had no room for is neither read nor drawn.
@@ -151,9 +157,6 @@ void MeterBase::Tick() {
         DrawPieGauge(box, ForeColor(i), warned_[i] ? alertColor_[i] : graphColor_[i], Graph(), GaugeTitle(i), used,
                      GaugeText(i));
     }
-    // With nothing to draw, a kind that follows its devices still reads them:
-    // one may come.
-    if (!sampled && FollowsDevices()) Sample();
 }
 
 void MeterBase::SetSections(const QStringList& sections) {
@@ -173,7 +176,14 @@ void MeterBase::SetSections(const QStringList& sections) {
 }
 
 void MeterBase::LoadSettings() {
-    for (int32_t i = 0; i < Num(); ++i) {
+    LoadGaugeSettings(0);
+    graph_ = ReadIniLong(kMain, QStringLiteral("Graph"), 0, file_);
+    interval_ = ReadIniLong(kMain, QStringLiteral("Interval"), 1000, file_);
+    if (Info().HasUnit) displayUnit_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
+}
+
+void MeterBase::LoadGaugeSettings(int32_t first) {
+    for (int32_t i = std::max(first, 0); i < Num(); ++i) {
         const QString& section = sections_[i];
         enabled_[i] = ReadIniBool(section, kEnabled, true, file_);
         graphColor_[i] = ReadIniLong(section, kGraphColor, DefaultGraphColor(i), file_);
@@ -185,14 +195,12 @@ void MeterBase::LoadSettings() {
         }
         title_[i] = ReadIniString(section, kTitle, DefaultTitle(i), file_);
     }
-    graph_ = ReadIniLong(kMain, QStringLiteral("Graph"), 0, file_);
-    interval_ = ReadIniLong(kMain, QStringLiteral("Interval"), 1000, file_);
-    if (Info().HasUnit) displayUnit_ = ReadIniLong(kStatus, QStringLiteral("Byte"), 2, file_);
 }
 
 void MeterBase::SaveSettings() {
     IniBatch ini(file_);  // one replacement of the file for all its keys
     for (int32_t i = 0; i < Num(); ++i) {
+        if (!Stored(i)) continue;
         const QString& section = sections_[i];
         ini.WriteBool(section, kEnabled, enabled_[i]);
         ini.WriteLong(section, kGraphColor, graphColor_[i]);

@@ -66,6 +66,9 @@ protected:
     // that sample. By default every sub-meter reads afresh; a kind whose
     // sub-meters share one source (memory) keeps one sample for the tick.
     virtual void Sample() {}
+    // Whether the kind looks for devices that came at every tick: it samples
+    // even with no gauge to draw, and says gaugesChanged when one came.
+    virtual bool FollowsDevices() const { return false; }
     virtual int32_t SampledUsed(int32_t i) { return Used(i); }
     // The exact figures of gauge i from what the last tick sampled, for its
     // tooltip; SampledUsed(i) of that tick is Shown(i).
@@ -81,9 +84,6 @@ protected:
     // The middle's text of gauge i at the last tick when its figure is not a
     // share ("1.2M", "45°C"); empty for "used%".
     virtual QString GaugeText(int32_t) const { return {}; }
-    // Whether the kind reads its source at every tick even with no gauge to
-    // draw, to see a device come.
-    virtual bool FollowsDevices() const { return false; }
     // Whether gauge i had a figure at the last tick. One without (its device
     // went away) shows grey with "—" until it has one again.
     virtual bool HasFigure(int32_t) const { return true; }
@@ -99,11 +99,17 @@ protected:
     void SetSections(const QStringList& sections);
     // Reads every key, each with its default. The kind calls it from its constructor.
     void LoadSettings();
+    // Reads the keys of the sub-meters from first on alone: those of devices
+    // found after the meter was made.
+    void LoadGaugeSettings(int32_t first);
     // Writes every key in its order, then the kind's own (SaveKindSettings),
     // in one replacement of the file. The kind calls it from its destructor, first.
     void SaveSettings();
     // Keys of the kind's own, written with the common ones.
     virtual void SaveKindSettings(IniBatch&) {}
+    // Whether gauge i has its section written. A kind that offers more
+    // devices than it shows keeps those never chosen out of its file.
+    virtual bool Stored(int32_t) const { return true; }
 
     // The lines of a gauge of bytes: used of total with the share shown, and
     // free, in unit (megabytes where the unit is none of 0 to 3).

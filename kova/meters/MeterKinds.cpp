@@ -4,12 +4,14 @@
 #include <QtGlobal>
 #include <array>
 
+#include "kova/meters/cBattery.h"
 #include "kova/meters/cCPU.h"
 #include "kova/meters/cDisk.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
 #include "kova/meters/cNetwork.h"
 #include "kova/meters/cResource.h"
+#include "kova/meters/cSensor.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -30,7 +32,8 @@ constexpr MeterGaugeDefaults kCpuGauges[] = {{"CPU", "CPU", kRed}};
 constexpr MeterGaugeDefaults kDriveGauges[] = {{nullptr, nullptr, 16000000}};
 constexpr MeterGaugeDefaults kNetworkGauges[] = {{nullptr, nullptr, 65280}};
 constexpr MeterGaugeDefaults kSensorGauges[] = {{nullptr, nullptr, 33023}};
-constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 65535}};
+// Green: the title's white reads on it, where it would not on yellow.
+constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 40960}};
 constexpr MeterGaugeDefaults kDiskGauges[] = {{nullptr, nullptr, 12632064}};
 
 // An interface a gauge would be given by default, up or not yet.
@@ -67,10 +70,10 @@ constexpr std::array<MeterKindInfo, kMeterKindCount> kKinds = {{
      None, kRed, true, LinuxOnly, &HasNetworkInterface, &MakeMeter<cNetwork>},
     {MeterKind::Sensor, QT_TRANSLATE_NOOP("MeterKinds", "温度"), "Sensor.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "温度(&T)"), "mnuSensor", "tmrSensor", kSensorGauges,
-     AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, nullptr},
+     AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, &MakeMeter<cSensor>},
     {MeterKind::Battery, QT_TRANSLATE_NOOP("MeterKinds", "バッテリー"), "Battery.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "バッテリー(&B)"), "mnuBattery", "tmrBattery", kBatteryGauges,
-     AtOrBelow, kRed, false, LinuxOnly, &HasBattery, nullptr},
+     AtOrBelow, kRed, false, LinuxOnly, &HasBattery, &MakeMeter<cBattery>},
     {MeterKind::Disk, QT_TRANSLATE_NOOP("MeterKinds", "ディスク"), "Disk.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "ディスク(&K)"), "mnuDisk", "tmrDisk", kDiskGauges,
      None, kRed, true, LinuxOnly, &HasDisk, &MakeMeter<cDisk>},

@@ -4,7 +4,7 @@
 
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
-#include "kova/meters/MeterDevices.h"
+#include "kova/meters/DeviceGauges.h"
 #include "kova/meters/mRate.h"
 
 namespace {
@@ -22,9 +22,8 @@ cDisk::cDisk(QObject* parent) : MeterBase(MeterKind::Disk, parent) {
     Sample();
     QStringList present;
     for (const DiskActivity& d : sample_.Disks) present << d.Name;
-    const DeviceChoice choice = ChooseDevices(FilePath(), present, DefaultChoice(sample_.Disks));
-    for (const QString& name : choice.Absent)
-        ReportDeviceLine(QStringLiteral("%1: the disk %2 is not there; it has no gauge").arg(FilePath(), name));
+    const DeviceGauges::Choice choice = DeviceGauges::Choose(FilePath(), present, DefaultChoice(sample_.Disks));
+    for (const QString& name : choice.Absent) gone_.Gone(Device(name), QStringLiteral("not there"));
     SetSections(choice.Sections);
     arrivals_.Start(present, choice);
     LoadSettings();
@@ -57,8 +56,12 @@ void cDisk::SetStatusByte(int32_t value) {
 int32_t cDisk::AddGauge(const QString& name) {
     for (int32_t i = 0; i < Num(); ++i)
         if (Sections()[i] == name) return i;
+    const int32_t before = Num();
     SetSections(QStringList(Sections()) << name);
-    gaugeTrack_.push_back(static_cast<size_t>(&Track(name) - tracked_.data()));
+    // Its section may be from an earlier time.
+    LoadGaugeSettings(before);
+    const Tracked& t = Track(name);
+    gaugeTrack_.push_back(static_cast<size_t>(&t - tracked_.data()));
     return Num() - 1;
 }
 
@@ -80,28 +83,32 @@ const cDisk::Tracked* cDisk::GaugeOf(int32_t i) const {
 void cDisk::Sample() {
     sample_ = CurrentPlatform().GetDiskActivity();
     ++serial_;
+    const QString source = QStringLiteral("disk counters");
     if (sample_.Ok) {
-        unreadableReported_ = false;
-        FollowArrivals();
-    } else if (!unreadableReported_) {
-        unreadableReported_ = true;
-        ReportDeviceLine(QStringLiteral("the disk counters cannot be read; the disk gauges show no figure"));
+        if (gone_.Any()) gone_.Back(source);
+        if (!refreshing_) FollowArrivals();
+    } else {
+        gone_.Gone(source, QStringLiteral("cannot be read; the disk gauges show no figure"));
     }
 }
 
+QString cDisk::Device(const QString& name) { return QStringLiteral("disk ") + name; }
+
 void cDisk::FollowArrivals() {
-    if (announced_) return;
-    bool wanted = false;
+    bool added = false;
     for (const DiskActivity& d : sample_.Disks)
-        if (!arrivals_.Known(d.Name))
-            wanted = wanted || arrivals_.Wanted(d.Name, DefaultChoice(sample_.Disks).contains(d.Name));
-    if (!wanted) return;
-    announced_ = true;
-    emit gaugesChanged();
+        if (!arrivals_.Known(d.Name) && arrivals_.Wanted(d.Name, DefaultChoice(sample_.Disks).contains(d.Name))) {
+            AddGauge(d.Name);
+            added = true;
+        }
+    if (added) emit gaugesChanged();
 }
 
 void cDisk::Refresh() {
+    // The dialog's reading: its list offers the disks that came.
+    refreshing_ = true;
     Sample();
+    refreshing_ = false;
     for (Tracked& t : tracked_) Take(t);
 }
 
@@ -110,11 +117,8 @@ void cDisk::Take(Tracked& t) {
     t.Taken = serial_;
     const DiskActivity* now = sample_.Ok ? sample_.Find(t.Name) : nullptr;
     if (!now) {
-        if (t.Present && sample_.Ok && !t.Reported) {
-            ReportDeviceLine(
-                QStringLiteral("the disk %1 is gone; its gauge shows no figure until it is back").arg(t.Name));
-            t.Reported = true;
-        }
+        if (t.Present && sample_.Ok)
+            gone_.Gone(Device(t.Name), QStringLiteral("gone; its gauge shows no figure until it is back"));
         t.Present = false;
         t.Rates = Figure{};
         return;
@@ -122,7 +126,7 @@ void cDisk::Take(Tracked& t) {
     if (!t.Present) {
         // Its first reading: no activity until the next.
         t.Present = true;
-        t.Reported = false;
+        if (gone_.Any()) gone_.Back(Device(t.Name));
     } else {
         const auto reads = CounterGrowth(t.Reads, now->ReadsCompleted);
         const auto sectorsRead = CounterGrowth(t.SectorsRead, now->SectorsRead);

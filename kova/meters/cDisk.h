@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "kova/meters/DeviceGauges.h"
 #include "kova/meters/MeterBase.h"
-#include "kova/meters/MeterDevices.h"
 #include "platform/Platform.h"
 
 // Disk activity ("Disk.ini", one section per whole disk, by the kernel's
@@ -12,7 +12,7 @@
 class cDisk : public MeterBase {
     Q_OBJECT
 public:
-    // Chooses the disks (MeterDevices.h), reads Disk.ini and takes a first
+    // Chooses the disks (DeviceGauges.h), reads Disk.ini and takes a first
     // reading, so that the first tick shows the activity since then.
     explicit cDisk(QObject* parent = nullptr);
     ~cDisk() override;  // writes Disk.ini
@@ -31,8 +31,8 @@ public:
     static QStringList DefaultChoice(const std::vector<DiskActivity>& disks);
     // Every whole disk here now, as the last reading found them.
     const std::vector<DiskActivity>& Disks() const { return sample_.Disks; }
-    // Gives a gauge to a disk that has none, with the default settings; its
-    // index. Shown on the bar from its next load.
+    // Gives a gauge to a disk that has none, with the settings of its section
+    // where the file has one, else the defaults; its index.
     int32_t AddGauge(const QString& name);
 
     // What the last reading gave for a disk: the settings dialog's live
@@ -62,7 +62,6 @@ private:
         QString Name;
         uint64_t Taken = 0;
         bool Present = false;
-        bool Reported = false;
         // The counters of the reading before.
         uint64_t Reads = 0;
         uint64_t SectorsRead = 0;
@@ -76,14 +75,17 @@ private:
     void Take(Tracked& t);
     const Tracked* GaugeOf(int32_t i) const;
     Tracked* GaugeOf(int32_t i);
-    // Says gaugesChanged once a disk came that the meter made afresh would show.
+    // Gives a gauge to each disk that came and that the meter would show,
+    // and says gaugesChanged.
     void FollowArrivals();
 
     std::vector<Tracked> tracked_;
     std::vector<size_t> gaugeTrack_;
     DiskActivitySample sample_;
     uint64_t serial_ = 0;
-    bool unreadableReported_ = false;
     DeviceArrivals arrivals_;
-    bool announced_ = false;
+    bool refreshing_ = false;
+    GoneDevices gone_;
+    // What standard error calls a disk: "disk sda".
+    static QString Device(const QString& name);
 };

@@ -4,7 +4,7 @@
 
 #include "common/mFunction.h"
 #include "common/mIniFile.h"
-#include "kova/meters/MeterDevices.h"
+#include "kova/meters/DeviceGauges.h"
 #include "kova/meters/mRate.h"
 
 namespace {
@@ -49,9 +49,8 @@ cNetwork::cNetwork(QObject* parent) : MeterBase(MeterKind::Network, parent) {
     const std::vector<NetworkInterface> here = Interfaces();
     QStringList present;
     for (const NetworkInterface& i : here) present << i.Name;
-    const DeviceChoice choice = ChooseDevices(FilePath(), present, DefaultChoice(here));
-    for (const QString& name : choice.Absent)
-        ReportDeviceLine(QStringLiteral("%1: the interface %2 is not there; it has no gauge").arg(FilePath(), name));
+    const DeviceGauges::Choice choice = DeviceGauges::Choose(FilePath(), present, DefaultChoice(here));
+    for (const QString& name : choice.Absent) gone_.Gone(Device(name), QStringLiteral("not there"));
     SetSections(choice.Sections);
     arrivals_.Start(present, choice);
     LoadSettings();
@@ -95,10 +94,14 @@ void cNetwork::SetStatusByte(int32_t value) {
 int32_t cNetwork::AddGauge(const QString& name) {
     for (int32_t i = 0; i < Num(); ++i)
         if (Sections()[i] == name) return i;
+    const int32_t before = Num();
     SetSections(QStringList(Sections()) << name);
-    direction_.push_back(Both);
-    maximum_.push_back(kDefaultMaximum);
-    gaugeTrack_.push_back(static_cast<size_t>(&Track(name) - tracked_.data()));
+    // Its section may be from an earlier time.
+    LoadGaugeSettings(before);
+    direction_.push_back(ReadIniLong(name, kDirection, Both, FilePath()));
+    maximum_.push_back(ReadIniLong(name, kMaximum, kDefaultMaximum, FilePath()));
+    const Tracked& t = Track(name);
+    gaugeTrack_.push_back(static_cast<size_t>(&t - tracked_.data()));
     return Num() - 1;
 }
 
@@ -120,37 +123,43 @@ const cNetwork::Tracked* cNetwork::GaugeOf(int32_t i) const {
 void cNetwork::Sample() {
     sample_ = CurrentPlatform().GetNetworkSample();
     ++serial_;
+    const QString source = QStringLiteral("network counters");
     if (sample_.Ok) {
-        unreadableReported_ = false;
-        FollowArrivals();
-    } else if (!unreadableReported_) {
-        unreadableReported_ = true;
-        ReportDeviceLine(QStringLiteral("the network counters cannot be read; the network gauges show no figure"));
+        if (gone_.Any()) gone_.Back(source);
+        if (!refreshing_) FollowArrivals();
+    } else {
+        gone_.Gone(source, QStringLiteral("cannot be read; the network gauges show no figure"));
     }
 }
 
+QString cNetwork::Device(const QString& name) { return QStringLiteral("interface ") + name; }
+
 void cNetwork::FollowArrivals() {
-    if (announced_) return;
     QStringList fresh;
     for (const NetworkCounters& c : sample_.Interfaces)
         if (!arrivals_.Known(c.Name)) fresh << c.Name;
     if (!fresh.isEmpty())
         for (const NetworkInterface& i : Interfaces())
             if (fresh.contains(i.Name) && arrivals_.Wanted(i.Name, Eligible(i))) waiting_ << i.Name;
+    bool added = false;
     for (qsizetype k = waiting_.size() - 1; k >= 0; --k) {
-        const QString& name = waiting_[k];
+        const QString name = waiting_[k];
         if (!sample_.Find(name)) {
             waiting_.removeAt(k);  // gone again before it was shown
         } else if (arrivals_.Named(name) || CurrentPlatform().GetNetworkLink(name).Up) {
-            announced_ = true;
-            emit gaugesChanged();
-            return;
+            waiting_.removeAt(k);
+            AddGauge(name);
+            added = true;
         }
     }
+    if (added) emit gaugesChanged();
 }
 
 void cNetwork::Refresh() {
+    // The dialog's reading: its list offers the interfaces that came.
+    refreshing_ = true;
     Sample();
+    refreshing_ = false;
     for (Tracked& t : tracked_) Take(t);
 }
 
@@ -161,11 +170,8 @@ void cNetwork::Take(Tracked& t) {
     if (!now) {
         // Gone, or nothing could be read: no figure until it is back, and
         // then none before a second reading.
-        if (t.Present && sample_.Ok && !t.Reported) {
-            ReportDeviceLine(
-                QStringLiteral("the interface %1 is gone; its gauge shows no figure until it is back").arg(t.Name));
-            t.Reported = true;
-        }
+        if (t.Present && sample_.Ok)
+            gone_.Gone(Device(t.Name), QStringLiteral("gone; its gauge shows no figure until it is back"));
         t.Present = false;
         t.ReceiveRate = t.SendRate = 0.0;
         t.Link.reset();
@@ -175,7 +181,7 @@ void cNetwork::Take(Tracked& t) {
     if (!t.Present) {
         // Its first reading: the rate is 0 until the next.
         t.Present = true;
-        t.Reported = false;
+        if (gone_.Any()) gone_.Back(Device(t.Name));
     } else {
         const auto received = CounterGrowth(t.Received, now->ReceivedBytes);
         const auto sent = CounterGrowth(t.Sent, now->SentBytes);

@@ -2,8 +2,8 @@
 #include <optional>
 #include <vector>
 
+#include "kova/meters/DeviceGauges.h"
 #include "kova/meters/MeterBase.h"
-#include "kova/meters/MeterDevices.h"
 #include "platform/Platform.h"
 
 // Throughput of network interfaces ("Network.ini", one section per interface
@@ -17,7 +17,7 @@ public:
     enum Direction : int32_t { Both = 0, Receive = 1, Send = 2 };
     static constexpr int32_t kDefaultMaximum = 100;  // Mbit/s
 
-    // Chooses the interfaces (MeterDevices.h), reads Network.ini and takes a
+    // Chooses the interfaces (DeviceGauges.h), reads Network.ini and takes a
     // first reading, so that the first tick shows the rate since then.
     explicit cNetwork(QObject* parent = nullptr);
     ~cNetwork() override;  // writes Network.ini
@@ -48,8 +48,8 @@ public:
     static QStringList DefaultChoice(const std::vector<NetworkInterface>& interfaces);
     // Every interface here now but loopback, as the platform describes it.
     static std::vector<NetworkInterface> Interfaces();
-    // Gives a gauge to an interface that has none, with the default
-    // settings; its index. Shown on the bar from its next load.
+    // Gives a gauge to an interface that has none, with the settings of its
+    // section where the file has one, else the defaults; its index.
     int32_t AddGauge(const QString& name);
 
     // What the last reading gave for an interface: the settings dialog's
@@ -83,7 +83,6 @@ private:
         QString Name;
         uint64_t Taken = 0;  // the serial of the reading it last took
         bool Present = false;
-        bool Reported = false;  // its going went to standard error
         uint64_t Received = 0;
         uint64_t Sent = 0;
         int64_t Time = 0;
@@ -101,8 +100,9 @@ private:
     // The full scale in bits per second: the link's speed, or the maximum.
     double Capacity(const Tracked& t, int32_t i) const;
     bool Shows(const Tracked& t) const;
-    // Says gaugesChanged once an interface came that the meter made afresh
-    // would show: at once where the file names it, else once its link is up.
+    // Gives a gauge to each interface that came and that the meter would
+    // show (at once where the file names it, else once its link is up), and
+    // says gaugesChanged.
     void FollowArrivals();
 
     std::vector<int32_t> direction_;
@@ -112,8 +112,10 @@ private:
     std::vector<size_t> gaugeTrack_;  // gauge i's entry of tracked_
     NetworkSample sample_;
     uint64_t serial_ = 0;
-    bool unreadableReported_ = false;
     DeviceArrivals arrivals_;
     QStringList waiting_;  // interfaces that came, shown once their link is up
-    bool announced_ = false;
+    bool refreshing_ = false;
+    GoneDevices gone_;
+    // What standard error calls an interface: "interface wlan0".
+    static QString Device(const QString& name);
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The fake platform with a log of the source reads ("memory", "cpu",
-// "processors", "disk /"), so a test sees how often and in which order the
+// "processors", "disk /", "sensors", "sensor <Id>", "batteries"), so a test sees how often and in which order the
 // meters sample. Installed as the current platform for one scope, starting
 // from the answers of the fake it stands in for.
 
@@ -27,6 +27,18 @@ public:
     DiskSpace GetDiskFreeSpace(const QString& root) override {
         Reads << QStringLiteral("disk ") + root;
         return FakePlatform::GetDiskFreeSpace(root);
+    }
+    std::vector<TemperatureSensor> GetTemperatureSensors() override {
+        Reads << QStringLiteral("sensors");
+        return FakePlatform::GetTemperatureSensors();
+    }
+    TemperatureSensor ReadTemperature(const QString& id) override {
+        Reads << QStringLiteral("sensor ") + id;
+        return FakePlatform::ReadTemperature(id);
+    }
+    std::vector<BatteryStatus> GetBatteries() override {
+        Reads << QStringLiteral("batteries");
+        return FakePlatform::GetBatteries();
     }
 };
 

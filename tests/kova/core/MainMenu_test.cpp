@@ -105,6 +105,8 @@ TEST_F(MainMenuTest, HoldsEveryItemInOrderWithItsCaption) {
         QStringLiteral("  mnuCpu CPU(&C)"),
         QStringLiteral("  mnuDrive ドライブ(&D)"),
         QStringLiteral("  mnuNetwork ネットワーク(&N)"),
+        QStringLiteral("  mnuSensor 温度(&T)"),
+        QStringLiteral("  mnuBattery バッテリー(&B)"),
         QStringLiteral("  mnuDisk ディスク(&K)"),
         QStringLiteral("  mnuHosts ホスト(&H)"),
         QStringLiteral("mnuBar2 -"),

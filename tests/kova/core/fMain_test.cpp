@@ -1276,7 +1276,7 @@ TEST_F(BarTest, ADrivePastItsLevelWarnsOnTheBar) {
 
 // --- the kinds with a gauge per device, on the fixture machines ----------------------------
 
-// The meter of a kind on the bar, or null.
+// The meter of a kind on the bar; nullptr when the order has none.
 MeterBase* MeterOfKind(const fMain* bar, MeterKind kind) {
     for (int32_t j = 0; j < bar->MeterSlots(); ++j)
         if (bar->Meters(j) && bar->Meters(j)->Kind() == kind) return qobject_cast<MeterBase*>(bar->Meters(j));
@@ -1388,28 +1388,155 @@ TEST_F(BarTest, ALaptopsInterfaceAndDiskFollowTheirCountersAndTheInterfaceMayGo)
     EXPECT_NE(DrawnOnBar(bar, network, 0)->GraphColor, kNoFigureColor);
 }
 
-// A network card plugged in while the bar runs gets its gauge: the bar is
-// built afresh once the tick that saw it has returned, with the settings of
-// the gauges it had.
+// A network card plugged in while the bar runs gets its gauge at the tick
+// that sees it, after the interface already shown; the disk's gauge after
+// it moves on and keeps being drawn.
 TEST_F(BarTest, AnInterfaceThatComesGetsItsGaugeOnTheBar) {
     const auto up = NetworkLink{true, true, 1000};
     fake->NetworkInterfaces = {NetworkInterface{"wlan0", up, false, false, "wlan", {}}};
     fake->NetworkDefault = NetworkSample{true, 0, {NetworkCounters{"wlan0"}}};
-    AppSettings.MeterOrder = QStringLiteral("メモリー ネットワーク");
+    DiskActivity sda;
+    sda.Name = QStringLiteral("sda");
+    fake->DiskDefault = DiskActivitySample{true, 0, {sda}};
+    AppSettings.MeterOrder = QStringLiteral("メモリー ネットワーク ディスク");
     home.Write("Network.ini", "[wlan0]\nTitle=WiFi\n[Main]\nInterval=600000\n");
+    home.Write("Disk.ini", "[Main]\nInterval=600000\n");
+    AppSettings.Position = Right;
     fMain* bar = Load();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GaugeCount(), 4);
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    MeterBase* network = MeterOfKind(bar, MeterKind::Network);
+    MeterBase* disk = MeterOfKind(bar, MeterKind::Disk);
+    EXPECT_EQ(disk->Index(0), 5);
     fake->NetworkInterfaces.push_back(NetworkInterface{"enx00e04c680001", up, false, false, {}, {}});
     fake->NetworkDefault.Interfaces.push_back(NetworkCounters{"enx00e04c680001"});
-    MeterOfKind(bar, MeterKind::Network)->Tick();
-    ASSERT_TRUE(WaitFor([&] { return Bar() && Bar() != bar; }));
-    bar = Bar();
-    EXPECT_EQ(bar->GaugeCount(), 5);
-    const Meter* network = MeterOfKind(bar, MeterKind::Network);
+    network->Tick();
+    EXPECT_EQ(Bar(), bar);
+    EXPECT_EQ(bar->GaugeCount(), 6);
     ASSERT_EQ(network->Num(), 2);
     EXPECT_EQ(network->Title(0), QStringLiteral("WiFi"));
-    EXPECT_EQ(network->Title(1), QStringLiteral("enx00e04c680001"));
+    EXPECT_EQ(network->Index(1), 5);
+    EXPECT_EQ(DrawnOnBar(bar, network, 1)->Title, QStringLiteral("enx00e04c680001"));
+    EXPECT_EQ(disk->Index(0), 6);
+    disk->Tick();
+    EXPECT_EQ(DrawnOnBar(bar, disk, 0)->Title, QStringLiteral("sda"));
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("enx00e04c680001", "Enabled", "", home.File("Network.ini")), QStringLiteral("True"));
+}
+
+// The laptop: a new folder's order takes its temperatures and its battery.
+// The CPU package and the battery get gauges after the older kinds' and show
+// the degrees and the charge with its mark, the exact figures on hover, and
+// keep ticking. With KOVA_TEST_SCREENSHOTS naming a folder, the bar is left
+// there as laptop-bar.png.
+TEST_F(BarTest, TheLaptopShowsItsTemperatureAndItsBattery) {
+    fake->Machine = std::make_shared<LinuxPlatform>(FixtureMachinePath("laptop"));
+    AppSettings.MeterOrder = DefaultMeterOrder(PlatformFamily::NT);
+    EXPECT_TRUE(AppSettings.MeterOrder.endsWith(QStringLiteral("温度 バッテリー")) ||
+                AppSettings.MeterOrder.contains(QStringLiteral("温度 バッテリー ")))
+        << AppSettings.MeterOrder.toStdString();
+    for (const char* file : {"Sensor.ini", "Battery.ini"}) home.Write(file, "[Main]\nInterval=100\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* sensor = MeterOfKind(bar, MeterKind::Sensor);
+    MeterBase* battery = MeterOfKind(bar, MeterKind::Battery);
+    ASSERT_NE(sensor, nullptr);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_EQ(sensor->Num(), 11);
+    int32_t package = -1;
+    for (int32_t i = 0; i < sensor->Num(); ++i) {
+        if (!sensor->Enabled(i)) continue;
+        EXPECT_EQ(package, -1) << "one sensor shown";
+        package = i;
+    }
+    ASSERT_GE(package, 0);
+    const int32_t sensorBox = sensor->Index(package);
+    const int32_t batteryBox = battery->Index(0);
+    EXPECT_GT(sensorBox, 5) << "after memory, the CPU and the drive";
+    EXPECT_EQ(batteryBox, sensorBox + 1);
+    // Drawn by their own timers.
+    ASSERT_TRUE(
+        WaitFor([&] { return bar->picMeter(sensorBox)->LastDrawing() && bar->picMeter(batteryBox)->LastDrawing(); }));
+    const GaugeBox::Drawing temperature = *bar->picMeter(sensorBox)->LastDrawing();
+    EXPECT_EQ(temperature.Title, "CPU");
+    EXPECT_EQ(temperature.Text, QStringLiteral("52°C"));
+    EXPECT_EQ(temperature.Used, 52);
+    const GaugeBox::Drawing charge = *bar->picMeter(batteryBox)->LastDrawing();
+    EXPECT_EQ(charge.Title, "BAT0");
+    EXPECT_EQ(charge.Text, "57%+");
+    EXPECT_EQ(charge.Used, 57);
+
+    const auto hover = [&](QWidget* on) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(20, 20), on->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(on, &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_TRUE(hover(bar->picMeter(sensorBox)).startsWith(QStringLiteral("coretemp Package id 0\n温度：52.0°C")));
+    EXPECT_TRUE(hover(bar->picMeter(batteryBox)).contains(QStringLiteral("満充電まで：1時間01分")));
+    QToolTip::hideText();
+
+    if (const QString folder = qEnvironmentVariable("KOVA_TEST_SCREENSHOTS"); !folder.isEmpty()) {
+        for (int32_t j = 0; j < bar->MeterSlots(); ++j)
+            if (auto* meter = qobject_cast<MeterBase*>(bar->Meters(j))) meter->Tick();
+        bar->grab().save(QDir(folder).filePath(QStringLiteral("laptop-bar.png")));
+    }
+
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("coretemp@coretemp.0/Package id 0", "Enabled", "", home.File("Sensor.ini")), "True");
+    EXPECT_EQ(ReadIniString("BAT0", "Enabled", "", home.File("Battery.ini")), "True");
+}
+
+// An order naming the temperature and the battery on a machine with neither:
+// no gauge for them, nothing said, the other gauges as always.
+TEST_F(BarTest, AnOrderNamingKindsTheMachineLacksShowsNothingForThem) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー CPU ドライブ 温度 バッテリー");
+    StderrCapture err;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->MeterSlots(), 5);
+    EXPECT_EQ(bar->GaugeCount(), 5);
+    ASSERT_NE(MeterOfKind(bar, MeterKind::Sensor), nullptr);
+    EXPECT_EQ(MeterOfKind(bar, MeterKind::Sensor)->Num(), 0);
+    EXPECT_EQ(MeterOfKind(bar, MeterKind::Battery)->Num(), 0);
+    for (int32_t j = 0; j < bar->MeterSlots(); ++j) qobject_cast<MeterBase*>(bar->Meters(j))->Tick();
+    UnloadBar();
+    EXPECT_EQ(err.Lines(), "");
+}
+
+// A battery put in while the bar runs gets its gauge at the battery's next
+// tick, in the battery's place of the order; the gauges after it move on.
+TEST_F(BarTest, ABatteryPutInWhileRunningTakesItsPlaceOnTheBar) {
+    AppSettings.MeterOrder = QStringLiteral("メモリー バッテリー CPU");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* battery = MeterOfKind(bar, MeterKind::Battery);
+    MeterBase* cpu = MeterOfKind(bar, MeterKind::Cpu);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_EQ(battery->Num(), 0);
+    const int32_t gauges = bar->GaugeCount();
+    const int32_t cpuBox = cpu->Index(0);
+    ASSERT_EQ(cpuBox, gauges);
+
+    BatteryStatus bat0;
+    bat0.Name = QStringLiteral("BAT0");
+    bat0.Ok = true;
+    bat0.State = BatteryState::Discharging;
+    bat0.Percent = 64;
+    fake->Batteries = {bat0};
+    battery->Tick();
+    EXPECT_EQ(bar->GaugeCount(), gauges + 1);
+    EXPECT_EQ(battery->Index(0), cpuBox);
+    EXPECT_EQ(cpu->Index(0), cpuBox + 1);
+    ASSERT_TRUE(bar->picMeter(cpuBox)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox)->LastDrawing()->Text, "64%-");
+    cpu->Tick();
+    ASSERT_TRUE(bar->picMeter(cpuBox + 1)->LastDrawing().has_value());
+    EXPECT_EQ(bar->picMeter(cpuBox + 1)->LastDrawing()->Title, "CPU");
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("BAT0", "Enabled", "", home.File("Battery.ini")), "True");
 }
 
 // --- unload and the life cycle -------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "common/ColourBox.h"
 #include "common/mFunction.h"
 #include "kova/dialogs/Dialogs.h"
+#include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
@@ -16,6 +17,7 @@
 #include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/dialogs/fSensor.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 
 using namespace MeterDialogs;
@@ -151,7 +153,7 @@ SettingsForm* Loaded() {
 // A form of a kind with a gauge per device, on a machine that has some.
 template <typename Form>
 SettingsForm* LoadedWithDevices() {
-    if (auto* fake = dynamic_cast<FakePlatform*>(&CurrentPlatform())) fake->PlayLinuxDevices();
+    static_cast<FakePlatform&>(CurrentPlatform()).PlayLinuxDevices();
     return Loaded<Form>();
 }
 
@@ -174,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214, true},
                       FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),
-                               QStringLiteral("O   K"), 615, 410, 204, 179, false}),
+                               QStringLiteral("O   K"), 615, 410, 204, 179, false},
+                      FormCase{"Sensor", LoadedWithDevices<fSensor>, QStringLiteral("KOVA - 温度メーター設定"),
+                               QStringLiteral("O   K"), 683, 342, 170, 213, true},
+                      FormCase{"Battery", LoadedWithDevices<fBattery>, QStringLiteral("KOVA - バッテリーメーター設定"),
+                               QStringLiteral("O   K"), 488, 342, 268, 213, true}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Every colour box of every page is reached with Tab and takes Space to open

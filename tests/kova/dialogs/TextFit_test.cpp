@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "common/JapaneseFont.h"
+#include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
 #include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
@@ -18,10 +19,14 @@
 #include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
+#include "kova/dialogs/fSensor.h"
 #include "kova/hosts/SafeText.h"
+#include "kova/meters/cBattery.h"
 #include "kova/meters/mMeter.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "tests/kova/dialogs/DialogTestSupport.h"
 #include "tests/kova/dialogs/MetricsServer.h"
+#include "tests/support/FixtureMachine.h"
 #include "tests/support/ScopedLanguage.h"
 
 namespace {
@@ -249,6 +254,84 @@ TEST_P(TextFit, GaugeTextsFitTheGauge) {
                 const QColor c = image.pixelColor(x, y);
                 ASSERT_FALSE(c.green() > 64 && c.green() > c.red())
                     << title.toStdString() << " reaches the edge at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// The server's dozen sensors with their longest names and a mark, each
+// sensor's page with its thresholds and reading.
+TEST_P(TextFit, SensorDialogWithAServersSensors) {
+    fake->Machine = std::make_shared<LinuxPlatform>(FixtureMachinePath(QStringLiteral("server")));
+    Write(QStringLiteral("Sensor.ini"), QStringLiteral("[Main]\nInterval=1000\n"));
+    QPointer<fSensor> f = Open<fSensor>();
+    ASSERT_EQ(f->lstSensor->count(), 11);
+    for (int row = 0; row < f->lstSensor->count(); ++row) {
+        f->lstSensor->setCurrentRow(row);
+        f->tmrGraph_Timer();
+        ExpectWhole(f, f->lstSensor->item(row)->text());
+    }
+    f->cmdCancel->click();
+}
+
+// A battery charging and discharging, counting energy and counting charge,
+// with the longest state and a time of tens of hours.
+TEST_P(TextFit, BatteryDialogInEveryState) {
+    BatteryStatus b;
+    b.Name = QStringLiteral("BAT0");
+    b.Model = QStringLiteral("Samsung SDI 01AV431");
+    b.Ok = true;
+    b.Remaining = 99990000;
+    b.FullCapacity = 99990000;
+    b.Rate = 99990000;
+    const struct {
+        BatteryState state;
+        bool charge;
+    } states[] = {{BatteryState::Charging, false},
+                  {BatteryState::Discharging, true},
+                  {BatteryState::NotCharging, false},
+                  {BatteryState::Unknown, true}};
+    for (const auto& s : states) {
+        b.State = s.state;
+        b.CountsCharge = s.charge;
+        b.SecondsToFull = s.state == BatteryState::Charging ? std::optional<int64_t>(99 * 3600) : std::nullopt;
+        b.SecondsToEmpty = s.state == BatteryState::Discharging ? std::optional<int64_t>(99 * 3600) : std::nullopt;
+        b.Percent = 100;
+        fake->Batteries = {b};
+        QPointer<fBattery> f = Open<fBattery>();
+        ExpectWhole(f, cBattery::StateText(s.state));
+        f->cmdCancel->click();
+    }
+    fake->Batteries = {b};
+    fake->Batteries[0].Ok = false;
+    QPointer<fBattery> f = Open<fBattery>();
+    ExpectWhole(f, QStringLiteral("no charge to read"));
+    f->cmdCancel->click();
+}
+
+// The middles of the temperature and battery gauges, and their default
+// titles, keep clear of the box's edges.
+TEST_P(TextFit, DeviceGaugeTextsFitTheGauge) {
+    SkinSettings.BackColor = 0;
+    GaugeBox box;
+    box.MoveTwips(0, 0, LayoutMetrics.GaugeWidth, LayoutMetrics.GaugeHeight);
+    const struct {
+        const char* title;
+        const char* text;
+    } gauges[] = {
+        {"CPU1", "100°C"}, {"Core12", "-40°C"}, {"NVMe", "-128°"}, {"nct677", "65262°"},
+        {"BAT0", "100%+"}, {"BAT1", "100%-"},   {"CCD2", "99%+"},  {"WiFi", "—"},
+    };
+    for (const auto& g : gauges) {
+        const QString title = QString::fromUtf8(g.title);
+        const QString text = QString::fromUtf8(g.text);
+        DrawPieGauge(&box, 0x00FF00, 0x0000FF, 0, title, 100, text);
+        const QImage& image = box.Image();
+        for (int x : {0, image.width() - 1}) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                ASSERT_FALSE(c.green() > 64 && c.green() > c.red())
+                    << g.title << " " << g.text << " reaches the edge at " << x << "," << y;
             }
         }
     }

@@ -34,14 +34,14 @@ protected:
         for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
         return lines;
     }
-    // The kinds beyond the first four that the platform runs, as the list
-    // shows them: offered below the order's names, unchecked.
-    static QStringList LaterKinds() {
-        QStringList names;
-        for (const MeterKindInfo& kind : MeterKinds())
-            if (kind.Platforms == MeterPlatforms::LinuxOnly && MeterKindRunsOn(kind, PlatformId))
-                names << QCoreApplication::translate("MeterKinds", kind.Name);
-        return names;
+    // The lines of the order page for an order of names: the names, then
+    // every other kind this platform runs, unchecked, in the standard order.
+    static QStringList Offered(QStringList lines) {
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            const QString caption = MeterKindCaption(QString::fromUtf8(kind.Name));
+            if (MeterKindRunsOn(kind, PlatformId) && !lines.contains(caption)) lines << caption;
+        }
+        return lines;
     }
     static void ClickLine(fOption* f, int row) {
         QListWidget* list = f->lstMeterOrder;
@@ -101,7 +101,7 @@ TEST_F(OptionDialog, LoadsAppSettings) {
     EXPECT_FALSE(f->chkTopMost->isChecked());
     EXPECT_EQ(Skins(f->cmbSkinList), (QStringList{"A", "b", "c", "Default"}));
     EXPECT_EQ(f->cmbSkinList->currentText(), "b");
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kResource, kMemory, kCpu, kDrive} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kResource, kMemory, kCpu, kDrive}));
     EXPECT_EQ(f->SelectedOrderIndex(), -1);
     EXPECT_FALSE(f->cmdUp->isEnabled() || f->cmdDown->isEnabled());
 
@@ -209,13 +209,14 @@ TEST_F(OptionDialog, CancelLeavesAppSettingsAlone) {
 
 // Up and Down: which buttons a selected line enables, and where it moves.
 TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
+    // The four kinds of the 95/98/Me family alone, all in the order.
+    PlatformId = PlatformFamily::Windows9x;
     QPointer<fOption> f = Open<fOption>();
     QTest::mouseClick(f->optTab[1], Qt::LeftButton);
-    const int last = f->lstMeterOrder->count() - 1;
     const struct {
         int row;
         bool up, down;
-    } states[] = {{0, false, true}, {1, true, true}, {2, true, true}, {last, true, false}};
+    } states[] = {{0, false, true}, {1, true, true}, {2, true, true}, {3, true, false}};
     for (const auto& s : states) {
         ClickLine(f, s.row);
         EXPECT_EQ(f->SelectedOrderIndex(), s.row);
@@ -225,21 +226,16 @@ TEST_F(OptionDialog, UpAndDownMoveTheSelectedLine) {
 
     ClickLine(f, 1);
     QTest::mouseClick(f->cmdUp, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kResource, kCpu, kDrive} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kResource, kCpu, kDrive}));
     EXPECT_EQ(f->SelectedOrderIndex(), 0);
     EXPECT_EQ(f->lstMeterOrder->currentRow(), 0);
     EXPECT_FALSE(f->cmdUp->isEnabled());
 
     ClickLine(f, 2);
     QTest::mouseClick(f->cmdDown, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder).mid(0, 4), (QStringList{kMemory, kResource, kDrive, kCpu}));
+    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kResource, kDrive, kCpu}));
     EXPECT_EQ(f->SelectedOrderIndex(), 3);
     EXPECT_EQ(f->lstMeterOrder->currentRow(), 3);
-    // Down to the last line, where Down goes off.
-    ClickLine(f, last - 1);
-    QTest::mouseClick(f->cmdDown, Qt::LeftButton);
-    EXPECT_EQ(f->SelectedOrderIndex(), last);
-    EXPECT_EQ(f->lstMeterOrder->currentRow(), last);
     EXPECT_FALSE(f->cmdDown->isEnabled());
     EXPECT_TRUE(f->cmdUp->isEnabled());
 }
@@ -252,12 +248,12 @@ TEST_F(OptionDialog, OrderNamesShowInTheLanguageAndAreStoredAsTheyWere) {
     AppSettings.MeterOrder = kMemory + " " + kCpu + " Gauges " + kDrive;
     QPointer<fOption> f = Open<fOption>();
     QTest::mouseClick(f->optTab[1], Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"Memory", "CPU", "Gauges", "Drives"} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({"Memory", "CPU", "Gauges", "Drives"}));
     ClickLine(f, 0);
     QTest::mouseClick(f->cmdDown, Qt::LeftButton);
     ClickLine(f, 3);
     QTest::mouseClick(f->cmdUp, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{"CPU", "Memory", "Drives", "Gauges"} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({"CPU", "Memory", "Drives", "Gauges"}));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, kCpu + " " + kMemory + " " + kDrive + " Gauges");
@@ -267,7 +263,7 @@ TEST_F(OptionDialog, OrderNamesShowInTheLanguageAndAreStoredAsTheyWere) {
     // Default fills the list with the stored names too.
     QPointer<fOption> g = Open<fOption>();
     QTest::mouseClick(g->cmdDefault, Qt::LeftButton);
-    EXPECT_EQ(Lines(g->lstMeterOrder), (QStringList{"Memory", "CPU", "Drives"} + LaterKinds()));
+    EXPECT_EQ(Lines(g->lstMeterOrder), Offered({"Memory", "CPU", "Drives"}));
     QTest::mouseClick(g->cmdOK, Qt::LeftButton);
     Flush();
     EXPECT_EQ(AppSettings.MeterOrder, kMemory + " " + kCpu + " " + kDrive);
@@ -303,19 +299,20 @@ TEST_F(OptionDialog, DefaultOrderByPlatform) {
 TEST_F(OptionDialog, UpAndDownAfterDefaultStayInsideTheList) {
     PlatformId = PlatformFamily::NT;
     QPointer<fOption> f = Open<fOption>();
-    ClickLine(f, f->lstMeterOrder->count() - 1);
+    const int last = f->lstMeterOrder->count() - 1;
+    ClickLine(f, last);
     QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
-    ASSERT_EQ(f->lstMeterOrder->count(), 3 + LaterKinds().size());
+    ASSERT_LE(f->lstMeterOrder->count(), last);
     EXPECT_TRUE(f->cmdUp->isEnabled());
     QTest::mouseClick(f->cmdUp, Qt::LeftButton);
     f->cmdDown_Click();
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kMemory, kCpu, kDrive}));
 
     // A remembered line that still exists moves as usual.
     ClickLine(f, 0);
     QTest::mouseClick(f->cmdDefault, Qt::LeftButton);
     QTest::mouseClick(f->cmdDown, Qt::LeftButton);
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kCpu, kMemory, kDrive} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kCpu, kMemory, kDrive}));
     EXPECT_EQ(f->SelectedOrderIndex(), 1);
 }
 
@@ -368,7 +365,7 @@ TEST_F(OptionDialog, EmptyOrderStoresEmptyText) {
     AppSettings.MeterOrder.clear();
     QPointer<fOption> f = Open<fOption>();
     // Every kind is offered, none taken.
-    EXPECT_EQ(Lines(f->lstMeterOrder), (QStringList{kMemory, kCpu, kDrive} + LaterKinds()));
+    EXPECT_EQ(Lines(f->lstMeterOrder), Offered({kMemory, kCpu, kDrive}));
     EXPECT_TRUE(f->MeterOrderNames().isEmpty());
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     Flush();

@@ -210,7 +210,7 @@ TEST_F(DiskTest, ADiskThatGoesShowsNoFigureUntilItIsBackAndSaysSoOnce) {
     EXPECT_EQ(Drawn(2).Used, 30);
     const std::string lines = err.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    EXPECT_NE(lines.find("sdb is gone"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("disk sdb: gone"), std::string::npos) << lines;
 }
 
 TEST_F(DiskTest, CountersThatCannotBeReadShowNoFigureAndSaySoOnce) {
@@ -249,9 +249,9 @@ TEST_F(DiskTest, AGaugeAddedForTheDialogIsFollowedAndSaved) {
     EXPECT_EQ(Names(again), (QStringList{"sda", "sr0"}));
 }
 
-// A disk that comes is announced once where the meter made afresh would give
-// it a gauge: a fixed disk the file does not name, or one the file has shown.
-TEST_F(DiskTest, ADiskThatComesIsAnnouncedWhereItWouldHaveAGauge) {
+// A disk that comes gets a gauge where the meter would show it: a fixed disk
+// the file does not name, or one the file has shown.
+TEST_F(DiskTest, ADiskThatComesGetsAGaugeWhereItWouldHaveOne) {
     const struct {
         const char* Case;
         const char* File;
@@ -277,6 +277,7 @@ TEST_F(DiskTest, ADiskThatComesIsAnnouncedWhereItWouldHaveAGauge) {
         disk.Tick();
         disk.Tick();
         EXPECT_EQ(announced.count(), c.Announced ? 1 : 0) << c.Case;
+        EXPECT_EQ(Names(disk), (c.Announced ? QStringList{"sda", "sdb"} : QStringList{"sda"})) << c.Case;
         boxes.clear();
     }
     // A meter with no gauge, on a machine without a disk, sees one come.
@@ -289,6 +290,7 @@ TEST_F(DiskTest, ADiskThatComesIsAnnouncedWhereItWouldHaveAGauge) {
     Queue(1, {{"sda"}});
     none.Tick();
     EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(Names(none), QStringList{"sda"});
 }
 
 // The real platform over the fixture machines: whole disks that stay in the
@@ -331,7 +333,7 @@ TEST_F(DiskTest, OnTheFixtureMachines) {
         StderrCapture err;
         disk.Tick();
         EXPECT_EQ(Drawn(1).Text, NoFigureText());
-        EXPECT_NE(err.Lines().find("nvme0n1 is gone"), std::string::npos);
+        EXPECT_NE(err.Lines().find("disk nvme0n1: gone"), std::string::npos);
         laptop.Write(QStringLiteral("proc/diskstats"), stats);
         disk.Tick();
         EXPECT_EQ(Drawn(1).Text, QString());

@@ -288,7 +288,7 @@ TEST_F(NetworkTest, AnInterfaceThatGoesShowsNoFigureUntilItIsBackAndSaysSoOnce) 
     EXPECT_EQ(Drawn(1).Text, QStringLiteral("4.0K"));
     const std::string lines = err.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    EXPECT_NE(lines.find("wlan0 is gone"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("interface wlan0: gone"), std::string::npos) << lines;
 }
 
 TEST_F(NetworkTest, CountersThatCannotBeReadShowNoFigureAndSaySoOnce) {
@@ -352,11 +352,12 @@ TEST_F(NetworkTest, AGaugeAddedForTheDialogIsFollowedAndSaved) {
     EXPECT_EQ(Names(again), (QStringList{"wlan0", "eth0"}));
 }
 
-// An interface that comes is announced once where the meter made afresh would
-// give it a gauge: when its link is up, or at once where the file shows it.
-// Interfaces there from the start, and those never shown by default, are not.
-TEST_F(NetworkTest, AnInterfaceThatComesIsAnnouncedWhereItWouldHaveAGauge) {
-    Write(QStringLiteral("Network.ini"), QStringLiteral("[wwan0]\nEnabled=True\n"));
+// An interface that comes gets a gauge where the meter would show it: once
+// its link is up, or at once where the file shows it (with the settings of
+// its section). Interfaces there from the start, and those never shown by
+// default, get none.
+TEST_F(NetworkTest, AnInterfaceThatComesGetsAGaugeWhereItWouldHaveOne) {
+    Write(QStringLiteral("Network.ini"), QStringLiteral("[wwan0]\nEnabled=True\nTitle=LTE\nDirection=1\n"));
     cNetwork network;
     Wire(network);
     QSignalSpy announced(&network, &Meter::gaugesChanged);
@@ -378,11 +379,16 @@ TEST_F(NetworkTest, AnInterfaceThatComesIsAnnouncedWhereItWouldHaveAGauge) {
     tickWith({Interface("veth1c2d", true, 10000, false, false, "", "docker0"), Interface("usb0", false, -1)});
     tickWith({});
     EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(Names(network), QStringList{"wlan0"});
     SetLink("usb0", true, 100);
     tickWith({});
     EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(Names(network), (QStringList{"wlan0", "usb0"}));
+    EXPECT_EQ(network.Title(1), QStringLiteral("usb0"));
+    EXPECT_TRUE(network.Enabled(1));
     tickWith({});
     EXPECT_EQ(announced.count(), 1) << "once";
+    EXPECT_EQ(network.Num(), 2);
 
     cNetwork again;
     QSignalSpy shown(&again, &Meter::gaugesChanged);
@@ -391,6 +397,10 @@ TEST_F(NetworkTest, AnInterfaceThatComesIsAnnouncedWhereItWouldHaveAGauge) {
     platform.NetworkInterfaces.push_back(Interface("wwan0", false, -1, false, false, "wwan"));
     again.Tick();
     EXPECT_EQ(shown.count(), 1);
+    // eth0 and usb0 are up by now: they have gauges from the start.
+    ASSERT_EQ(Names(again), (QStringList{"eth0", "wlan0", "usb0", "wwan0"}));
+    EXPECT_EQ(again.Title(3), QStringLiteral("LTE"));
+    EXPECT_EQ(again.GaugeDirection(3), cNetwork::Receive);
 }
 
 // The real platform over the fixture machines: which interfaces have gauges,
@@ -418,7 +428,7 @@ TEST_F(NetworkTest, OnTheFixtureMachines) {
     StderrCapture err;
     network.Tick();
     EXPECT_EQ(Drawn(1).Text, NoFigureText());
-    EXPECT_NE(err.Lines().find("wlan0 is gone"), std::string::npos);
+    EXPECT_NE(err.Lines().find("interface wlan0: gone"), std::string::npos);
 
     LinuxPlatform server(FixtureMachinePath(QStringLiteral("server")));
     SetCurrentPlatform(&server);
