@@ -134,6 +134,26 @@ void BM_DeviceTick_Laptop(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceTick_Laptop)->Unit(benchmark::kMicrosecond);
 
+// The network and disk-activity meters alone, every gauge shown: on this
+// machine, with the kernel's writing of /proc/net/dev or /proc/diskstats,
+// and on the fixture machines, whose files are plain files. Between the
+// laptop (one disk) and the server (nine) lies the cost of each further
+// gauge of a kind.
+void BM_DeviceTick(benchmark::State& state, const char* machine, MeterKind kind) {
+    const QString root =
+        QByteArrayView(machine) == "/" ? QStringLiteral("/") : QStringLiteral(KOVA_MACHINE_FIXTURES "/") + machine;
+    LinuxPlatform platform(root);
+    Bar bar(platform, {kind});
+    for (auto _ : state) bar.Tick();
+    state.counters["gauges"] = static_cast<double>(bar.boxes.size());
+}
+BENCHMARK_CAPTURE(BM_DeviceTick, this_machine_Network, "/", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, this_machine_Disk, "/", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, laptop_Network, "laptop", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, server_Network, "server", MeterKind::Network)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, laptop_Disk, "laptop", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DeviceTick, server_Disk, "server", MeterKind::Disk)->Unit(benchmark::kMicrosecond);
+
 void BM_FullTick_Fake(benchmark::State& state) {
     FakePlatform fake;
     Bar bar(fake, false);

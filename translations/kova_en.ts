@@ -746,6 +746,33 @@
     </message>
 </context>
 <context>
+    <name>cDisk</name>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>稼働率：%1%</source>
+        <translation>Busy: %1%</translation>
+    </message>
+    <message>
+        <source>読み込み：%1（%2 回/秒）</source>
+        <translation>Read: %1 (%2 per second)</translation>
+    </message>
+    <message>
+        <source>書き込み：%1（%2 回/秒）</source>
+        <translation>Written: %1 (%2 per second)</translation>
+    </message>
+</context>
+<context>
     <name>cDrive</name>
     <message>
         <source>ﾌｧｲﾙ名大文字小文字維持</source>
@@ -813,6 +840,53 @@
     <message>
         <source>取得できませんでした</source>
         <translation>Could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>cNetwork</name>
+    <message>
+        <source>受信＋送信</source>
+        <translation>in + out</translation>
+    </message>
+    <message>
+        <source>受信</source>
+        <translation>in</translation>
+    </message>
+    <message>
+        <source>送信</source>
+        <translation>out</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>取得できませんでした</source>
+        <translation>Could not be read</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>接続されていません</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>受信：%1</source>
+        <translation>Received: %1</translation>
+    </message>
+    <message>
+        <source>送信：%1</source>
+        <translation>Sent: %1</translation>
+    </message>
+    <message>
+        <source>リンク速度：%1 Mbit/s（%2%）</source>
+        <translation>Link speed: %1 Mbit/s (%2%)</translation>
+    </message>
+    <message>
+        <source>上限：%1 Mbit/s（%2%）</source>
+        <translation>Maximum: %1 Mbit/s (%2%)</translation>
     </message>
 </context>
 <context>
@@ -991,6 +1065,77 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>CPUごとに表示</source>
         <translation>Per processor</translation>
+    </message>
+</context>
+<context>
+    <name>fDisk</name>
+    <message>
+        <source>KOVA - ディスクメーター設定</source>
+        <translation>KOVA - Disk activity settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>更新間隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｽｸ情報</source>
+        <translation>Disk information</translation>
+    </message>
+    <message>
+        <source>ﾓﾃﾞﾙ：</source>
+        <translation>Model:</translation>
+    </message>
+    <message>
+        <source>種類：</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>稼働率</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>読み込み</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>書き込み</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>単位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>%1  ﾃﾞｨｽｸ稼働率表示</source>
+        <translation>Show the activity of %1</translation>
+    </message>
+    <message>
+        <source>取り外し可能</source>
+        <translation>Removable</translation>
+    </message>
+    <message>
+        <source>固定</source>
+        <translation>Fixed</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found</translation>
     </message>
 </context>
 <context>
@@ -1248,6 +1393,125 @@ Install it from Windows Setup in Add/Remove Programs.</translation>
     <message>
         <source>単位：</source>
         <translation>Unit:</translation>
+    </message>
+</context>
+<context>
+    <name>fNetwork</name>
+    <message>
+        <source>無線LAN</source>
+        <translation>Wireless</translation>
+    </message>
+    <message>
+        <source>ﾎﾞﾝﾃﾞｨﾝｸﾞ</source>
+        <translation>Bond</translation>
+    </message>
+    <message>
+        <source>ﾌﾞﾘｯｼﾞ</source>
+        <translation>Bridge</translation>
+    </message>
+    <message>
+        <source>仮想</source>
+        <translation>Virtual</translation>
+    </message>
+    <message>
+        <source>ｲｰｻﾈｯﾄ</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>KOVA - ネットワークメーター設定</source>
+        <translation>KOVA - Network settings</translation>
+    </message>
+    <message>
+        <source>O   K</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>更新間隔：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <source>文字色</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>ｸﾞﾗﾌ色</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>表示文字</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>受信＋送信</source>
+        <translation>In + out</translation>
+    </message>
+    <message>
+        <source>受信</source>
+        <translation>In</translation>
+    </message>
+    <message>
+        <source>送信</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>Max.</translation>
+    </message>
+    <message>
+        <source>Mbit/s（ﾘﾝｸ速度が不明のとき）</source>
+        <translation>Mbit/s (where the link speed is unknown)</translation>
+    </message>
+    <message>
+        <source>ﾈｯﾄﾜｰｸ情報</source>
+        <translation>Network information</translation>
+    </message>
+    <message>
+        <source>種類：</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>状態：</source>
+        <translation>State:</translation>
+    </message>
+    <message>
+        <source>ﾘﾝｸ速度：</source>
+        <translation>Link speed:</translation>
+    </message>
+    <message>
+        <source>所属：</source>
+        <translation>Member of:</translation>
+    </message>
+    <message>
+        <source>単位：</source>
+        <translation>Unit:</translation>
+    </message>
+    <message>
+        <source>%1  ﾈｯﾄﾜｰｸ使用率表示</source>
+        <translation>Show the throughput of %1</translation>
+    </message>
+    <message>
+        <source>不明</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>接続</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>切断</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found</translation>
     </message>
 </context>
 <context>

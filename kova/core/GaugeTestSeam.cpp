@@ -13,18 +13,19 @@
 
 #include "kova/core/fMain.h"
 #include "kova/meters/Meter.h"
+#include "kova/meters/MeterKinds.h"
 #include "kova/meters/mMeter.h"
 
 namespace {
 
-constexpr MeterKind kKinds[] = {MeterKind::Resource, MeterKind::Memory, MeterKind::Cpu, MeterKind::Drive};
-
 class GaugeTestSeam : public QObject {
 public:
     GaugeTestSeam(fMain* bar, const QString& folder) : QObject(bar), bar_(bar), folder_(folder) {
-        for (MeterKind kind : kKinds) {
-            QTimer* timer = bar->MeterTimer(kind);
-            if (std::find(timers_.begin(), timers_.end(), timer) != timers_.end()) continue;
+        // Every kind's timer: one left running would draw over what the
+        // freeze wrote down.
+        for (const MeterKindInfo& kind : MeterKinds()) {
+            QTimer* timer = bar->MeterTimer(kind.Kind);
+            if (!timer || std::find(timers_.begin(), timers_.end(), timer) != timers_.end()) continue;
             timers_.push_back(timer);
             // After the meters: what a tick leaves on the screen is the seam's figure.
             connect(timer, &QTimer::timeout, this, &GaugeTestSeam::Tick);

@@ -4,9 +4,11 @@
 
 #include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 #include "kova/dialogs/fSensor.h"
@@ -35,10 +37,10 @@ constexpr std::array<MeterDialog, kMeterKindCount> kMeterDialogs = {{
     {MeterKind::Memory, &ShowForm<fMemory>},
     {MeterKind::Cpu, &ShowForm<fCpu>},
     {MeterKind::Drive, &ShowForm<fDrive>},
-    {MeterKind::Network, nullptr},
+    {MeterKind::Network, &ShowForm<fNetwork>},
     {MeterKind::Sensor, &ShowForm<fSensor>},
     {MeterKind::Battery, &ShowForm<fBattery>},
-    {MeterKind::Disk, nullptr},
+    {MeterKind::Disk, &ShowForm<fDisk>},
 }};
 
 constexpr bool InKindOrder() {

@@ -73,7 +73,9 @@ fOption::fOption() : SettingsForm(tr("KOVA　設定"), kWidthTw, kHeightTw, tr("
     PlaceTw(lblMeter, 120, 240, 1095, 255);
     lstMeterOrder = new QListWidget(fraMeter);
     lstMeterOrder->setFont(JapaneseUiFont(11.25));
-    PlaceTw(lstMeterOrder, 120, 540, 2895, 1755);
+    // Seven whole lines: every kind but one in view, none cut at the bottom,
+    // also when the list is scrolled.
+    PlaceTw(lstMeterOrder, 120, 540, 2895, 1815);
     cmdUp = new QPushButton(tr("上へ"), fraMeter);
     PlaceTw(cmdUp, 3240, 540, 1455, 375);
     cmdDown = new QPushButton(tr("下へ"), fraMeter);

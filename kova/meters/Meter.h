@@ -57,7 +57,7 @@ public:
 signals:
     // The menu item was clicked: whoever owns the meter opens the settings.
     void settingsRequested();
-    // Gauges came while the meter runs (a battery was put in): whoever shows
-    // them lays them out again.
+    // Gauges came while the meter runs (a battery put in, a network card or
+    // a disk plugged in): whoever shows them lays them out again.
     void gaugesChanged();
 };

@@ -6,8 +6,10 @@
 
 #include "kova/meters/cBattery.h"
 #include "kova/meters/cCPU.h"
+#include "kova/meters/cDisk.h"
 #include "kova/meters/cDrive.h"
 #include "kova/meters/cMemory.h"
+#include "kova/meters/cNetwork.h"
 #include "kova/meters/cResource.h"
 #include "kova/meters/cSensor.h"
 #include "platform/Platform.h"
@@ -34,12 +36,10 @@ constexpr MeterGaugeDefaults kSensorGauges[] = {{nullptr, nullptr, 33023}};
 constexpr MeterGaugeDefaults kBatteryGauges[] = {{nullptr, nullptr, 40960}};
 constexpr MeterGaugeDefaults kDiskGauges[] = {{nullptr, nullptr, 12632064}};
 
-// An interface a gauge would be given by default: not loopback, not a member
-// of a bond or bridge (its traffic is counted again on the master), and no
-// virtual device (bridges, veths, tunnels) but a bond.
+// An interface a gauge would be given by default, up or not yet.
 bool HasNetworkInterface() {
     for (const NetworkInterface& i : CurrentPlatform().GetNetworkInterfaces())
-        if (!i.Loopback && i.Master.isEmpty() && (!i.Virtual || i.Type == QLatin1String("bond"))) return true;
+        if (cNetwork::Eligible(i)) return true;
     return false;
 }
 bool HasTemperatureSensor() { return !CurrentPlatform().GetTemperatureSensors().empty(); }
@@ -67,7 +67,7 @@ constexpr std::array<MeterKindInfo, kMeterKindCount> kKinds = {{
      AtOrBelow, kRed, true, Every, nullptr, &MakeMeter<cDrive>},
     {MeterKind::Network, QT_TRANSLATE_NOOP("MeterKinds", "ネットワーク"), "Network.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "ネットワーク(&N)"), "mnuNetwork", "tmrNetwork", kNetworkGauges,
-     None, kRed, false, LinuxOnly, &HasNetworkInterface, nullptr},
+     None, kRed, true, LinuxOnly, &HasNetworkInterface, &MakeMeter<cNetwork>},
     {MeterKind::Sensor, QT_TRANSLATE_NOOP("MeterKinds", "温度"), "Sensor.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "温度(&T)"), "mnuSensor", "tmrSensor", kSensorGauges,
      AtOrAbove, kRed, false, LinuxOnly, &HasTemperatureSensor, &MakeMeter<cSensor>},
@@ -76,7 +76,7 @@ constexpr std::array<MeterKindInfo, kMeterKindCount> kKinds = {{
      AtOrBelow, kRed, false, LinuxOnly, &HasBattery, &MakeMeter<cBattery>},
     {MeterKind::Disk, QT_TRANSLATE_NOOP("MeterKinds", "ディスク"), "Disk.ini",
      QT_TRANSLATE_NOOP("MeterKinds", "ディスク(&K)"), "mnuDisk", "tmrDisk", kDiskGauges,
-     None, kRed, false, LinuxOnly, &HasDisk, nullptr},
+     None, kRed, true, LinuxOnly, &HasDisk, &MakeMeter<cDisk>},
 }};
 // clang-format on
 

@@ -176,7 +176,11 @@ class FilesTest(BarTestCase):
                 self.assertEqual(ini["Main"]["TopMost"], "True")
                 self.assertEqual(ini["Skin"]["Folder"], os.path.join(home, "Skin"))
                 self.assertEqual(ini["Skin"]["FileName"], "Default")
-                self.assertEqual(ini["Meter"]["Order"], "メモリー CPU ドライブ")
+                # The old default, then the later kinds this machine has, in their order.
+                order = ini["Meter"]["Order"].split(" ")
+                self.assertEqual(order[:3], ["メモリー", "CPU", "ドライブ"])
+                later = ["ネットワーク", "温度", "バッテリー", "ディスク"]
+                self.assertEqual(order[3:], [k for k in later if k in order[3:]])
                 self.assertEqual(list(ini["Menu"]), MENU_KEYS)
 
                 memory = read_ini(os.path.join(home, "Memory.ini"))

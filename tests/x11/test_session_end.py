@@ -43,6 +43,9 @@ MAIN_KEYS = {
              "PowerOff"],
 }
 METER_FILES = ["Memory.ini", "CPU.ini", "Drive.ini"]
+# The files of the later kinds, which a new folder takes where the machine has
+# their devices: written by some machines, not by others.
+LATER_METER_FILES = ["Network.ini", "Sensor.ini", "Battery.ini", "Disk.ini"]
 # Written on Windows: no Linux machine has this folder.
 WINDOWS_SKIN_FOLDER = "C:\\Program Files\\KOVA\\Skin"
 
@@ -305,7 +308,7 @@ class ReadOnlyFolderTest(SessionEndTestCase):
         home = self.home("read-only")
         private = os.path.join(d.tmp, "user")
         os.makedirs(private)
-        files = ["KOVA.ini"] + METER_FILES
+        files = ["KOVA.ini"] + METER_FILES + LATER_METER_FILES
         for name in files:
             open(os.path.join(home, name), "w").close()
         argv = [d.program("kova")]
@@ -415,7 +418,7 @@ class SlowStartTest(SessionEndTestCase):
                     # The last step follows the last meter: every meter wrote its file.
                     self.assert_written_as_quit_writes(home)
                 # A meter file is there whole or not at all.
-                for name in METER_FILES:
+                for name in METER_FILES + LATER_METER_FILES:
                     path = os.path.join(home, name)
                     if os.path.exists(path):
                         self.assertTrue(read_profile(path), name)
@@ -497,7 +500,7 @@ class EarlySignalTest(SessionEndTestCase):
                         for name, content in shipped.items():
                             self.assertEqual(written.get(name), content, name)
                         own = sorted(set(written) - set(shipped))
-                        self.assertLessEqual(set(own), {"KOVA.ini"} | set(METER_FILES), own)
+                        self.assertLessEqual(set(own), {"KOVA.ini"} | set(METER_FILES + LATER_METER_FILES), own)
                         for name in own:
                             self.assertTrue(read_profile(os.path.join(home, name)), name)
                     seen["quit, %s" % ("files written" if written else "nothing written")] += 1

@@ -39,6 +39,7 @@
 #include "kova/dialogs/fOption.h"
 #include "kova/meters/Meter.h"
 #include "kova/meters/MeterBase.h"
+#include "kova/meters/MeterKinds.h"
 #include "kova/meters/mMeter.h"
 #include "platform/DevicePixels.h"
 #include "platform/WorkAreaDock.h"
@@ -1357,11 +1358,154 @@ TEST_F(BarTest, ADrivePastItsLevelWarnsOnTheBar) {
     EXPECT_EQ(bar->picMeter(5)->LastDrawing()->GraphColor, 100);
 }
 
+// --- the kinds with a gauge per device, on the fixture machines ----------------------------
+
 // The meter of a kind on the bar; nullptr when the order has none.
 MeterBase* MeterOfKind(const fMain* bar, MeterKind kind) {
     for (int32_t j = 0; j < bar->MeterSlots(); ++j)
         if (bar->Meters(j) && bar->Meters(j)->Kind() == kind) return qobject_cast<MeterBase*>(bar->Meters(j));
     return nullptr;
+}
+
+// What gauge i of a meter drew on the bar at its last tick.
+std::optional<GaugeBox::Drawing> DrawnOnBar(const fMain* bar, const Meter* meter, int32_t i) {
+    const int32_t n = meter->Index(i);
+    if (n < 1 || n > bar->GaugeCount()) return std::nullopt;
+    return bar->picMeter(n)->LastDrawing();
+}
+
+// A new folder on each fixture machine: the default order takes the network
+// and disk-activity kinds, each with a gauge per interface up (not loopback,
+// not a bond's member) and per whole disk (no partition, loop, RAM disk or
+// stacked device), and a tick draws them from the machine's files.
+TEST_F(BarTest, TheFixtureMachinesShowAGaugePerInterfaceAndDisk) {
+    const struct {
+        const char* Machine;
+        QStringList Interfaces;
+        QStringList Disks;
+    } cases[] = {
+        {"laptop", {"wlan0"}, {"nvme0n1"}},
+        {"server", {"bond0"}, {"sda", "sdb", "sdc", "sdd", "sde", "sdf", "nvme0n1", "nvme1n1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Machine);
+        TempFolder folder;  // a new folder of its own
+        fake->Machine = std::make_shared<LinuxPlatform>(FixtureMachinePath(QString::fromUtf8(c.Machine)));
+        ASSERT_TRUE(MainStartup());
+        AppSettings.Position = Top;  // room for twenty gauges
+        EXPECT_TRUE(AppSettings.MeterOrder.contains(QStringLiteral("ネットワーク")));
+        EXPECT_TRUE(AppSettings.MeterOrder.contains(QStringLiteral("ディスク")));
+        fMain* bar = Load();
+        ASSERT_NE(bar, nullptr);
+        MeterBase* network = MeterOfKind(bar, MeterKind::Network);
+        MeterBase* disk = MeterOfKind(bar, MeterKind::Disk);
+        ASSERT_TRUE(network && disk);
+        for (int32_t j = 0; j < bar->MeterSlots(); ++j)
+            if (auto* meter = qobject_cast<MeterBase*>(bar->Meters(j))) meter->Tick();
+        const auto titles = [&](const Meter* meter) {
+            QStringList shown;
+            for (int32_t i = 0; i < meter->Num(); ++i)
+                if (const auto drawn = DrawnOnBar(bar, meter, i)) shown << drawn->Title;
+            return shown;
+        };
+        EXPECT_EQ(titles(network), c.Interfaces);
+        EXPECT_EQ(titles(disk), c.Disks);
+        EXPECT_TRUE(network->Tip(0).startsWith(c.Interfaces.front() + QStringLiteral("（受信＋送信）\n受信：")))
+            << network->Tip(0).toStdString();
+        EXPECT_TRUE(disk->Tip(0).contains(QStringLiteral("\n稼働率："))) << disk->Tip(0).toStdString();
+        UnloadBar();
+        DeleteUnloadedBars();
+        EXPECT_EQ(ReadIniString(c.Interfaces.front(), "Title", "", folder.File("Network.ini")), c.Interfaces.front());
+    }
+}
+
+// On the laptop, traffic and disk activity show at the next tick; an
+// interface that goes shows a dash with one line on standard error, and its
+// figures again once it is back.
+TEST_F(BarTest, ALaptopsInterfaceAndDiskFollowTheirCountersAndTheInterfaceMayGo) {
+    FixtureMachineCopy laptop(QStringLiteral("laptop"));
+    ASSERT_TRUE(laptop.IsValid());
+    fake->Machine = std::make_shared<LinuxPlatform>(laptop.Path());
+    AppSettings.MeterOrder = QStringLiteral("ネットワーク ディスク");
+    for (const char* file : {"Network.ini", "Disk.ini"}) home.Write(file, "[Main]\nInterval=600000\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    MeterBase* network = MeterOfKind(bar, MeterKind::Network);
+    MeterBase* disk = MeterOfKind(bar, MeterKind::Disk);
+    ASSERT_TRUE(network && disk);
+    ASSERT_EQ(network->Num(), 1);
+    ASSERT_EQ(disk->Num(), 1);
+
+    // A hundred megabytes received, and the disk busy all the time since.
+    const QByteArray dev = laptop.Read(QStringLiteral("proc/net/dev"));
+    const QByteArray stats = laptop.Read(QStringLiteral("proc/diskstats"));
+    laptop.Write(QStringLiteral("proc/net/dev"), QByteArray(dev).replace("1843926337", "1943926337"));
+    laptop.Write(QStringLiteral("proc/diskstats"), QByteArray(stats).replace(" 0 240123 ", " 0 99240123 "));
+    network->Tick();
+    disk->Tick();
+    // The speed of wlan0 is unknown: the share is of the 100 Mbit/s maximum.
+    EXPECT_EQ(DrawnOnBar(bar, network, 0)->Used, 100);
+    // The rate: how much depends on the time between the ticks.
+    const QString rate = DrawnOnBar(bar, network, 0)->Text;
+    EXPECT_TRUE(rate.endsWith(QLatin1Char('M')) || rate.endsWith(QLatin1Char('G'))) << rate.toStdString();
+    EXPECT_EQ(DrawnOnBar(bar, disk, 0)->Used, 100);
+    EXPECT_EQ(DrawnOnBar(bar, disk, 0)->Text, QString());  // the percentage
+
+    QByteArray without;
+    for (const QByteArray& line : dev.split('\n'))
+        if (!line.contains("wlan0:")) without += line + '\n';
+    laptop.Write(QStringLiteral("proc/net/dev"), without);
+    StderrCapture err;
+    for (int tick = 0; tick < 3; ++tick) {
+        network->Tick();
+        EXPECT_EQ(DrawnOnBar(bar, network, 0)->Text, NoFigureText());
+        EXPECT_EQ(DrawnOnBar(bar, network, 0)->GraphColor, kNoFigureColor);
+    }
+    const std::string lines = err.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find("wlan0"), std::string::npos) << lines;
+
+    laptop.Write(QStringLiteral("proc/net/dev"), dev);
+    network->Tick();
+    EXPECT_EQ(DrawnOnBar(bar, network, 0)->Text, QStringLiteral("0"));
+    EXPECT_NE(DrawnOnBar(bar, network, 0)->GraphColor, kNoFigureColor);
+}
+
+// A network card plugged in while the bar runs gets its gauge at the tick
+// that sees it, after the interface already shown; the disk's gauge after
+// it moves on and keeps being drawn.
+TEST_F(BarTest, AnInterfaceThatComesGetsItsGaugeOnTheBar) {
+    const auto up = NetworkLink{true, true, 1000};
+    fake->NetworkInterfaces = {NetworkInterface{"wlan0", up, false, false, "wlan", {}}};
+    fake->NetworkDefault = NetworkSample{true, 0, {NetworkCounters{"wlan0"}}};
+    DiskActivity sda;
+    sda.Name = QStringLiteral("sda");
+    fake->DiskDefault = DiskActivitySample{true, 0, {sda}};
+    AppSettings.MeterOrder = QStringLiteral("メモリー ネットワーク ディスク");
+    home.Write("Network.ini", "[wlan0]\nTitle=WiFi\n[Main]\nInterval=600000\n");
+    home.Write("Disk.ini", "[Main]\nInterval=600000\n");
+    AppSettings.Position = Right;
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GaugeCount(), 5);
+    MeterBase* network = MeterOfKind(bar, MeterKind::Network);
+    MeterBase* disk = MeterOfKind(bar, MeterKind::Disk);
+    EXPECT_EQ(disk->Index(0), 5);
+    fake->NetworkInterfaces.push_back(NetworkInterface{"enx00e04c680001", up, false, false, {}, {}});
+    fake->NetworkDefault.Interfaces.push_back(NetworkCounters{"enx00e04c680001"});
+    network->Tick();
+    EXPECT_EQ(Bar(), bar);
+    EXPECT_EQ(bar->GaugeCount(), 6);
+    ASSERT_EQ(network->Num(), 2);
+    EXPECT_EQ(network->Title(0), QStringLiteral("WiFi"));
+    EXPECT_EQ(network->Index(1), 5);
+    EXPECT_EQ(DrawnOnBar(bar, network, 1)->Title, QStringLiteral("enx00e04c680001"));
+    EXPECT_EQ(disk->Index(0), 6);
+    disk->Tick();
+    EXPECT_EQ(DrawnOnBar(bar, disk, 0)->Title, QStringLiteral("sda"));
+    UnloadBar();
+    EXPECT_EQ(ReadIniString("enx00e04c680001", "Enabled", "", home.File("Network.ini")), QStringLiteral("True"));
 }
 
 // The laptop: a new folder's order takes its temperatures and its battery.

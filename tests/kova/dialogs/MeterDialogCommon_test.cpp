@@ -10,9 +10,11 @@
 #include "kova/dialogs/Dialogs.h"
 #include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 #include "kova/dialogs/fSensor.h"
@@ -166,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                                393, 310, 315, 229, true},
                       FormCase{"Drive", Loaded<fDrive>, QStringLiteral("KOVA - ドライブメーター設定"),
                                QStringLiteral("O   K"), 544, 342, 240, 213, true},
+                      FormCase{"Network", LoadedWithDevices<fNetwork>,
+                               QStringLiteral("KOVA - ネットワークメーター設定"), QStringLiteral("O   K"), 576, 342,
+                               224, 213, true},
+                      FormCase{"Disk", LoadedWithDevices<fDisk>, QStringLiteral("KOVA - ディスクメーター設定"),
+                               QStringLiteral("O   K"), 544, 314, 240, 227, true},
                       FormCase{"Resource", Loaded<fResource>, QStringLiteral("KOVA - ﾘｿｰｽﾒｰﾀｰ設定"),
                                QStringLiteral("O   K"), 388, 339, 318, 214, true},
                       FormCase{"Hosts", Loaded<fHosts>, QStringLiteral("KOVA - ホストメーター設定"),

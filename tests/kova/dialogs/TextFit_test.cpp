@@ -12,9 +12,11 @@
 #include "common/JapaneseFont.h"
 #include "kova/dialogs/fBattery.h"
 #include "kova/dialogs/fCpu.h"
+#include "kova/dialogs/fDisk.h"
 #include "kova/dialogs/fDrive.h"
 #include "kova/dialogs/fHosts.h"
 #include "kova/dialogs/fMemory.h"
+#include "kova/dialogs/fNetwork.h"
 #include "kova/dialogs/fOption.h"
 #include "kova/dialogs/fResource.h"
 #include "kova/dialogs/fSensor.h"
@@ -118,6 +120,76 @@ TEST_P(TextFit, DriveDialogWithLongVolumeInformation) {
         f->tmrGraph_Timer();
         ExpectWhole(f, f->lstDrive->item(row)->text());
     }
+}
+
+TEST_P(TextFit, NetworkDialogWithTheWidestFigures) {
+    // Names as long as the kernel allows (15 characters), every kind of
+    // interface, and a 400 Gbit/s link at its full rate counted in bytes and
+    // in bits.
+    const auto link = [](bool up, int32_t speed) { return NetworkLink{true, up, speed}; };
+    fake->NetworkInterfaces = {
+        NetworkInterface{"enx00e04c680001", link(true, 400000), false, false, {}, "bond-uplink0123"},
+        NetworkInterface{"bond-uplink0123", link(true, 800000), false, true, "bond", {}},
+        NetworkInterface{"wlp0s20f3", link(false, -1), false, false, "wlan", {}},
+        NetworkInterface{"br-3f9c2a7d1e5b", link(true, -1), false, true, "bridge", {}},
+        NetworkInterface{"veth4e2d9c1", {}, false, true, {}, "br-3f9c2a7d1e5b"},
+        NetworkInterface{"wg-office", link(true, -1), false, true, "wireguard", {}},
+    };
+    for (int64_t second : {0, 1}) {
+        NetworkSample s{true, second * 1'000'000'000, {}};
+        for (const NetworkInterface& i : fake->NetworkInterfaces)
+            s.Interfaces.push_back(NetworkCounters{i.Name, uint64_t(second) * 50'000'000'000});
+        fake->NetworkDefault = s;
+        fake->NetworkSamples.push_back(s);
+    }
+    Write(QStringLiteral("Network.ini"), QStringLiteral("[enx00e04c680001]\nForeColor=") + kSystemColour +
+                                             QStringLiteral("\nDirection=0\nMaximum=10000000\n[Main]\nInterval=1000\n"
+                                                            "[Status]\nByte=0\n"));
+    QPointer<fNetwork> f = Open<fNetwork>();
+    ASSERT_EQ(f->lstNetwork->count(), 6);
+    for (int unit : {0, 4}) {
+        f->cmbByte->setCurrentIndex(unit);
+        for (int row = 0; row < f->lstNetwork->count(); ++row) {
+            f->lstNetwork->setCurrentRow(row);
+            f->tmrGraph_Timer();
+            ExpectWhole(f, f->lstNetwork->item(row)->text() + QLatin1Char(' ') + f->cmbByte->currentText());
+        }
+    }
+    f->cmdCancel->click();
+}
+
+TEST_P(TextFit, DiskDialogWithALongModelAndTheWidestFigures) {
+    // A model as long as the kernel keeps (40 characters), a removable disk,
+    // and the fastest disk of today (14 GB/s, 2.5 million requests a second)
+    // counted in bytes.
+    for (int64_t second : {0, 1}) {
+        DiskActivitySample s{true, second * 1'000'000'000, {}};
+        DiskActivity nvme;
+        nvme.Name = QStringLiteral("nvme10n1");
+        nvme.Model = QStringLiteral("Samsung SSD 990 PRO with Heatsink 4TB 01");
+        nvme.ReadsCompleted = uint64_t(second) * 2'500'000;
+        nvme.SectorsRead = uint64_t(second) * 28'000'000;
+        nvme.WritesCompleted = nvme.ReadsCompleted;
+        nvme.SectorsWritten = nvme.SectorsRead;
+        nvme.BusyMilliseconds = uint32_t(second) * 1000;
+        DiskActivity card = nvme;
+        card.Name = QStringLiteral("mmcblk0");
+        card.Model = QStringLiteral("SD64G");
+        card.Removable = true;
+        s.Disks = {nvme, card};
+        fake->DiskDefault = s;
+        fake->DiskSamples.push_back(s);
+    }
+    Write(QStringLiteral("Disk.ini"), QStringLiteral("[nvme10n1]\nForeColor=") + kSystemColour +
+                                          QStringLiteral("\n[Main]\nInterval=1000\n[Status]\nByte=0\n"));
+    QPointer<fDisk> f = Open<fDisk>();
+    ASSERT_EQ(f->lstDisk->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        f->lstDisk->setCurrentRow(row);
+        f->tmrGraph_Timer();
+        ExpectWhole(f, f->lstDisk->item(row)->text());
+    }
+    f->cmdCancel->click();
 }
 
 TEST_P(TextFit, ResourceDialog) {
