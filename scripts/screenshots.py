@@ -27,9 +27,13 @@ NO_SYSTEM_BUS = "unix:path=/nonexistent/kova-no-system-bus"
 
 TITLES = {
     "ja": {"option": "KOVA\u3000設定", "memory": "KOVA - メモリーメーター設定", "cpu": "KOVA - CPUメーター設定",
-           "drive": "KOVA - ドライブメーター設定", "version": "バージョン情報"},
+           "drive": "KOVA - ドライブメーター設定", "network": "KOVA - ネットワークメーター設定",
+           "sensor": "KOVA - 温度メーター設定", "battery": "KOVA - バッテリーメーター設定",
+           "disk": "KOVA - ディスクメーター設定", "hosts": "KOVA - ホストメーター設定", "version": "バージョン情報"},
     "en": {"option": "KOVA Settings", "memory": "KOVA - Memory settings", "cpu": "KOVA - CPU settings",
-           "drive": "KOVA - Drive settings", "version": "Version"},
+           "drive": "KOVA - Drive settings", "network": "KOVA - Network settings",
+           "sensor": "KOVA - Temperature settings", "battery": "KOVA - Battery settings",
+           "disk": "KOVA - Disk activity settings", "hosts": "KOVA - Host settings", "version": "Version"},
 }
 LOCALES = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}
 
@@ -165,6 +169,14 @@ class Shooter:
         self.settle(2)
         self.window("drive", win)
         self.close_dialog(win)
+
+        # The later kinds and the other hosts, by their letters in the same sub-menu.
+        for name, key in (("network", "n"), ("sensor", "t"), ("battery", "b"), ("disk", "k"), ("hosts", "h")):
+            self.choose("Down", "Down", "Down", "Right", key)
+            win = self.dialog(self.titles[name])
+            self.settle(2)
+            self.window(name, win)
+            self.close_dialog(win)
 
         self.choose("v")
         win = self.dialog(self.titles["version"])

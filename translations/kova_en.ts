@@ -77,6 +77,53 @@
     </message>
 </context>
 <context>
+    <name>HostGauges</name>
+    <message>
+        <source>状態：応答あり</source>
+        <translation>State: answering</translation>
+    </message>
+    <message>
+        <source>状態：%1</source>
+        <translation>State: %1</translation>
+    </message>
+    <message>
+        <source>状態：応答なし（%1）</source>
+        <translation>State: not answering (%1)</translation>
+    </message>
+    <message>
+        <source>警告：%1°C以上</source>
+        <translation>Warning: %1°C or more</translation>
+    </message>
+    <message>
+        <source>Prometheus「%1」：%2</source>
+        <translation>Prometheus &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>node_exporter：%1</source>
+        <translation>node_exporter: %1</translation>
+    </message>
+    <message>
+        <source>受信：%1 KB/s</source>
+        <translation>Received: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>送信：%1 KB/s</source>
+        <translation>Sent: %1 KB/s</translation>
+    </message>
+    <message>
+        <source>回線速度：%1 KB/s（%2%）</source>
+        <translation>Link speed: %1 KB/s (%2%)</translation>
+    </message>
+    <message>
+        <source>%1：%2（上限 %3）</source>
+        <translation>%1: %2 (limit %3)</translation>
+    </message>
+    <message>
+        <source>このホストからの値がありません</source>
+        <translation>No figure from this host</translation>
+    </message>
+</context>
+<context>
     <name>HostList</name>
     <message>
         <source>URL がありません</source>
@@ -175,53 +222,6 @@
     <message>
         <source>応答が途中で切れました: %1</source>
         <translation>The answer was cut short: %1</translation>
-    </message>
-</context>
-<context>
-    <name>HostGauges</name>
-    <message>
-        <source>状態：応答あり</source>
-        <translation>State: answering</translation>
-    </message>
-    <message>
-        <source>状態：%1</source>
-        <translation>State: %1</translation>
-    </message>
-    <message>
-        <source>状態：応答なし（%1）</source>
-        <translation>State: not answering (%1)</translation>
-    </message>
-    <message>
-        <source>警告：%1°C以上</source>
-        <translation>Warning: %1°C or more</translation>
-    </message>
-    <message>
-        <source>Prometheus「%1」：%2</source>
-        <translation>Prometheus "%1": %2</translation>
-    </message>
-    <message>
-        <source>node_exporter：%1</source>
-        <translation>node_exporter: %1</translation>
-    </message>
-    <message>
-        <source>受信：%1 KB/s</source>
-        <translation>Received: %1 KB/s</translation>
-    </message>
-    <message>
-        <source>送信：%1 KB/s</source>
-        <translation>Sent: %1 KB/s</translation>
-    </message>
-    <message>
-        <source>回線速度：%1 KB/s（%2%）</source>
-        <translation>Link speed: %1 KB/s (%2%)</translation>
-    </message>
-    <message>
-        <source>%1：%2（上限 %3）</source>
-        <translation>%1: %2 (limit %3)</translation>
-    </message>
-    <message>
-        <source>このホストからの値がありません</source>
-        <translation>No figure from this host</translation>
     </message>
 </context>
 <context>
@@ -333,6 +333,10 @@
     <message>
         <source>ホスト(&amp;H)</source>
         <translation>Hosts(&amp;H)</translation>
+    </message>
+    <message>
+        <source>このメーターはバーにありません。「設定」の順序で選ぶと設定できます。</source>
+        <translation>This meter is not on the bar. Tick it in the order list of Settings to set it up.</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,7 @@ struct MainMenu::Items {
     QAction* mnuBar1 = nullptr;
     QMenu* mnuMeter = nullptr;
     std::array<QAction*, kMeterKindCount> meterItems{};  // by MeterKind; nullptr for a kind not built
+    std::array<bool, kMeterKindCount> meterOnBar{};      // by MeterKind: the bar made a meter of it
     QAction* mnuHosts = nullptr;
     QAction* mnuBar2 = nullptr;
     QAction* mnuManual = nullptr;
@@ -160,9 +161,26 @@ QAction* MainMenu::MeterItem(MeterKind kind) const {
     return i < d_->meterItems.size() ? d_->meterItems[i] : nullptr;
 }
 
+void MainMenu::SetMeterOnBar(MeterKind kind) {
+    d_->meterOnBar[static_cast<size_t>(kind)] = true;
+    EnableMeterItems();
+}
+
 void MainMenu::EnableMeterItems() {
-    for (const MeterKindInfo& kind : MeterKinds())
-        if (QAction* a = MeterItem(kind.Kind)) a->setEnabled(MeterKindRunsOn(kind, PlatformId));
+    // The item of a later kind is answered by its meter alone, and a kind the
+    // order leaves out has none: greyed then, with the way to it in the tooltip,
+    // rather than an item that does nothing. The older kinds' items stay as
+    // they always were.
+    const QString notOnBar = tr("このメーターはバーにありません。「設定」の順序で選ぶと設定できます。");
+    for (const MeterKindInfo& kind : MeterKinds()) {
+        QAction* a = MeterItem(kind.Kind);
+        if (!a) continue;
+        const bool runs = MeterKindRunsOn(kind, PlatformId);
+        const bool answered = kind.Kind <= MeterKind::Drive || d_->meterOnBar[static_cast<size_t>(kind.Kind)];
+        a->setEnabled(runs && answered);
+        a->setToolTip(runs && !answered ? notOnBar : QString());
+    }
+    if (d_->mnuMeter) d_->mnuMeter->setToolTipsVisible(true);
 }
 
 void MainMenu::ApplyMenuGroups() {

@@ -54,6 +54,8 @@ public:
     // Whether the desktop commands (cascade, tile, minimise all, undo) can
     // work here; where they cannot they are greyed with a tooltip saying why.
     void SetArrangesWindows(bool arranges);
+    // The bar made a meter of kind: its item has someone to answer it.
+    void SetMeterOnBar(MeterKind kind);
     // Reads Program.ini into the launcher entries.
     void LoadLaunchers();
     const std::vector<ProgramEntry>& ProgramEntries() const;

@@ -321,6 +321,7 @@ bool fMain::CreateMeters(const std::function<bool()>& stopRequested) {
         }
         tickTimer_[static_cast<size_t>(kind->Kind)] = timer;
         meter->SetMenuItem(menu_->MeterItem(kind->Kind));
+        menu_->SetMeterOnBar(kind->Kind);
         meter->SetTimer(timer);
         meter->SetGaugeLookup([this](int32_t n) { return picMeter(n); });
         const SettingsDialog dialog = DialogFor(kind->Kind);

@@ -213,6 +213,9 @@ TEST_F(MainMenuTest, EveryBuiltKindHasItsItemWhereItRuns) {
             EXPECT_EQ(items[next++], item) << "in the order of the kinds";
             EXPECT_EQ(item->objectName(), QString::fromLatin1(kind.MenuName));
             EXPECT_EQ(item->text(), QString::fromUtf8(kind.MenuCaption));
+            // A later kind's item waits for the bar's meter of it to answer it.
+            EXPECT_EQ(item->isEnabled(), MeterKindRunsOn(kind, platform) && kind.Kind <= MeterKind::Drive);
+            fresh.SetMeterOnBar(kind.Kind);
             EXPECT_EQ(item->isEnabled(), MeterKindRunsOn(kind, platform));
         }
         // The other hosts' item follows the kinds'.

@@ -1508,6 +1508,38 @@ TEST_F(BarTest, AnInterfaceThatComesGetsItsGaugeOnTheBar) {
     EXPECT_EQ(ReadIniString("enx00e04c680001", "Enabled", "", home.File("Network.ini")), QStringLiteral("True"));
 }
 
+// A later kind the order leaves out has no meter to answer its menu item: the
+// item is greyed, its tooltip says how to get the meter. Named in the order,
+// the item asks for its dialog.
+TEST_F(BarTest, ALaterKindLeftOutOfTheOrderHasItsItemGreyedWithTheWayToIt) {
+    fake->Machine = std::make_shared<LinuxPlatform>(FixtureMachinePath("laptop"));
+    AppSettings.MeterOrder = QStringLiteral("メモリー CPU ネットワーク");
+    fMain* bar = Load();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(PlatformId, PlatformFamily::NT);
+    QAction* network = bar->Menu()->MeterItem(MeterKind::Network);
+    QAction* sensor = bar->Menu()->MeterItem(MeterKind::Sensor);
+    ASSERT_TRUE(network && sensor);
+    EXPECT_TRUE(network->isEnabled());
+    EXPECT_FALSE(network->toolTip().contains(QStringLiteral("順序")));
+    EXPECT_FALSE(sensor->isEnabled());
+    EXPECT_TRUE(sensor->toolTip().contains(QStringLiteral("順序"))) << sensor->toolTip().toStdString();
+    // The older kinds' items stay as they always were, in the order or not.
+    EXPECT_TRUE(bar->Menu()->mnuDrive()->isEnabled());
+
+    network->trigger();
+    EXPECT_TRUE(WaitFor([] { return Bar() == nullptr; }));
+    QStringList opened;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<fMain*>(w) && !qobject_cast<QMenu*>(w)) {
+            opened << w->windowTitle();
+            w->hide();
+            w->deleteLater();
+        }
+    EXPECT_EQ(opened, QStringList{QStringLiteral("KOVA - ネットワークメーター設定")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The laptop: a new folder's order takes its temperatures and its battery.
 // The CPU package and the battery get gauges after the older kinds' and show
 // the degrees and the charge with its mark, the exact figures on hover, and
