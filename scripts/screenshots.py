@@ -78,6 +78,10 @@ class Shooter:
 
     def start_kova(self):
         d = self.d
+        # Every kind in the order, so that each kind's dialog can be reached
+        # on a machine without some of their devices.
+        with open(os.path.join(d.kova_home, "KOVA.ini"), "w", encoding="utf-8") as f:
+            f.write("[Meter]\nOrder=メモリー CPU ドライブ ネットワーク 温度 バッテリー ディスク\n")
         self.kova = d.run([d.program("kova")], env=self.env)
         self.wait_for_bar()
         self.settle(3)
