@@ -25,11 +25,16 @@ struct LayerPopupEvents {
     static constexpr xdg_surface_listener surface = {SurfaceConfigure};
 };
 
-LayerPopup::LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent)
-    : QObject(parent), display_(display), bar_(bar) {
+LayerPopup::LayerPopup(WaylandDisplay& display, LayerBar& bar, LayerPopup* over, QObject* parent)
+    : QObject(parent), display_(display), bar_(bar), over_(over) {
     connect(&bar_, &LayerBar::closed, this, [this] {
         if (IsOpen()) Done();
     });
+    // The compositor takes a popup only above every popup of its parent.
+    if (over_)
+        connect(over_, &LayerPopup::closing, this, [this] {
+            if (IsOpen()) Done();
+        });
 }
 
 LayerPopup::~LayerPopup() { Close(); }
@@ -37,6 +42,7 @@ LayerPopup::~LayerPopup() { Close(); }
 bool LayerPopup::Open(const QRect& anchor, QSize size, bool grab) {
     Close();
     if (!display_.WmBase() || !bar_.Configured() || size.isEmpty() || anchor.isEmpty()) return false;
+    if (over_ && !over_->IsOpen()) return false;
     xdg_positioner* positioner = xdg_wm_base_create_positioner(display_.WmBase());
     xdg_positioner_set_size(positioner, size.width(), size.height());
     xdg_positioner_set_anchor_rect(positioner, anchor.x(), anchor.y(), anchor.width(), anchor.height());
@@ -54,10 +60,10 @@ bool LayerPopup::Open(const QRect& anchor, QSize size, bool grab) {
     if (WaylandSeat* seat = display_.Seat()) seat->SetSink(surface_, this);
     xdgSurface_ = xdg_wm_base_get_xdg_surface(display_.WmBase(), surface_);
     xdg_surface_add_listener(xdgSurface_, &LayerPopupEvents::surface, this);
-    popup_ = xdg_surface_get_popup(xdgSurface_, nullptr, positioner);
+    popup_ = xdg_surface_get_popup(xdgSurface_, over_ ? over_->xdgSurface_ : nullptr, positioner);
     xdg_popup_add_listener(popup_, &LayerPopupEvents::popup, this);
     xdg_positioner_destroy(positioner);
-    bar_.AdoptPopup(popup_);
+    if (!over_) bar_.AdoptPopup(popup_);
     if (WaylandSeat* seat = display_.Seat(); seat && grab)
         xdg_popup_grab(popup_, seat->Seat(), bar_.LastButtonSerial());
     if (display_.CompositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
@@ -105,6 +111,7 @@ void LayerPopup::Done() {
 }
 
 void LayerPopup::Close() {
+    if (surface_) emit closing();
     if (WaylandSeat* seat = display_.Seat(); seat && surface_) seat->SetSink(surface_, nullptr);
     if (popup_) xdg_popup_destroy(popup_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
