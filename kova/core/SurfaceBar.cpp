@@ -145,8 +145,11 @@ bool SurfaceBar::eventFilter(QObject* watched, QEvent* event) {
     if (sub && menu_ && sub != menu_) {
         if (event->type() == QEvent::Show && sub->menuAction() && menu_->actions().contains(sub->menuAction()))
             OpenSubMenu(sub);
-        else if (event->type() == QEvent::Hide && sub == subMenu_)
+        else if (event->type() == QEvent::Hide && sub == subMenu_) {
             CloseSubMenu();
+            // Closed by the toolkit's timer, the item under the pointer changed.
+            RenderMenu();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -202,14 +205,8 @@ void SurfaceBar::MenuPointer(QMenu* which, const DockPointer& event) {
     }
     // A chosen item may have closed the menu, or unloaded the bar.
     if (!menu || !menu->isVisible()) return;
-    if (type == QEvent::MouseMove) {
-        // The toolkit follows only its own pointer's moves: the item under
-        // this one is made the active one (a sub-menu's opens).
-        QAction* at = menu->actionAt(event.Pos.toPoint());
-        if (at && (at->isSeparator() || !at->isEnabled())) at = nullptr;
-        if (at != menu->activeAction()) menu->setActiveAction(at);
-    }
-    if (menu && (menu->activeAction() != active || type != QEvent::MouseMove)) RenderMenu();
+    // Drawn again where it looks different: another item under the pointer.
+    if (menu->activeAction() != active || type != QEvent::MouseMove) RenderMenu();
 }
 
 void SurfaceBar::RenderMenu() {

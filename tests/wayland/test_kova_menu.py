@@ -103,11 +103,20 @@ class KovaMenuTest(SwayTestCase):
         rows = item_rows(shot, menu)
         # 設定, ベスタモ, メーター設定 ▸, ...
         self.assertGreater(len(rows), 5, rows)
+
+        def highlighted(row):
+            top, bottom = row
+            return wait_for(lambda: s.screenshot(OUTPUT).region(mx + 4, top, mw - 8, bottom - top + 1)
+                            != shot.region(mx + 4, top, mw - 8, bottom - top + 1),
+                            message="the item under the pointer highlighted: %r" % (row,))
+
+        # One move of the pointer is enough for the item under it.
+        s.move(mx + mw // 2, (rows[1][0] + rows[1][1]) // 2)
+        highlighted(rows[1])
         top, bottom = rows[2]
         s.move(mx + mw // 2, (top + bottom) // 2)
         # Highlighted, and its sub-menu beside it: no room at its right.
-        wait_for(lambda: s.screenshot(OUTPUT).region(mx + 4, top, mw - 8, bottom - top + 1)
-                 != shot.region(mx + 4, top, mw - 8, bottom - top + 1), message="the item under the pointer highlighted")
+        highlighted(rows[2])
         sub = wait_for(lambda: changed_box(shot, s.screenshot(OUTPUT), mx, full[3]), message="the sub-menu")
         sx, sy, sw, sh = sub
         self.assertEqual(sx + sw, mx, "left of the menu: %r %r" % (sub, menu))
