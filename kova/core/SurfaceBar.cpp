@@ -205,6 +205,13 @@ void SurfaceBar::MenuPointer(QMenu* which, const DockPointer& event) {
     }
     // A chosen item may have closed the menu, or unloaded the bar.
     if (!menu || !menu->isVisible()) return;
+    if (type == QEvent::MouseMove) {
+        // The toolkit follows its own pointer, which never moves here: the
+        // item under this one is made the active one (a sub-menu's opens).
+        QAction* at = menu->actionAt(event.Pos.toPoint());
+        if (at && (at->isSeparator() || !at->isEnabled())) at = nullptr;
+        if (at && at != menu->activeAction()) menu->setActiveAction(at);
+    }
     // Drawn again where it looks different: another item under the pointer.
     if (menu->activeAction() != active || type != QEvent::MouseMove) RenderMenu();
 }

@@ -91,17 +91,26 @@ void LayerPopup::Show(const QImage& image) {
 
 void LayerPopup::Commit() {
     if (!acked_ || image_.isNull() || !surface_) return;
-    if (!buffer_ || buffer_->Size() != image_.size())
-        buffer_ = std::make_unique<ShmBuffer>(display_.Shm(), image_.size(), [this] { Commit(); });
-    if (!buffer_->Valid() || buffer_->Busy()) return;  // the release shows the newest image
-    QImage& pixels = buffer_->Image();
+    // Two buffers: the compositor may hold the one it shows until another
+    // replaces it (a menu drawn again for the item under the pointer).
+    ShmBuffer* buffer = nullptr;
+    for (std::unique_ptr<ShmBuffer>& each : buffers_) {
+        if (!each || each->Size() != image_.size())
+            each = std::make_unique<ShmBuffer>(display_.Shm(), image_.size(), [this] { Commit(); });
+        if (each->Valid() && !each->Busy()) {
+            buffer = each.get();
+            break;
+        }
+    }
+    if (!buffer) return;  // a release shows the newest image
+    QImage& pixels = buffer->Image();
     const QImage source = image_.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(pixels.scanLine(y), source.constScanLine(y), static_cast<size_t>(pixels.width()) * 4);
-    wl_surface_attach(surface_, buffer_->Buffer(), 0, 0);
+    wl_surface_attach(surface_, buffer->Buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, pixels.width(), pixels.height());
     wl_surface_commit(surface_);
-    buffer_->SetBusy();
+    buffer->SetBusy();
     image_ = QImage();
 }
 
@@ -119,7 +128,7 @@ void LayerPopup::Close() {
     popup_ = nullptr;
     xdgSurface_ = nullptr;
     surface_ = nullptr;
-    buffer_.reset();
+    for (std::unique_ptr<ShmBuffer>& each : buffers_) each.reset();
     image_ = QImage();
     acked_ = false;
 }

@@ -71,7 +71,7 @@ private:
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_popup* popup_ = nullptr;
-    std::unique_ptr<ShmBuffer> buffer_;
+    std::unique_ptr<ShmBuffer> buffers_[2];
     QImage image_;
     QRect geometry_;
     QPointF pointer_;

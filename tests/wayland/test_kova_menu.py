@@ -105,9 +105,10 @@ class KovaMenuTest(SwayTestCase):
         self.assertGreater(len(rows), 5, rows)
 
         def highlighted(row):
+            # Left of the pointer, whose picture lies right of and below it.
             top, bottom = row
-            return wait_for(lambda: s.screenshot(OUTPUT).region(mx + 4, top, mw - 8, bottom - top + 1)
-                            != shot.region(mx + 4, top, mw - 8, bottom - top + 1),
+            return wait_for(lambda: s.screenshot(OUTPUT).region(mx + 4, top, mw // 2 - 8, bottom - top + 1)
+                            != shot.region(mx + 4, top, mw // 2 - 8, bottom - top + 1),
                             message="the item under the pointer highlighted: %r" % (row,))
 
         # One move of the pointer is enough for the item under it.
