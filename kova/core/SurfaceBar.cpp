@@ -58,6 +58,7 @@ void SurfaceBar::Release() {
     // Popups go before the surface they belong to.
     CloseMenu();
     CloseTip();
+    subPopup_.reset();
     menuPopup_.reset();
     tipPopup_.reset();
     if (dock_->Placed()) dock_->Release();
@@ -116,6 +117,13 @@ void SurfaceBar::OpenMenu(QPointF at) {
     menu_ = menu;
     // The toolkit lays out, draws and works the menu; it never shows it.
     menu->setAttribute(Qt::WA_DontShowOnScreen);
+    // Nor its sub-menus, which it opens and closes as it works the menu:
+    // they are heard showing and hiding.
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu()) {
+            sub->setAttribute(Qt::WA_DontShowOnScreen);
+            sub->installEventFilter(this);
+        }
     menu->ensurePolished();
     menu->adjustSize();
     menu->move(0, 0);
@@ -125,15 +133,50 @@ void SurfaceBar::OpenMenu(QPointF at) {
     handlers.Dismissed = [this] {
         if (menu_) menu_->hide();
     };
-    handlers.Pointer = [this](const DockPointer& event) { MenuPointer(event); };
+    handlers.Pointer = [this](const DockPointer& event) { MenuPointer(menu_, event); };
     menuPopup_->SetHandlers(std::move(handlers));
     connect(menu, &QMenu::triggered, this, &SurfaceBar::CloseMenu, Qt::UniqueConnection);
     connect(menu, &QMenu::aboutToHide, this, &SurfaceBar::CloseMenu, Qt::UniqueConnection);
     if (!menuPopup_->Open(QRect(at.toPoint(), QSize(1, 1)), menu->size(), true)) menu->hide();
 }
 
-void SurfaceBar::MenuPointer(const DockPointer& event) {
-    if (!menu_) return;
+bool SurfaceBar::eventFilter(QObject* watched, QEvent* event) {
+    auto* sub = qobject_cast<QMenu*>(watched);
+    if (sub && menu_ && sub != menu_) {
+        if (event->type() == QEvent::Show && sub->menuAction() && menu_->actions().contains(sub->menuAction()))
+            OpenSubMenu(sub);
+        else if (event->type() == QEvent::Hide && sub == subMenu_) {
+            CloseSubMenu();
+            // Closed by the toolkit's timer, the item under the pointer changed.
+            RenderMenu();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SurfaceBar::OpenSubMenu(QMenu* sub) {
+    CloseSubMenu();
+    if (!menuPopup_ || !menuPopup_->IsOpen()) return;
+    if (!subPopup_) subPopup_ = dock_->CreatePopup(menuPopup_.get());
+    if (!subPopup_) return;
+    subMenu_ = sub;
+    DockPopup::Handlers handlers;
+    handlers.Placed = [this](QRect) { RenderMenu(); };
+    handlers.Dismissed = [this] {
+        if (subMenu_) subMenu_->hide();
+    };
+    handlers.Pointer = [this](const DockPointer& event) { MenuPointer(subMenu_, event); };
+    subPopup_->SetHandlers(std::move(handlers));
+    // Beside its item, as the toolkit would have put it.
+    if (!subPopup_->Open(menu_->actionGeometry(sub->menuAction()), sub->size(), true)) {
+        subMenu_ = nullptr;
+        sub->hide();
+    }
+}
+
+void SurfaceBar::MenuPointer(QMenu* which, const DockPointer& event) {
+    const QPointer<QMenu> menu = which;
+    if (!menu) return;
     QEvent::Type type = QEvent::MouseMove;
     Qt::MouseButtons held = Qt::NoButton;
     switch (event.What) {
@@ -150,25 +193,45 @@ void SurfaceBar::MenuPointer(const DockPointer& event) {
         default:
             break;
     }
-    // The menu's own widget is the top-level one: popup coordinates are its.
-    const QPointer<QMenu> menu = menu_;
+    const QAction* active = menu->activeAction();
+    // Popup coordinates are the menu widget's own; its screen position is
+    // wherever the toolkit thinks it put it, which it checks events against.
     if (type == QEvent::Leave) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(menu, &leave);
     } else {
-        QMouseEvent mouse(type, event.Pos, event.Pos, event.Button, held, event.Modifiers);
+        QMouseEvent mouse(type, event.Pos, menu->mapToGlobal(event.Pos), event.Button, held, event.Modifiers);
         QCoreApplication::sendEvent(menu, &mouse);
     }
     // A chosen item may have closed the menu, or unloaded the bar.
-    if (menu && menu->isVisible() && menuPopup_ && menuPopup_->IsOpen()) RenderMenu();
+    if (!menu || !menu->isVisible()) return;
+    if (type == QEvent::MouseMove) {
+        // The toolkit follows its own pointer, which never moves here: the
+        // item under this one is made the active one (a sub-menu's opens).
+        QAction* at = menu->actionAt(event.Pos.toPoint());
+        if (at && (at->isSeparator() || !at->isEnabled())) at = nullptr;
+        if (at && at != menu->activeAction()) menu->setActiveAction(at);
+    }
+    // Drawn again where it looks different: another item under the pointer.
+    if (menu->activeAction() != active || type != QEvent::MouseMove) RenderMenu();
 }
 
 void SurfaceBar::RenderMenu() {
-    if (!menu_ || !menuPopup_ || !menuPopup_->IsOpen()) return;
-    menuPopup_->Show(Rendered(*menu_, dock_->Scale()));
+    if (menu_ && menu_->isVisible() && menuPopup_ && menuPopup_->IsOpen())
+        menuPopup_->Show(Rendered(*menu_, dock_->Scale()));
+    if (subMenu_ && subMenu_->isVisible() && subPopup_ && subPopup_->IsOpen())
+        subPopup_->Show(Rendered(*subMenu_, dock_->Scale()));
+}
+
+void SurfaceBar::CloseSubMenu() {
+    const QPointer<QMenu> sub = subMenu_;
+    subMenu_ = nullptr;
+    if (subPopup_ && subPopup_->IsOpen()) subPopup_->Close();
+    if (sub && sub->isVisible()) sub->hide();
 }
 
 void SurfaceBar::CloseMenu() {
+    CloseSubMenu();
     const QPointer<QMenu> menu = menu_;
     menu_ = nullptr;
     if (menuPopup_ && menuPopup_->IsOpen()) menuPopup_->Close();

@@ -3,7 +3,7 @@
 // compositor's layer shell), where the toolkit's window is never shown. The
 // bar's skin and gauges are pictures put into the surface; the pointer on it
 // is hit-tested here: a right click opens the menu, drawn by the toolkit into
-// a popup of the surface, resting on a gauge shows its tooltip the same way,
+// a popup of the surface (its sub-menus into popups of that one), resting on a gauge shows its tooltip the same way,
 // and in phantom mode the bar clears under the pointer unless Ctrl is held.
 
 #include <QImage>
@@ -51,11 +51,16 @@ public:
     // What the pointer did on the bar; public for tests that play it.
     void Pointer(const DockPointer& event);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OpenMenu(QPointF at);
-    void MenuPointer(const DockPointer& event);
+    void OpenSubMenu(QMenu* sub);
+    void MenuPointer(QMenu* which, const DockPointer& event);
     void RenderMenu();
     void CloseMenu();
+    void CloseSubMenu();
     void ShowTip();
     void CloseTip();
 
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<PictureWindow> skin_;
     std::unique_ptr<DockPopup> menuPopup_;
     QPointer<QMenu> menu_;
+    std::unique_ptr<DockPopup> subPopup_;  // a popup of menuPopup_
+    QPointer<QMenu> subMenu_;
     std::unique_ptr<DockPopup> tipPopup_;
     QTimer tipTimer_;
     QPoint pointer_;

@@ -84,10 +84,12 @@ private:
 
 namespace {
 
-// A popup of the bar's surface, its pointer handed to the handlers.
+// A popup of the bar's surface or of another such popup, its pointer handed
+// to the handlers.
 class LayerDockPopup : public DockPopup {
 public:
-    LayerDockPopup(WaylandDisplay& display, LayerBar& bar) : popup_(display, bar) {
+    LayerDockPopup(WaylandDisplay& display, LayerBar& bar, LayerDockPopup* over)
+        : popup_(display, bar, over ? &over->popup_ : nullptr) {
         QObject::connect(&popup_, &LayerPopup::placed, &popup_, [this](QRect at) {
             if (handlers_.Placed) handlers_.Placed(at);
         });
@@ -190,9 +192,8 @@ Qt::KeyboardModifiers LayerDock::Modifiers() const {
 }
 
 std::unique_ptr<DockPopup> LayerDock::CreatePopup(DockPopup* parent) {
-    // A popup of a popup (a sub-menu) is not made yet: the menu has none.
-    if (parent) return nullptr;
-    return std::make_unique<LayerDockPopup>(display_, bar_);
+    // Every popup of this dock is one of ours.
+    return std::make_unique<LayerDockPopup>(display_, bar_, static_cast<LayerDockPopup*>(parent));
 }
 
 void LayerDock::Configured() {

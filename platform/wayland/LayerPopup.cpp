@@ -25,11 +25,16 @@ struct LayerPopupEvents {
     static constexpr xdg_surface_listener surface = {SurfaceConfigure};
 };
 
-LayerPopup::LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent)
-    : QObject(parent), display_(display), bar_(bar) {
+LayerPopup::LayerPopup(WaylandDisplay& display, LayerBar& bar, LayerPopup* over, QObject* parent)
+    : QObject(parent), display_(display), bar_(bar), over_(over) {
     connect(&bar_, &LayerBar::closed, this, [this] {
         if (IsOpen()) Done();
     });
+    // The compositor takes a popup only above every popup of its parent.
+    if (over_)
+        connect(over_, &LayerPopup::closing, this, [this] {
+            if (IsOpen()) Done();
+        });
 }
 
 LayerPopup::~LayerPopup() { Close(); }
@@ -37,6 +42,7 @@ LayerPopup::~LayerPopup() { Close(); }
 bool LayerPopup::Open(const QRect& anchor, QSize size, bool grab) {
     Close();
     if (!display_.WmBase() || !bar_.Configured() || size.isEmpty() || anchor.isEmpty()) return false;
+    if (over_ && !over_->IsOpen()) return false;
     xdg_positioner* positioner = xdg_wm_base_create_positioner(display_.WmBase());
     xdg_positioner_set_size(positioner, size.width(), size.height());
     xdg_positioner_set_anchor_rect(positioner, anchor.x(), anchor.y(), anchor.width(), anchor.height());
@@ -54,10 +60,10 @@ bool LayerPopup::Open(const QRect& anchor, QSize size, bool grab) {
     if (WaylandSeat* seat = display_.Seat()) seat->SetSink(surface_, this);
     xdgSurface_ = xdg_wm_base_get_xdg_surface(display_.WmBase(), surface_);
     xdg_surface_add_listener(xdgSurface_, &LayerPopupEvents::surface, this);
-    popup_ = xdg_surface_get_popup(xdgSurface_, nullptr, positioner);
+    popup_ = xdg_surface_get_popup(xdgSurface_, over_ ? over_->xdgSurface_ : nullptr, positioner);
     xdg_popup_add_listener(popup_, &LayerPopupEvents::popup, this);
     xdg_positioner_destroy(positioner);
-    bar_.AdoptPopup(popup_);
+    if (!over_) bar_.AdoptPopup(popup_);
     if (WaylandSeat* seat = display_.Seat(); seat && grab)
         xdg_popup_grab(popup_, seat->Seat(), bar_.LastButtonSerial());
     if (display_.CompositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
@@ -85,17 +91,26 @@ void LayerPopup::Show(const QImage& image) {
 
 void LayerPopup::Commit() {
     if (!acked_ || image_.isNull() || !surface_) return;
-    if (!buffer_ || buffer_->Size() != image_.size())
-        buffer_ = std::make_unique<ShmBuffer>(display_.Shm(), image_.size(), [this] { Commit(); });
-    if (!buffer_->Valid() || buffer_->Busy()) return;  // the release shows the newest image
-    QImage& pixels = buffer_->Image();
+    // Two buffers: the compositor may hold the one it shows until another
+    // replaces it (a menu drawn again for the item under the pointer).
+    ShmBuffer* buffer = nullptr;
+    for (std::unique_ptr<ShmBuffer>& each : buffers_) {
+        if (!each || each->Size() != image_.size())
+            each = std::make_unique<ShmBuffer>(display_.Shm(), image_.size(), [this] { Commit(); });
+        if (each->Valid() && !each->Busy()) {
+            buffer = each.get();
+            break;
+        }
+    }
+    if (!buffer) return;  // a release shows the newest image
+    QImage& pixels = buffer->Image();
     const QImage source = image_.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(pixels.scanLine(y), source.constScanLine(y), static_cast<size_t>(pixels.width()) * 4);
-    wl_surface_attach(surface_, buffer_->Buffer(), 0, 0);
+    wl_surface_attach(surface_, buffer->Buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, pixels.width(), pixels.height());
     wl_surface_commit(surface_);
-    buffer_->SetBusy();
+    buffer->SetBusy();
     image_ = QImage();
 }
 
@@ -105,6 +120,7 @@ void LayerPopup::Done() {
 }
 
 void LayerPopup::Close() {
+    if (surface_) emit closing();
     if (WaylandSeat* seat = display_.Seat(); seat && surface_) seat->SetSink(surface_, nullptr);
     if (popup_) xdg_popup_destroy(popup_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
@@ -112,7 +128,7 @@ void LayerPopup::Close() {
     popup_ = nullptr;
     xdgSurface_ = nullptr;
     surface_ = nullptr;
-    buffer_.reset();
+    for (std::unique_ptr<ShmBuffer>& each : buffers_) each.reset();
     image_ = QImage();
     acked_ = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // LayerPopup: a popup of the bar (an xdg_popup whose parent is the bar's
 // layer surface) that shows an image, such as a menu drawn by Qt, at a point
-// of the bar. It holds the pointer and keyboard until it is closed or the
-// user clicks elsewhere.
+// of the bar, or beside an item of another popup (a sub-menu). It holds the
+// pointer and keyboard until it is closed or the user clicks elsewhere.
 
 #include <QImage>
 #include <QObject>
@@ -22,13 +22,15 @@ struct xdg_surface;
 class LayerPopup : public QObject, private WaylandPointerSink {
     Q_OBJECT
 public:
-    LayerPopup(WaylandDisplay& display, LayerBar& bar, QObject* parent = nullptr);
+    // over: the popup it opens from (a sub-menu's menu), nullptr for the bar;
+    // it outlives this one.
+    LayerPopup(WaylandDisplay& display, LayerBar& bar, LayerPopup* over = nullptr, QObject* parent = nullptr);
     ~LayerPopup() override;
 
     // Opens a popup of size (logical pixels) below and right of at (the
-    // bar's logical pixels), kept on the output by the compositor, holding
+    // bar's logical pixels, or the popup's it opens from), kept on the output by the compositor, holding
     // the pointer and keyboard. The grab needs the bar's last button press.
-    // False when the bar is not shown.
+    // False when the bar, or the popup it opens from, is not shown.
     bool Open(QPoint at, QSize size) { return Open(QRect(at, QSize(1, 1)), size, true); }
     // The same beside anchor: below it, or at its right where it is wider
     // than high (an item of a menu). Without grab it takes nothing from the
@@ -48,6 +50,8 @@ signals:
     void pointerMoved(QPointF pos);
     void pointerLeft();
     void pointerButton(Qt::MouseButton button, bool pressed, QPointF pos);
+    // About to close: the popups opened from it go first.
+    void closing();
 
 private:
     friend struct LayerPopupEvents;
@@ -63,10 +67,11 @@ private:
 
     WaylandDisplay& display_;
     LayerBar& bar_;
+    LayerPopup* over_;
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_popup* popup_ = nullptr;
-    std::unique_ptr<ShmBuffer> buffer_;
+    std::unique_ptr<ShmBuffer> buffers_[2];
     QImage image_;
     QRect geometry_;
     QPointF pointer_;
