@@ -34,8 +34,12 @@ class KovaCompositorGoneTest(SwayTestCase):
         kova.wait_ticking()
         s.kill()
         self.assertEqual(kova.proc.wait(), 1)
-        lines = [line for line in kova.proc.stderr().splitlines() if line.startswith("kova:")]
-        self.assertEqual(len(lines), 1, kova.proc.stderr())
+        # KOVA's own connection and the toolkit's (which its dialogs use) both
+        # see the compositor go; whichever hears it first says so in one line
+        # and ends the program. Either is the one clear line, never both.
+        said = [line for line in kova.proc.stderr().splitlines()
+                if line.startswith("kova:") or "The Wayland connection broke" in line]
+        self.assertEqual(len(said), 1, kova.proc.stderr())
 
 
 class VestamoOnWaylandTest(SwayTestCase):
