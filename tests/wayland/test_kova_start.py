@@ -24,7 +24,7 @@ class KovaWithoutAWayToDockTest(unittest.TestCase):
 
 
 class KovaCompositorGoneTest(SwayTestCase):
-    def test_a_compositor_that_goes_away_ends_kova_with_one_line(self):
+    def test_a_compositor_that_goes_away_ends_kova_with_status_one_and_says_why(self):
         s = self.sway
         kova = kovabar.Kova(s, "right")
         self.addCleanup(kova.stop)
@@ -35,11 +35,15 @@ class KovaCompositorGoneTest(SwayTestCase):
         s.kill()
         self.assertEqual(kova.proc.wait(), 1)
         # KOVA's own connection and the toolkit's (which its dialogs use) both
-        # see the compositor go; whichever hears it first says so in one line
-        # and ends the program. Either is the one clear line, never both.
-        said = [line for line in kova.proc.stderr().splitlines()
-                if line.startswith("kova:") or "The Wayland connection broke" in line]
-        self.assertEqual(len(said), 1, kova.proc.stderr())
+        # see the compositor go. KOVA says so once; the toolkit, whose reading
+        # thread may hear it first, ends the program with its own line at once,
+        # so there is one line or both, never none and never KOVA's twice.
+        lines = kova.proc.stderr().splitlines()
+        ours = [line for line in lines if line.startswith("kova:")]
+        toolkit = [line for line in lines if "The Wayland connection broke" in line]
+        self.assertLessEqual(len(ours), 1, kova.proc.stderr())
+        self.assertLessEqual(len(toolkit), 1, kova.proc.stderr())
+        self.assertTrue(ours or toolkit, kova.proc.stderr())
 
 
 class VestamoOnWaylandTest(SwayTestCase):
