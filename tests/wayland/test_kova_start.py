@@ -35,14 +35,13 @@ class KovaCompositorGoneTest(SwayTestCase):
         s.kill()
         self.assertEqual(kova.proc.wait(), 1)
         # KOVA's own connection and the toolkit's (which its dialogs use) both
-        # see the compositor go. KOVA says so once; the toolkit, whose reading
-        # thread may hear it first, ends the program with its own line at once,
-        # so there is one line or both, never none and never KOVA's twice.
+        # see the compositor go. KOVA says so once; the toolkit, whose threads
+        # may hear it first, ends the program at once with a line of its own
+        # (one per thread that heard it). Never silent, never KOVA's twice.
         lines = kova.proc.stderr().splitlines()
         ours = [line for line in lines if line.startswith("kova:")]
         toolkit = [line for line in lines if "The Wayland connection broke" in line]
         self.assertLessEqual(len(ours), 1, kova.proc.stderr())
-        self.assertLessEqual(len(toolkit), 1, kova.proc.stderr())
         self.assertTrue(ours or toolkit, kova.proc.stderr())
 
 
