@@ -76,7 +76,7 @@ void SurfaceBar::Pointer(const DockPointer& event) {
     switch (event.What) {
         case DockPointer::Kind::Enter:
         case DockPointer::Kind::Move: {
-            const int32_t gauge = hooks_.GaugeAt ? hooks_.GaugeAt(pointer_) : 0;
+            const int32_t gauge = hooks_.GaugeUnder ? hooks_.GaugeUnder(pointer_) : 0;
             // Out of the pointer's way until it leaves. Ctrl is known from
             // the first move: the keyboard comes with the pointer's arrival.
             if (phantom_ && !cleared_ && event.What == DockPointer::Kind::Move &&
@@ -110,7 +110,7 @@ void SurfaceBar::Pointer(const DockPointer& event) {
 
 void SurfaceBar::OpenMenu(QPointF at) {
     CloseMenu();
-    QMenu* menu = hooks_.Menu ? hooks_.Menu() : nullptr;
+    QMenu* menu = hooks_.ContextMenu ? hooks_.ContextMenu() : nullptr;
     if (!menu) return;
     if (!menuPopup_) menuPopup_ = dock_->CreatePopup(nullptr);
     if (!menuPopup_) return;
@@ -239,7 +239,7 @@ void SurfaceBar::CloseMenu() {
 }
 
 void SurfaceBar::ShowTip() {
-    const QString tip = tipGauge_ && hooks_.GaugeTip ? hooks_.GaugeTip(tipGauge_) : QString();
+    const QString tip = tipGauge_ && hooks_.TipOf ? hooks_.TipOf(tipGauge_) : QString();
     if (tip.isEmpty() || cleared_) return;
     if (!tipPopup_) tipPopup_ = dock_->CreatePopup(nullptr);
     if (!tipPopup_) return;

@@ -26,12 +26,12 @@ public:
         // The bar lays itself out at a (new) place of logical size.
         std::function<void(const DockGeometry&)> Laying;
         // The gauge under pos (the bar's logical pixels), 0 for none, its rectangle.
-        std::function<int32_t(QPoint pos)> GaugeAt;
+        std::function<int32_t(QPoint pos)> GaugeUnder;
         std::function<QRect(int32_t n)> GaugeRect;
         // The tooltip of gauge n; empty for none.
-        std::function<QString(int32_t n)> GaugeTip;
+        std::function<QString(int32_t n)> TipOf;
         // The menu to pop up on a right click.
-        std::function<QMenu*()> Menu;
+        std::function<QMenu*()> ContextMenu;
         // The display went away.
         std::function<void(const QString& reason)> Lost;
     };

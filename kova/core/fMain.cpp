@@ -147,10 +147,10 @@ void fMain::DockBar() {
         if (std::unique_ptr<Dock> surfaceDock = MakeSurfaceDock()) {
             SurfaceBar::Hooks hooks;
             hooks.Laying = [this](const DockGeometry& g) { LayAlong(g); };
-            hooks.GaugeAt = [this](QPoint pos) { return GaugeAt(pos); };
+            hooks.GaugeUnder = [this](QPoint pos) { return GaugeAt(pos); };
             hooks.GaugeRect = [this](int32_t n) { return picMeter(n) ? picMeter(n)->geometry() : QRect(); };
-            hooks.GaugeTip = [this](int32_t n) { return GaugeTip(n); };
-            hooks.Menu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
+            hooks.TipOf = [this](int32_t n) { return GaugeTip(n); };
+            hooks.ContextMenu = [this]() -> QMenu* { return menu_ ? menu_->mnuMain() : nullptr; };
             surface_ = new SurfaceBar(std::move(surfaceDock), std::move(hooks), this);
         }
     }
